@@ -1,0 +1,40 @@
+#include "db/closing_connection.h"
+
+#include <sqlite3.h>
+
+#include <exception>
+
+namespace krestal {
+
+namespace {
+constexpr int BUSY_TIMEOUT_MS = 20000;
+}
+
+ClosingConnection::ClosingConnection(const std::filesystem::path& path)
+    : connection_(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, BUSY_TIMEOUT_MS),
+      exceptions_at_start_(std::uncaught_exceptions()) {
+    connection_.exec("PRAGMA foreign_keys = ON");
+    connection_.exec("PRAGMA busy_timeout = 20000");
+    // The answer (the journal mode in force) is not needed.
+    SQLite::Statement journal(connection_, "PRAGMA journal_mode = WAL");
+    while (journal.executeStep()) {
+    }
+    connection_.exec("PRAGMA synchronous = NORMAL");
+}
+
+ClosingConnection::ClosingConnection(ClosingConnection&& other) noexcept
+    : connection_(std::move(other.connection_)),
+      exceptions_at_start_(other.exceptions_at_start_) {
+    other.moved_from_ = true;
+}
+
+ClosingConnection::~ClosingConnection() {
+    if (moved_from_) return;
+    sqlite3* raw = connection_.getHandle();
+    if (raw == nullptr || sqlite3_get_autocommit(raw) != 0) return;
+    const bool failing = std::uncaught_exceptions() > exceptions_at_start_;
+    // A destructor must not throw; the connection closes right after either way.
+    sqlite3_exec(raw, failing ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+}
+
+}  // namespace krestal

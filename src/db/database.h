@@ -1,0 +1,129 @@
+#pragma once
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "db/closing_connection.h"
+#include "db/records.h"
+#include "db/sqlite_errors.h"
+
+namespace krestal {
+
+inline constexpr int SCHEMA_VERSION = 2;
+
+// The one holder of the program's data. It keeps only the file's path: every
+// operation opens its own connection and closes it before it returns, and every
+// write runs in one immediate transaction.
+class Database {
+public:
+    // An empty or absent path means the default location.
+    explicit Database(std::optional<std::filesystem::path> path = std::nullopt);
+
+    std::filesystem::path path;
+
+    // A configured connection; its scope's end commits or rolls back, then closes.
+    ClosingConnection connect() const;
+
+    // Runs work(connection) inside BEGIN IMMEDIATE; commits when it returns,
+    // rolls back and rethrows on any failure, and always closes the connection.
+    template <class Work>
+    auto transaction(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&> {
+        return with_translated_errors([&]() -> std::invoke_result_t<Work, SQLite::Database&> {
+            ClosingConnection connection = connect();
+            SQLite::Transaction guard(connection.handle(), SQLite::TransactionBehavior::IMMEDIATE);
+            if constexpr (std::is_void_v<std::invoke_result_t<Work, SQLite::Database&>>) {
+                work(connection.handle());
+                guard.commit();
+            } else {
+                auto result = work(connection.handle());
+                guard.commit();
+                return result;
+            }
+        });
+    }
+
+    // Runs read-only work on a short-lived connection.
+    template <class Work>
+    auto read(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&> {
+        return with_translated_errors([&]() -> std::invoke_result_t<Work, SQLite::Database&> {
+            ClosingConnection connection = connect();
+            return work(connection.handle());
+        });
+    }
+
+    // Schema, settings and currencies.
+    void initialize() const;
+    std::optional<std::string> get_setting(std::string_view key,
+                                           std::optional<std::string> default_value = {}) const;
+    void set_setting(std::string_view key, std::string_view value) const;
+    std::vector<Currency> list_currencies() const;
+    void set_base_currency(std::string_view code) const;
+    std::optional<Currency> base_currency() const;
+
+    // Cash items.
+    Id add_cash_item(const CashItemInput& input) const;
+    void update_cash_item(Id item_id, const CashItemInput& input) const;
+    std::optional<CashItemView> get_cash_item(Id item_id) const;
+    std::vector<CashItemView> list_cash_items(std::optional<std::int64_t> item_type = {},
+                                              std::string_view search = "",
+                                              bool include_cancelled = false) const;
+    std::vector<CashItemView> list_open_items(bool incoming) const;
+    void cancel_cash_item(Id item_id) const;
+
+    // Master data.
+    std::vector<Counterparty> list_counterparties(bool active_only = true) const;
+    Id save_counterparty(std::string_view name, std::int64_t roles = 3,
+                         std::optional<Id> item_id = {}) const;
+    std::vector<Category> list_categories(std::optional<std::int64_t> item_type = {},
+                                          bool active_only = true) const;
+    Id save_category(std::string_view name, std::int64_t item_type,
+                     std::optional<Id> item_id = {}) const;
+    std::vector<VatRate> list_vat_rates(bool active_only = true) const;
+    std::vector<PaymentMethod> list_payment_methods(bool active_only = true) const;
+    std::vector<AccountView> list_accounts(bool active_only = true) const;
+    Id save_account(std::string_view name, std::int64_t account_type, std::string_view notes = "",
+                    std::optional<Id> item_id = {}) const;
+
+    // Cash movements.
+    Id create_settlement(const SettlementRequest& request) const;
+    Id create_adjustment(const AdjustmentRequest& request) const;
+    std::string create_transfer(const TransferRequest& request) const;
+    std::vector<TransactionView> list_transactions(const TransactionFilter& filter = {}) const;
+    Minor account_balance(Id account_id, std::optional<std::string> as_of = {}) const;
+    Minor total_balance(std::optional<std::string> as_of = {}) const;
+
+    // Forecast, dashboard figures and health checks.
+    std::vector<CashItemView> due_items(std::string_view date_from, std::string_view date_to,
+                                        std::optional<std::int64_t> item_type = {}) const;
+    std::vector<ForecastDay> forecast(std::string_view date_from, std::string_view date_to) const;
+    DashboardStats dashboard_stats() const;
+    std::vector<CashItemView> upcoming_items(std::size_t limit = 12) const;
+    std::vector<HealthCheck> health_checks() const;
+
+    // Reset.
+    void reset_database(const ResetOptions& options) const;
+
+    // A consistent copy of the whole database through SQLite's online backup.
+    std::filesystem::path backup_to(const std::filesystem::path& destination) const;
+
+    // Steps of initialize and the reset, each on the caller's open transaction.
+    static void _migration_1(SQLite::Database& connection);
+    static void _migration_2(SQLite::Database& connection);
+    static void _seed_reference_data(SQLite::Database& connection);
+    // The stored base currency id; StateError when none is stored.
+    static Id _base_currency_id(SQLite::Database& connection);
+    // The counterparty for a typed name (created or given the type's role bit).
+    static std::optional<Id> _ensure_counterparty(SQLite::Database& connection,
+                                                  const std::optional<std::string>& name,
+                                                  std::int64_t item_type);
+};
+
+}  // namespace krestal

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace krestal {
+
+using Id = std::int64_t;
+using Minor = std::int64_t;
+
+// Rows of the reference and master-data tables, every column in table order.
+struct Currency {
+    Id id = 0;
+    std::string code;
+    std::string name;
+    std::int64_t minor_units = 2;
+    std::int64_t is_active = 1;
+};
+
+struct Counterparty {
+    Id id = 0;
+    std::string name;
+    std::int64_t roles = 0;
+    std::optional<std::string> notes;
+    std::int64_t is_active = 1;
+    std::string created_at;
+};
+
+struct Category {
+    Id id = 0;
+    std::string name;
+    std::int64_t item_type = 0;
+    std::int64_t is_active = 1;
+};
+
+struct VatRate {
+    Id id = 0;
+    std::string label;
+    std::int64_t rate_basis_points = 0;
+    std::string tax_code;
+    std::int64_t is_active = 1;
+};
+
+struct PaymentMethod {
+    Id id = 0;
+    std::string name;
+    std::int64_t is_active = 1;
+};
+
+// A cash item with its names, paid and remaining amounts, status and display name.
+struct CashItemView {
+    Id id = 0;
+    std::int64_t item_type = 0;
+    std::optional<Id> counterparty_id;
+    std::optional<std::string> description;
+    std::string document_date;
+    std::optional<std::string> document_number;
+    Minor net_amount_minor = 0;
+    std::optional<Id> vat_rate_id;
+    Minor gross_amount_minor = 0;
+    std::string due_date;
+    std::optional<Id> category_id;
+    std::optional<std::string> notes;
+    Id currency_id = 0;
+    std::string exchange_rate_to_base;
+    Minor original_amount_minor = 0;
+    Minor base_amount_minor = 0;
+    std::int64_t is_cancelled = 0;
+    std::string created_at;
+    std::string updated_at;
+    std::optional<std::string> counterparty_name;
+    std::optional<std::string> category_name;
+    std::optional<std::string> vat_label;
+    std::optional<std::int64_t> rate_basis_points;
+    std::string currency_code;
+    Minor paid_minor = 0;
+    Minor remaining_minor = 0;
+    std::string status;
+    std::string display_name;
+};
+
+// Input of add_cash_item and update_cash_item.
+struct CashItemInput {
+    std::int64_t item_type = 0;
+    std::optional<std::string> counterparty_name;
+    std::optional<std::string> description;
+    std::string document_date;
+    std::optional<std::string> document_number;
+    Minor net_amount_minor = 0;
+    std::optional<Minor> gross_amount_minor;
+    std::optional<Id> vat_rate_id;
+    std::string due_date;
+    std::optional<Id> category_id;
+    std::optional<std::string> notes;
+};
+
+// An account with its currency code and its balance over all its transactions.
+struct AccountView {
+    Id id = 0;
+    std::string name;
+    std::int64_t account_type = 0;
+    Id currency_id = 0;
+    std::optional<std::string> notes;
+    std::int64_t is_active = 1;
+    std::string created_at;
+    std::string currency_code;
+    Minor balance_minor = 0;
+};
+
+// A cash transaction with its account, currency, payment method and what it paid.
+struct TransactionView {
+    Id id = 0;
+    std::string transaction_date;
+    Id account_id = 0;
+    std::int64_t direction = 0;
+    std::int64_t transaction_type = 0;
+    Minor amount_minor = 0;
+    Id currency_id = 0;
+    std::string exchange_rate_to_base;
+    Minor base_amount_minor = 0;
+    std::optional<Id> payment_method_id;
+    std::optional<std::string> description;
+    std::optional<std::string> transfer_group;
+    std::string created_at;
+    std::string account_name;
+    std::string currency_code;
+    std::optional<std::string> payment_method;
+    std::optional<std::string> allocated_to;
+};
+
+struct SettlementRequest {
+    bool incoming = false;
+    std::string transaction_date;
+    Id account_id = 0;
+    std::optional<Id> payment_method_id;
+    std::vector<std::pair<Id, Minor>> allocations;  // (item id, amount) pairs
+    std::string description;
+};
+
+struct AdjustmentRequest {
+    std::string transaction_date;
+    Id account_id = 0;
+    Minor amount_minor = 0;
+    bool incoming = true;
+    std::string description;
+    bool opening = false;
+};
+
+struct TransferRequest {
+    std::string transaction_date;
+    Id source_account_id = 0;
+    Id destination_account_id = 0;
+    Minor amount_minor = 0;
+    std::string description;
+};
+
+// Filters of list_transactions; absent, zero or empty sets no filter.
+struct TransactionFilter {
+    std::optional<std::int64_t> direction;
+    std::optional<Id> account_id;
+    std::optional<std::string> date_from;
+    std::optional<std::string> date_to;
+};
+
+struct ForecastDay {
+    std::string date;
+    Minor incoming_minor = 0;
+    Minor outgoing_minor = 0;
+    Minor net_minor = 0;
+    Minor projected_balance_minor = 0;
+};
+
+struct DashboardStats {
+    Minor balance_minor = 0;
+    Minor receivables_minor = 0;
+    Minor payables_minor = 0;
+    Minor overdue_receivables_minor = 0;
+    Minor overdue_payables_minor = 0;
+    std::optional<ForecastDay> low_point;
+};
+
+struct HealthCheck {
+    std::string name;
+    bool ok = false;
+    std::string detail;
+};
+
+// What the reset dialog hands back and reset_database takes.
+struct ResetOptions {
+    std::string base_currency_code;
+    bool keep_categories = false;
+    bool keep_counterparties = false;
+};
+
+}  // namespace krestal

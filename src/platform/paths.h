@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace krestal::platform {
+
+// True in the self-contained packaged build (CMake option VELTRANO_PACKAGED).
+bool is_packaged();
+
+// The running executable's file, links resolved.
+std::filesystem::path executable_path();
+
+// The folder of the packaged executable, or the source tree's root otherwise.
+std::filesystem::path application_folder();
+
+// A variable of the process environment; absent when not set.
+std::optional<std::string> environment_variable(const char* name);
+
+// The per-user data folder: LOCALAPPDATA when set, else XDG_DATA_HOME, else
+// $HOME/.local/share; absent when none of them is set.
+std::optional<std::filesystem::path> local_app_data();
+
+// TEMP when set, else the system's folder for temporary files.
+std::filesystem::path temp_directory();
+
+}  // namespace krestal::platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace krestal {
+
+// The current local calendar date as YYYY-MM-DD.
+std::string today_iso();
+
+// Reads a trimmed YYYY-MM-DD text naming a real Gregorian day (year 1 or later).
+// Throws ValidationError "Датата трябва да бъде във формат ГГГГ-ММ-ДД.".
+std::chrono::year_month_day parse_iso_date(std::string_view text);
+
+// YYYY-MM-DD with zero-padded month and day.
+std::string format_iso_date(std::chrono::year_month_day date);
+
+// The date `days` calendar days after (or before) a valid YYYY-MM-DD text.
+std::string add_days(std::string_view iso_date, int days);
+
+}  // namespace krestal

@@ -1,0 +1,22 @@
+#include "utils/status.h"
+
+#include "utils/codes.h"
+#include "utils/dates.h"
+
+namespace krestal {
+
+int item_direction(int item_type) { return item_type == ITEM_SALE ? DIRECTION_IN : DIRECTION_OUT; }
+
+std::string_view status_for_item(const ItemStatusInput& item) {
+    return status_for_item_on(item, today_iso());
+}
+
+std::string_view status_for_item_on(const ItemStatusInput& item, std::string_view today) {
+    if (item.is_cancelled) return STATUS_CANCELLED;
+    if (item.remaining_minor <= 0) return STATUS_PAID;
+    if (item.paid_minor > 0) return STATUS_PARTIAL;
+    if (item.due_date < today) return STATUS_OVERDUE;
+    return STATUS_UNPAID;
+}
+
+}  // namespace krestal

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace krestal {
+
+// Strips white space at both ends: ASCII white space and the Unicode spaces
+// (no-break space included) that a pasted text may carry.
+std::string_view trim(std::string_view text);
+
+// Trimmed copy.
+std::string trimmed(std::string_view text);
+
+}  // namespace krestal
