@@ -23,8 +23,7 @@ ClosingConnection::ClosingConnection(const std::filesystem::path& path)
 }
 
 ClosingConnection::ClosingConnection(ClosingConnection&& other) noexcept
-    : connection_(std::move(other.connection_)),
-      exceptions_at_start_(other.exceptions_at_start_) {
+    : connection_(std::move(other.connection_)), exceptions_at_start_(other.exceptions_at_start_) {
     other.moved_from_ = true;
 }
 

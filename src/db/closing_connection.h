@@ -9,7 +9,7 @@ namespace krestal {
 // A connection used as a scope: at its end it commits what is pending when the
 // scope ended normally, rolls it back when it ended by an exception, and closes.
 class ClosingConnection {
-public:
+  public:
     explicit ClosingConnection(const std::filesystem::path& path);
     ~ClosingConnection();
     ClosingConnection(ClosingConnection&& other) noexcept;
@@ -20,7 +20,7 @@ public:
     SQLite::Database& handle() { return connection_; }
     SQLite::Database* operator->() { return &connection_; }
 
-private:
+  private:
     SQLite::Database connection_;
     int exceptions_at_start_;
     bool moved_from_ = false;

@@ -10,6 +10,8 @@ Database::Database(std::optional<std::filesystem::path> given_path) {
     if (!folder.empty()) std::filesystem::create_directories(folder);
 }
 
-ClosingConnection Database::connect() const { return ClosingConnection(path); }
+ClosingConnection Database::connect() const {
+    return ClosingConnection(path);
+}
 
 }  // namespace krestal

@@ -23,7 +23,7 @@ inline constexpr int SCHEMA_VERSION = 2;
 // operation opens its own connection and closes it before it returns, and every
 // write runs in one immediate transaction.
 class Database {
-public:
+  public:
     // An empty or absent path means the default location.
     explicit Database(std::optional<std::filesystem::path> path = std::nullopt);
 

@@ -50,13 +50,18 @@ void merge_tree(const fs::path& source, const fs::path& destination) {
 
 }  // namespace
 
-fs::path application_directory() { return platform::application_folder(); }
+fs::path application_directory() {
+    return platform::application_folder();
+}
 
 fs::path default_database_path() {
-    const fs::path app = application_directory();
+    return resolve_database_path(application_directory(), platform::local_app_data());
+}
+
+fs::path resolve_database_path(const fs::path& app, const std::optional<fs::path>& local_app_data) {
     if (fs::exists(fs::symlink_status(app / "portable.mode"))) return app / "Data" / DATABASE_FILE;
 
-    const fs::path local = platform::local_app_data().value_or(app / "Data");
+    const fs::path local = local_app_data.value_or(app / "Data");
     const fs::path target_folder = local / "Tavessa" / "Veltrano";
     const fs::path target_file = target_folder / DATABASE_FILE;
     const fs::path former_folder = local / "Tavessa" / "Krestal";

@@ -288,7 +288,8 @@ std::optional<Currency> Database::base_currency() const {
 }
 
 Id Database::_base_currency_id(SQLite::Database& connection) {
-    SQLite::Statement query(connection, "SELECT value FROM settings WHERE key = 'base_currency_id'");
+    SQLite::Statement query(connection,
+                            "SELECT value FROM settings WHERE key = 'base_currency_id'");
     if (!query.executeStep()) throw StateError("Основната валута не е настроена.");
     return std::stoll(query.getColumn(0).getString());
 }

@@ -4,7 +4,9 @@
 
 namespace krestal::platform {
 
-bool is_packaged() { return VELTRANO_PACKAGED_BUILD != 0; }
+bool is_packaged() {
+    return VELTRANO_PACKAGED_BUILD != 0;
+}
 
 std::filesystem::path executable_path() {
     return std::filesystem::canonical("/proc/self/exe");

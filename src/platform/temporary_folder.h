@@ -8,7 +8,7 @@ namespace krestal::platform {
 // A fresh folder in the temporary-files folder whose name starts with a prefix;
 // removed with all its content when the object goes, failures included.
 class TemporaryFolder {
-public:
+  public:
     explicit TemporaryFolder(std::string_view prefix);
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
@@ -16,7 +16,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,5 +1,7 @@
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include "platform/temporary_folder.h"
 #include "support/test_database.h"
 #include "utils/errors.h"
 
@@ -8,33 +10,180 @@ namespace {
 
 using testing::TestDatabase;
 
+std::string error_text(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
 TEST(Schema, NewFileHasVersionTwoAndTheReferenceData) {
     TestDatabase fixture("");
     EXPECT_EQ(fixture.scalar("PRAGMA user_version"), 2);
     auto currencies = fixture.db().list_currencies();
     ASSERT_EQ(currencies.size(), 3u);
     EXPECT_EQ(currencies[0].code, "EUR");
+    EXPECT_EQ(currencies[0].name, "Евро");
     EXPECT_EQ(currencies[1].code, "GBP");
     EXPECT_EQ(currencies[2].code, "USD");
+    EXPECT_EQ(fixture.scalar("SELECT id FROM currencies WHERE code = 'USD'"), 2);
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM vat_rates"), 4);
+    EXPECT_EQ(fixture.scalar("SELECT id FROM vat_rates WHERE tax_code = 'VAT_20'"), 4);
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM payment_methods"), 3);
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM categories"), 15);
+    EXPECT_EQ(fixture.scalar("SELECT id FROM categories WHERE name = 'Други разходи'"), 15);
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM settings"), 0);
     EXPECT_FALSE(fixture.db().base_currency().has_value());
+}
+
+TEST(Schema, TablesAndIndexesHaveTheirNamesAndThePartialUniqueRule) {
+    TestDatabase fixture("");
+    for (const char* index :
+         {"ux_cash_items_document", "ix_cash_items_due_date", "ix_cash_items_type",
+          "ix_cash_transactions_date", "ix_cash_transactions_account", "ix_allocations_item"}) {
+        EXPECT_EQ(fixture.scalar(std::string("SELECT count(*) FROM sqlite_master WHERE type = "
+                                             "'index' AND name = '") +
+                                 index + "'"),
+                  1)
+            << index;
+    }
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                             "('settings', 'currencies', 'exchange_rates', 'counterparties', "
+                             "'categories', 'vat_rates', 'payment_methods', 'accounts', "
+                             "'cash_items', 'cash_transactions', 'allocations')"),
+              11);
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM sqlite_master WHERE name = "
+                             "'ux_cash_items_document' AND sql LIKE '%WHERE document_number IS NOT "
+                             "NULL AND trim(document_number) <> '''' AND is_cancelled = 0%'"),
+              1);
+}
+
+TEST(Schema, InitializeTwiceChangesNothing) {
+    TestDatabase fixture;
+    fixture.db().initialize();
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM currencies"), 3);
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM categories"), 15);
+    EXPECT_EQ(fixture.scalar("SELECT max(id) FROM categories"), 15);
+    EXPECT_EQ(fixture.db().base_currency()->code, "EUR");
 }
 
 TEST(Schema, NewerVersionIsRefusedAndLeftUntouched) {
     TestDatabase fixture("");
     fixture.exec("PRAGMA user_version = 3");
     fixture.exec("DELETE FROM payment_methods");
-    try {
-        fixture.db().initialize();
-        FAIL() << "initialize accepted a newer file";
-    } catch (const StateError& error) {
-        EXPECT_STREQ(error.what(), "Базата е създадена от по-нова версия на приложението.");
-    }
+    EXPECT_EQ(error_text([&] { fixture.db().initialize(); }),
+              "Базата е създадена от по-нова версия на приложението.");
+    EXPECT_THROW(fixture.db().initialize(), StateError);
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM payment_methods"), 0);
     EXPECT_EQ(fixture.scalar("PRAGMA user_version"), 3);
+}
+
+TEST(Schema, FailedMigrationRollsBackEverythingIncludingTheVersion) {
+    platform::TemporaryFolder folder("krestal-test-");
+    Database database(folder.path() / "clash.db");
+    {
+        auto connection = database.connect();
+        connection->exec("CREATE TABLE allocations (x INTEGER)");  // clashes with migration 1
+    }
+    EXPECT_THROW(database.initialize(), SQLite::Exception);
+    auto connection = database.connect();
+    EXPECT_EQ(connection->execAndGet("PRAGMA user_version").getInt(), 0);
+    EXPECT_EQ(connection->execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'settings'")
+                  .getInt(),
+              0);
+}
+
+TEST(Schema, VersionOneFileWithBgnKeepsItAsBaseButNoLongerOffersIt) {
+    platform::TemporaryFolder folder("krestal-test-");
+    Database database(folder.path() / "v1.db");
+    database.transaction([](SQLite::Database& connection) {
+        Database::_migration_1(connection);
+        connection.exec("PRAGMA user_version = 1");
+        connection.exec("INSERT INTO currencies (code, name) VALUES ('BGN', 'Лев')");
+        connection.exec("INSERT INTO currencies (code, name, is_active) VALUES ('eur', 'Евро', 0)");
+        connection.exec("INSERT INTO settings (key, value) VALUES ('base_currency_id', '1')");
+    });
+
+    database.initialize();
+
+    auto connection = database.connect();
+    EXPECT_EQ(connection->execAndGet("PRAGMA user_version").getInt(), 2);
+    auto currencies = database.list_currencies();
+    ASSERT_EQ(currencies.size(), 3u);
+    for (const auto& currency : currencies) EXPECT_NE(currency.code, "BGN");
+    EXPECT_EQ(currencies[0].code, "eur") << "an existing row is kept as it is, made active";
+    auto base = database.base_currency();
+    ASSERT_TRUE(base.has_value());
+    EXPECT_EQ(base->code, "BGN");
+    EXPECT_EQ(base->is_active, 0);
+    EXPECT_EQ(Database::_base_currency_id(connection.handle()), 1);
+    EXPECT_EQ(error_text([&] { database.set_base_currency("BGN"); }), "Невалидна валута.");
+}
+
+TEST(Schema, SeededCategoryChangedByTheUserComesBack) {
+    TestDatabase fixture;
+    fixture.exec("UPDATE categories SET name = 'Материали и консумативи' WHERE id = 1");
+    fixture.db().initialize();
+    EXPECT_EQ(fixture.scalar("SELECT id FROM categories WHERE name = 'Материали' AND item_type = 1 "
+                             "AND is_active = 1"),
+              16);
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM categories WHERE name = 'Материали и "
+                             "консумативи'"),
+              1);
+}
+
+TEST(Schema, NocaseFoldsLatinLettersOnly) {
+    TestDatabase fixture;
+    fixture.exec("INSERT INTO categories (name, item_type) VALUES ('Иван', 1)");
+    EXPECT_NO_THROW(fixture.exec("INSERT INTO categories (name, item_type) VALUES ('иван', 1)"));
+    fixture.exec("INSERT INTO categories (name, item_type) VALUES ('ABC', 1)");
+    EXPECT_THROW(fixture.exec("INSERT INTO categories (name, item_type) VALUES ('abc', 1)"),
+                 SQLite::Exception);
+}
+
+TEST(BaseCurrency, IsFoundIgnoringLatinCaseAndStoredAsDigits) {
+    TestDatabase fixture("");
+    fixture.db().set_base_currency("usd");
+    EXPECT_EQ(fixture.db().get_setting("base_currency_id"), "2");
+    EXPECT_EQ(fixture.db().base_currency()->code, "USD");
+    fixture.db().set_base_currency("GBP");
+    EXPECT_EQ(fixture.db().get_setting("base_currency_id"), "3");
+}
+
+TEST(BaseCurrency, UnknownOrInactiveCodeIsRefusedAndNothingStored) {
+    TestDatabase fixture("");
+    for (const char* code : {"BGN", "", "EURO", "ЕUR"}) {
+        EXPECT_EQ(error_text([&] { fixture.db().set_base_currency(code); }), "Невалидна валута.")
+            << code;
+    }
+    fixture.exec("UPDATE currencies SET is_active = 0 WHERE code = 'GBP'");
+    EXPECT_THROW(fixture.db().set_base_currency("GBP"), ValidationError);
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM settings"), 0);
+}
+
+TEST(BaseCurrency, MissingSettingIsAStateErrorForWriters) {
+    TestDatabase fixture("");
+    auto connection = fixture.db().connect();
+    EXPECT_EQ(error_text([&] { Database::_base_currency_id(connection.handle()); }),
+              "Основната валута не е настроена.");
+    EXPECT_THROW(Database::_base_currency_id(connection.handle()), StateError);
+}
+
+TEST(BaseCurrency, SettingThatNamesNoCurrencyReadsAsAbsent) {
+    TestDatabase fixture("");
+    fixture.db().set_setting("base_currency_id", "99");
+    EXPECT_FALSE(fixture.db().base_currency().has_value());
+}
+
+TEST(Settings, MissingKeyGivesTheDefaultAndSetReplaces) {
+    TestDatabase fixture("");
+    EXPECT_EQ(fixture.db().get_setting("nothing"), std::nullopt);
+    EXPECT_EQ(fixture.db().get_setting("nothing", "fallback"), "fallback");
+    fixture.db().set_setting("k", "1");
+    fixture.db().set_setting("k", "2");
+    EXPECT_EQ(fixture.db().get_setting("k", "fallback"), "2");
 }
 
 }  // namespace

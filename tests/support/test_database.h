@@ -12,7 +12,7 @@ namespace krestal::testing {
 // A fresh, initialized database file in its own temporary folder; the folder
 // and everything in it go when the object goes.
 class TestDatabase {
-public:
+  public:
     // With a currency code, that currency is stored as the base currency.
     explicit TestDatabase(const std::string& base_currency = "EUR");
 
@@ -24,7 +24,7 @@ public:
     // The single integer that a query yields.
     long long scalar(const std::string& sql);
 
-private:
+  private:
     platform::TemporaryFolder folder_;
     std::unique_ptr<Database> database_;
 };

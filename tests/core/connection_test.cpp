@@ -1,0 +1,110 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "support/test_database.h"
+#include "utils/errors.h"
+
+namespace krestal {
+namespace {
+
+using testing::TestDatabase;
+
+TEST(Connection, IsConfiguredForEveryOperation) {
+    TestDatabase fixture;
+    auto connection = fixture.db().connect();
+    EXPECT_EQ(connection->execAndGet("PRAGMA foreign_keys").getInt(), 1);
+    EXPECT_EQ(connection->execAndGet("PRAGMA busy_timeout").getInt(), 20000);
+    EXPECT_EQ(connection->execAndGet("PRAGMA journal_mode").getString(), "wal");
+    EXPECT_EQ(connection->execAndGet("PRAGMA synchronous").getInt(), 1);
+}
+
+TEST(Transaction, CommitsWhenTheWorkReturns) {
+    TestDatabase fixture;
+    int answer = fixture.db().transaction([](SQLite::Database& connection) {
+        connection.exec("INSERT INTO settings (key, value) VALUES ('a', '1')");
+        return 42;
+    });
+    EXPECT_EQ(answer, 42);
+    EXPECT_EQ(fixture.db().get_setting("a"), "1");
+}
+
+TEST(Transaction, FailureAfterSomeWritesLeavesNoneAndPassesTheFailureOnUnchanged) {
+    TestDatabase fixture;
+    EXPECT_THROW(fixture.db().transaction([](SQLite::Database& connection) {
+        connection.exec("INSERT INTO settings (key, value) VALUES ('a', '1')");
+        connection.exec("INSERT INTO counterparties (name) VALUES ('X')");
+        throw std::out_of_range("work failed");
+    }),
+                 std::out_of_range);
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM settings"), 1);  // only base_currency_id
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM counterparties"), 0);
+}
+
+TEST(Transaction, ConstraintFailuresCarryTheEnginesText) {
+    TestDatabase fixture;
+    try {
+        fixture.db().transaction([](SQLite::Database& connection) {
+            connection.exec("INSERT INTO counterparties (name) VALUES ('ABC')");
+            connection.exec("INSERT INTO counterparties (name) VALUES ('abc')");
+        });
+        FAIL() << "the duplicate name was accepted";
+    } catch (const ConstraintError& error) {
+        EXPECT_STREQ(error.what(), "UNIQUE constraint failed: counterparties.name");
+    }
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM counterparties"), 0);
+}
+
+// Another connection (as a second process would) holds the write lock for a while.
+class LockHolder {
+  public:
+    LockHolder(const std::filesystem::path& file, std::chrono::milliseconds hold) {
+        thread_ = std::thread([this, file, hold] {
+            SQLite::Database other(file.string(), SQLite::OPEN_READWRITE);
+            other.exec("BEGIN IMMEDIATE");
+            other.exec("INSERT INTO settings (key, value) VALUES ('holder', 'x')");
+            locked_ = true;
+            std::this_thread::sleep_for(hold);
+            other.exec("COMMIT");
+        });
+        while (!locked_) std::this_thread::yield();
+    }
+    ~LockHolder() { thread_.join(); }
+
+  private:
+    std::atomic<bool> locked_{false};
+    std::thread thread_;
+};
+
+TEST(Transaction, WriterWaitsForAnotherWriterAndThenSucceeds) {
+    TestDatabase fixture;
+    {
+        LockHolder holder(fixture.db().path, std::chrono::milliseconds(400));
+        // Readers are not blocked by the writer.
+        EXPECT_EQ(fixture.db().get_setting("holder"), std::nullopt);
+        fixture.db().set_setting("mine", "y");
+    }
+    EXPECT_EQ(fixture.db().get_setting("holder"), "x");
+    EXPECT_EQ(fixture.db().get_setting("mine"), "y");
+}
+
+TEST(Transaction, LockHeldBeyondTheBusyTimeoutFailsWithoutWritingAnything) {
+    TestDatabase fixture;
+    LockHolder holder(fixture.db().path, std::chrono::milliseconds(21500));
+    try {
+        fixture.db().transaction([](SQLite::Database& connection) {
+            connection.exec("INSERT INTO counterparties (name) VALUES ('half')");
+        });
+        FAIL() << "the write went through a held lock";
+    } catch (const SQLite::Exception& error) {
+        EXPECT_EQ(error.getErrorCode() & 0xFF, SQLITE_BUSY);
+    }
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM counterparties"), 0);
+}
+
+}  // namespace
+}  // namespace krestal
