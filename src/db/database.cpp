@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include "db/location.h"
+#include "db/online_backup.h"
 
 namespace krestal {
 
@@ -12,6 +13,18 @@ Database::Database(std::optional<std::filesystem::path> given_path) {
 
 ClosingConnection Database::connect() const {
     return ClosingConnection(path);
+}
+
+std::filesystem::path Database::backup_to(const std::filesystem::path& destination) const {
+    if (destination.has_parent_path())
+        std::filesystem::create_directories(destination.parent_path());
+    ClosingConnection source = connect();
+    {
+        // Declared after the source, so it is closed first.
+        SQLite::Database target(destination.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        copy_whole_database(source.handle(), target);
+    }
+    return destination;
 }
 
 }  // namespace krestal

@@ -1,10 +1,10 @@
 #include "db/location.h"
 
-#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 
 #include <system_error>
 
+#include "db/online_backup.h"
 #include "platform/paths.h"
 
 namespace krestal {
@@ -23,8 +23,7 @@ void copy_former_database(const fs::path& former_file, const fs::path& target_fi
         SQLite::Database former(former_file.string(), SQLite::OPEN_READWRITE, COPY_BUSY_TIMEOUT_MS);
         SQLite::Database target(target_file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                 COPY_BUSY_TIMEOUT_MS);
-        SQLite::Backup backup(target, former);
-        backup.executeStep();
+        copy_whole_database(former, target);
     } catch (...) {
         std::error_code ignored;
         fs::remove(target_file, ignored);

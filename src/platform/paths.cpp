@@ -4,10 +4,6 @@
 
 namespace krestal::platform {
 
-bool is_packaged() {
-    return VELTRANO_PACKAGED_BUILD != 0;
-}
-
 std::filesystem::path executable_path() {
     return std::filesystem::canonical("/proc/self/exe");
 }

@@ -4,10 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace krestal::platform {
+#include "platform/packaging.h"
 
-// True in the self-contained packaged build (CMake option VELTRANO_PACKAGED).
-bool is_packaged();
+namespace krestal::platform {
 
 // The running executable's file, links resolved.
 std::filesystem::path executable_path();

@@ -1,0 +1,243 @@
+#include "backup/backup_service.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "backup/sha256.h"
+#include "backup/zip_archive.h"
+#include "db/database.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/temporary_folder.h"
+#include "utils/codes.h"
+#include "utils/errors.h"
+
+namespace krestal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* DATABASE_ENTRY = "krestal.db";
+constexpr const char* MANIFEST_ENTRY = "manifest.json";
+constexpr const char* RESTORE_TEMPORARY = "krestal.restore.tmp";
+constexpr const char* BACKUPS_FOLDER = "Backups";
+constexpr const char* DAILY_PREFIX = "krestal-";
+constexpr const char* SQLITE_MAGIC = "SQLite format 3";
+
+constexpr const char* PORTABLE_README =
+    "Veltrano - преносимо копие\r\n"
+    "\r\n"
+    "Разархивирайте цялото съдържание в папка и стартирайте Veltrano.exe.\r\n"
+    "Данните ще се пазят в подпапка Data до приложението.\r\n"
+    "Не стартирайте EXE файла директно от ZIP архива.\r\n";
+
+std::string ascii_lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// Streams the archive's database entry into a file, hashing it on the way.
+std::string extract_database_entry(const ZipReader& archive, const fs::path& target) {
+    std::ofstream output(target, std::ios::binary | std::ios::trunc);
+    if (!output)
+        throw std::system_error(errno, std::generic_category(), "cannot write " + target.string());
+    Sha256 digest;
+    archive.stream_entry(DATABASE_ENTRY, [&](const char* data, std::size_t size) {
+        digest.update(data, size);
+        output.write(data, static_cast<std::streamsize>(size));
+    });
+    output.close();
+    if (!output) throw std::runtime_error("cannot write " + target.string());
+    return digest.hex_digest();
+}
+
+std::string hash_database_entry(const ZipReader& archive) {
+    Sha256 digest;
+    archive.stream_entry(DATABASE_ENTRY,
+                         [&](const char* data, std::size_t size) { digest.update(data, size); });
+    return digest.hex_digest();
+}
+
+// The schema version stored in a database file's header (0 for an empty file).
+std::uint32_t stored_schema_version(const fs::path& file) {
+    std::ifstream input(file, std::ios::binary);
+    std::array<unsigned char, 64> header{};
+    input.read(reinterpret_cast<char*>(header.data()), header.size());
+    if (input.gcount() < static_cast<std::streamsize>(header.size())) return 0;
+    if (std::string(reinterpret_cast<const char*>(header.data()), 15) != SQLITE_MAGIC) return 0;
+    return (std::uint32_t{header[60]} << 24) | (std::uint32_t{header[61]} << 16) |
+           (std::uint32_t{header[62]} << 8) | std::uint32_t{header[63]};
+}
+
+// Brings everything committed into the main file, so nothing is lost when the
+// companion files are deleted.
+void checkpoint(const fs::path& database_file) {
+    SQLite::Database connection(database_file.string(), SQLite::OPEN_READWRITE, 20000);
+    connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+struct DailyCopy {
+    fs::path path;
+    fs::file_time_type modified;
+};
+
+std::vector<DailyCopy> daily_copies(const fs::path& folder) {
+    std::vector<DailyCopy> copies;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = entry.path().filename().string();
+        if (name.starts_with(DAILY_PREFIX) && name.ends_with(".db") &&
+            name.size() >= std::string(DAILY_PREFIX).size() + 3) {
+            copies.push_back({entry.path(), entry.last_write_time()});
+        }
+    }
+    // Newest first; equal times fall back to the name, later dates first.
+    std::sort(copies.begin(), copies.end(), [](const DailyCopy& a, const DailyCopy& b) {
+        if (a.modified != b.modified) return a.modified > b.modified;
+        return a.path.filename() > b.path.filename();
+    });
+    return copies;
+}
+
+}  // namespace
+
+std::string manifest_text(const BackupManifest& manifest) {
+    return manifest.dump(2);
+}
+
+fs::path with_extension_ignoring_case(const fs::path& path, const std::string& extension) {
+    if (ascii_lower(path.extension().string()) == ascii_lower(extension)) return path;
+    fs::path result = path;
+    result.replace_extension(extension);
+    return result;
+}
+
+std::string BackupService::_sha256(const fs::path& file) {
+    return sha256_of_file(file);
+}
+
+BackupManifest BackupService::_manifest(const fs::path& snapshot) const {
+    auto base = database_.base_currency();
+    BackupManifest manifest;
+    manifest["format"] = "KrestalBackup";
+    manifest["format_version"] = 1;
+    manifest["application_version"] = PROGRAM_VERSION;
+    manifest["created_at"] = platform::local_timestamp_with_offset();
+    manifest["base_currency"] = base ? base->code : "";
+    manifest["database_file"] = DATABASE_ENTRY;
+    manifest["database_sha256"] = _sha256(snapshot);
+    return manifest;
+}
+
+fs::path BackupService::create_backup(const fs::path& destination) const {
+    fs::path target = with_extension_ignoring_case(destination, ".krestalbackup");
+    if (target.has_parent_path()) fs::create_directories(target.parent_path());
+    platform::TemporaryFolder folder("krestal-backup-");
+    fs::path snapshot = database_.backup_to(folder.path() / DATABASE_ENTRY);
+    BackupManifest manifest = _manifest(snapshot);
+    ZipWriter archive(target);
+    archive.add_file(DATABASE_ENTRY, snapshot);
+    archive.add_text(MANIFEST_ENTRY, manifest_text(manifest));
+    archive.close();
+    return target;
+}
+
+BackupManifest BackupService::inspect_backup(const fs::path& source) const {
+    ZipReader archive(source);
+    if (!archive.has_entry(MANIFEST_ENTRY) || !archive.has_entry(DATABASE_ENTRY)) {
+        throw ValidationError("Архивът не е валиден архив на приложението.");
+    }
+    BackupManifest manifest = BackupManifest::parse(archive.read_entry(MANIFEST_ENTRY));
+    auto format = manifest.is_object() ? manifest.find("format") : manifest.end();
+    if (format == manifest.end() || *format != "KrestalBackup") {
+        throw ValidationError("Архивът е с непознат формат.");
+    }
+    auto expected = manifest.find("database_sha256");
+    if (expected == manifest.end() || !expected->is_string() ||
+        expected->get<std::string>() != hash_database_entry(archive)) {
+        throw ValidationError("Архивът е повреден — контролната сума не съвпада.");
+    }
+    return manifest;
+}
+
+void BackupService::restore_backup(const fs::path& source) const {
+    BackupManifest manifest = inspect_backup(source);
+    const fs::path database_file = database_.path;
+    const fs::path folder = database_file.parent_path();
+    fs::create_directories(folder / BACKUPS_FOLDER);
+
+    // The archive's database goes into the temporary file first and is checked
+    // there, so that a newer one is refused before anything is replaced.
+    const fs::path temporary = folder / RESTORE_TEMPORARY;
+    std::string digest = extract_database_entry(ZipReader(source), temporary);
+    if (digest != manifest["database_sha256"].get<std::string>()) {
+        fs::remove(temporary);
+        throw ValidationError("Архивът е повреден — контролната сума не съвпада.");
+    }
+    if (stored_schema_version(temporary) > static_cast<std::uint32_t>(SCHEMA_VERSION)) {
+        fs::remove(temporary);
+        throw StateError("Базата е създадена от по-нова версия на приложението.");
+    }
+
+    if (fs::exists(database_file)) {
+        database_.backup_to(folder / BACKUPS_FOLDER /
+                            ("before-restore-" + platform::local_datetime_compact() + ".db"));
+        checkpoint(database_file);
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::remove(fs::path(database_file.string() + suffix));
+    }
+    fs::rename(temporary, database_file);
+    database_.initialize();
+}
+
+fs::path BackupService::automatic_backup_directory() const {
+    return database_.path.parent_path() / BACKUPS_FOLDER;
+}
+
+fs::path BackupService::executable_directory() {
+    return platform::application_folder();
+}
+
+std::optional<fs::path> BackupService::create_automatic_backup(int keep) const {
+    if (!fs::exists(database_.path)) return std::nullopt;
+    const fs::path folder = automatic_backup_directory();
+    fs::create_directories(folder);
+    const fs::path today = folder / (DAILY_PREFIX + platform::local_date_compact() + ".db");
+    if (!fs::exists(today)) database_.backup_to(today);
+
+    std::vector<DailyCopy> copies = daily_copies(folder);
+    for (std::size_t i = static_cast<std::size_t>(std::max(keep, 0)); i < copies.size(); ++i) {
+        fs::remove(copies[i].path);
+    }
+    return today;
+}
+
+fs::path BackupService::create_portable_archive(const fs::path& destination) const {
+    if (!platform::is_packaged()) {
+        throw StateError("Преносим пакет може да се създаде от компилираното приложение.");
+    }
+    fs::path target = with_extension_ignoring_case(destination, ".zip");
+    if (target.has_parent_path()) fs::create_directories(target.parent_path());
+    const fs::path executable = platform::executable_path();
+    platform::TemporaryFolder folder("krestal-portable-");
+    fs::path snapshot = database_.backup_to(folder.path() / DATABASE_ENTRY);
+    ZipWriter archive(target);
+    archive.add_file("Veltrano.exe", executable, /*executable=*/true);
+    archive.add_file("Data/krestal.db", snapshot);
+    archive.add_text("portable.mode", "portable\n");
+    archive.add_text("README.txt", PORTABLE_README);
+    archive.close();
+    return target;
+}
+
+}  // namespace krestal

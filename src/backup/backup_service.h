@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "db/database.h"
+
+namespace krestal {
+
+// The manifest of a backup archive, keys in their written order.
+using BackupManifest = nlohmann::ordered_json;
+
+// Backup archives, their inspection and restore, the daily copies and the
+// portable package of one database. Holds only a reference to the database.
+class BackupService {
+  public:
+    explicit BackupService(const Database& database) : database_(database) {}
+
+    std::filesystem::path create_backup(const std::filesystem::path& destination) const;
+    BackupManifest inspect_backup(const std::filesystem::path& source) const;
+    void restore_backup(const std::filesystem::path& source) const;
+
+    // Today's copy in "Backups" (made once a day), keeping the newest `keep`
+    // daily copies; absent when the database file does not exist.
+    std::optional<std::filesystem::path> create_automatic_backup(int keep = 14) const;
+    std::filesystem::path create_portable_archive(const std::filesystem::path& destination) const;
+    std::filesystem::path automatic_backup_directory() const;
+    static std::filesystem::path executable_directory();
+
+    static std::string _sha256(const std::filesystem::path& file);
+    BackupManifest _manifest(const std::filesystem::path& snapshot) const;
+
+  private:
+    const Database& database_;
+};
+
+// The manifest's text: two-space layout, non-ASCII kept as itself, no final line end.
+std::string manifest_text(const BackupManifest& manifest);
+
+// A path whose last extension is replaced by `extension` unless it already has
+// it (compared without regard to ASCII case).
+std::filesystem::path with_extension_ignoring_case(const std::filesystem::path& path,
+                                                   const std::string& extension);
+
+}  // namespace krestal

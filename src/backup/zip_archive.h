@@ -1,0 +1,65 @@
+#pragma once
+
+#include <zip.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krestal {
+
+// A failure of the ZIP reader or writer, with libzip's own text.
+class ZipError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes a new archive (an existing file is replaced); every entry is Deflate
+// compressed and stored in the order added. Nothing is written until `close`;
+// an archive that is never closed leaves no file behind.
+class ZipWriter {
+  public:
+    explicit ZipWriter(const std::filesystem::path& destination);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // The file is read when the archive is closed.
+    void add_file(std::string_view entry_name, const std::filesystem::path& source,
+                  bool executable = false);
+    void add_text(std::string_view entry_name, std::string text);
+    void close();
+
+  private:
+    zip_int64_t add_source(std::string_view entry_name, zip_source_t* source);
+
+    zip_t* archive_ = nullptr;
+    std::deque<std::string> buffers_;  // kept alive until close
+};
+
+// Reads entries of an existing archive.
+class ZipReader {
+  public:
+    explicit ZipReader(const std::filesystem::path& source);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    bool has_entry(std::string_view name) const;
+    std::vector<std::string> entry_names() const;
+    std::uint64_t entry_size(std::string_view name) const;
+    std::string read_entry(std::string_view name) const;
+    // Feeds the entry's bytes to `sink` in chunks of at most 1 MiB.
+    void stream_entry(std::string_view name,
+                      const std::function<void(const char*, std::size_t)>& sink) const;
+
+  private:
+    zip_t* archive_ = nullptr;
+};
+
+}  // namespace krestal

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace krestal::platform {
+
+// True in the self-contained packaged executable. Each executable links the
+// definition of its own kind, so one build can hold both.
+bool is_packaged();
+
+// A file of assets/ carried inside the packaged executable; empty when the
+// executable carries no such file (always so in a source build).
+std::span<const unsigned char> embedded_asset(std::string_view name);
+
+}  // namespace krestal::platform
