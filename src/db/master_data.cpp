@@ -1,0 +1,243 @@
+#include <string>
+
+#include "db/database.h"
+#include "utils/errors.h"
+#include "utils/text.h"
+
+namespace krestal {
+
+namespace {
+
+std::optional<std::string> optional_text(const SQLite::Column& column) {
+    if (column.isNull()) return std::nullopt;
+    return column.getString();
+}
+
+// An id of 0 means "none", like an absent one.
+std::optional<Id> given_id(std::optional<Id> id) {
+    if (id && *id != 0) return id;
+    return std::nullopt;
+}
+
+void bind_optional_text(SQLite::Statement& statement, int index,
+                        const std::optional<std::string>& value) {
+    if (value) {
+        statement.bind(index, *value);
+    } else {
+        statement.bind(index);
+    }
+}
+
+Counterparty counterparty_from(SQLite::Statement& row) {
+    return Counterparty{
+        .id = row.getColumn(0).getInt64(),
+        .name = row.getColumn(1).getString(),
+        .roles = row.getColumn(2).getInt64(),
+        .notes = optional_text(row.getColumn(3)),
+        .is_active = row.getColumn(4).getInt64(),
+        .created_at = row.getColumn(5).getString(),
+    };
+}
+
+Category category_from(SQLite::Statement& row) {
+    return Category{
+        .id = row.getColumn(0).getInt64(),
+        .name = row.getColumn(1).getString(),
+        .item_type = row.getColumn(2).getInt64(),
+        .is_active = row.getColumn(3).getInt64(),
+    };
+}
+
+VatRate vat_rate_from(SQLite::Statement& row) {
+    return VatRate{
+        .id = row.getColumn(0).getInt64(),
+        .label = row.getColumn(1).getString(),
+        .rate_basis_points = row.getColumn(2).getInt64(),
+        .tax_code = row.getColumn(3).getString(),
+        .is_active = row.getColumn(4).getInt64(),
+    };
+}
+
+PaymentMethod payment_method_from(SQLite::Statement& row) {
+    return PaymentMethod{
+        .id = row.getColumn(0).getInt64(),
+        .name = row.getColumn(1).getString(),
+        .is_active = row.getColumn(2).getInt64(),
+    };
+}
+
+AccountView account_from(SQLite::Statement& row) {
+    return AccountView{
+        .id = row.getColumn(0).getInt64(),
+        .name = row.getColumn(1).getString(),
+        .account_type = row.getColumn(2).getInt64(),
+        .currency_id = row.getColumn(3).getInt64(),
+        .notes = optional_text(row.getColumn(4)),
+        .is_active = row.getColumn(5).getInt64(),
+        .created_at = row.getColumn(6).getString(),
+        .currency_code = row.getColumn(7).getString(),
+        .balance_minor = row.getColumn(8).getInt64(),
+    };
+}
+
+template <class Record, class Convert>
+std::vector<Record> all_rows(SQLite::Statement& query, Convert convert) {
+    std::vector<Record> records;
+    while (query.executeStep()) records.push_back(convert(query));
+    return records;
+}
+
+}  // namespace
+
+std::vector<Counterparty> Database::list_counterparties(bool active_only) const {
+    return read([&](SQLite::Database& connection) {
+        SQLite::Statement query(connection,
+                                "SELECT id, name, roles, notes, is_active, created_at "
+                                "FROM counterparties WHERE (? = 0 OR is_active = 1) ORDER BY name");
+        query.bind(1, active_only ? 1 : 0);
+        return all_rows<Counterparty>(query, counterparty_from);
+    });
+}
+
+Id Database::save_counterparty(std::string_view name, std::int64_t roles,
+                               std::optional<Id> item_id) const {
+    std::string clean_name = trimmed(name);
+    if (clean_name.empty()) throw ValidationError("Въведете име.");
+    std::optional<Id> id = given_id(item_id);
+    return transaction([&](SQLite::Database& connection) -> Id {
+        if (id) {
+            SQLite::Statement update(connection,
+                                     "UPDATE counterparties SET name = ?, roles = ?, is_active = 1 "
+                                     "WHERE id = ?");
+            update.bind(1, clean_name);
+            update.bind(2, roles);
+            update.bind(3, *id);
+            update.exec();
+            return *id;
+        }
+        SQLite::Statement insert(connection,
+                                 "INSERT INTO counterparties (name, roles) VALUES (?, ?)");
+        insert.bind(1, clean_name);
+        insert.bind(2, roles);
+        insert.exec();
+        return connection.getLastInsertRowid();
+    });
+}
+
+std::vector<Category> Database::list_categories(std::optional<std::int64_t> item_type,
+                                                bool active_only) const {
+    return read([&](SQLite::Database& connection) {
+        SQLite::Statement query(connection,
+                                "SELECT id, name, item_type, is_active FROM categories "
+                                "WHERE (? = 0 OR item_type = ?) AND (? = 0 OR is_active = 1) "
+                                "ORDER BY item_type, name");
+        std::int64_t type_filter = item_type.value_or(0);
+        query.bind(1, type_filter);
+        query.bind(2, type_filter);
+        query.bind(3, active_only ? 1 : 0);
+        return all_rows<Category>(query, category_from);
+    });
+}
+
+Id Database::save_category(std::string_view name, std::int64_t item_type,
+                           std::optional<Id> item_id) const {
+    std::string clean_name = trimmed(name);
+    if (clean_name.empty()) throw ValidationError("Въведете категория.");
+    std::optional<Id> id = given_id(item_id);
+    return transaction([&](SQLite::Database& connection) -> Id {
+        if (id) {
+            SQLite::Statement update(connection,
+                                     "UPDATE categories SET name = ?, item_type = ?, is_active = 1 "
+                                     "WHERE id = ?");
+            update.bind(1, clean_name);
+            update.bind(2, item_type);
+            update.bind(3, *id);
+            update.exec();
+            return *id;
+        }
+        SQLite::Statement insert(connection,
+                                 "INSERT INTO categories (name, item_type) VALUES (?, ?)");
+        insert.bind(1, clean_name);
+        insert.bind(2, item_type);
+        insert.exec();
+        return connection.getLastInsertRowid();
+    });
+}
+
+std::vector<VatRate> Database::list_vat_rates(bool active_only) const {
+    return read([&](SQLite::Database& connection) {
+        SQLite::Statement query(connection,
+                                "SELECT id, label, rate_basis_points, tax_code, is_active "
+                                "FROM vat_rates WHERE (? = 0 OR is_active = 1) "
+                                "ORDER BY rate_basis_points, id");
+        query.bind(1, active_only ? 1 : 0);
+        return all_rows<VatRate>(query, vat_rate_from);
+    });
+}
+
+std::vector<PaymentMethod> Database::list_payment_methods(bool active_only) const {
+    return read([&](SQLite::Database& connection) {
+        SQLite::Statement query(connection,
+                                "SELECT id, name, is_active FROM payment_methods "
+                                "WHERE (? = 0 OR is_active = 1) ORDER BY id");
+        query.bind(1, active_only ? 1 : 0);
+        return all_rows<PaymentMethod>(query, payment_method_from);
+    });
+}
+
+std::vector<AccountView> Database::list_accounts(bool active_only) const {
+    return read([&](SQLite::Database& connection) {
+        // Transactions are summed per account first, so the join meets one row
+        // per account however many transactions there are.
+        SQLite::Statement query(
+            connection,
+            "SELECT a.id, a.name, a.account_type, a.currency_id, a.notes, a.is_active, "
+            "a.created_at, c.code, COALESCE(moved.balance_minor, 0) "
+            "FROM accounts a "
+            "JOIN currencies c ON c.id = a.currency_id "
+            "LEFT JOIN (SELECT account_id, "
+            "SUM(CASE WHEN direction = 1 THEN amount_minor ELSE -amount_minor END) "
+            "AS balance_minor FROM cash_transactions GROUP BY account_id) moved "
+            "ON moved.account_id = a.id "
+            "WHERE (? = 0 OR a.is_active = 1) "
+            "ORDER BY a.account_type, a.name");
+        query.bind(1, active_only ? 1 : 0);
+        return all_rows<AccountView>(query, account_from);
+    });
+}
+
+Id Database::save_account(std::string_view name, std::int64_t account_type, std::string_view notes,
+                          std::optional<Id> item_id) const {
+    std::string clean_name = trimmed(name);
+    if (clean_name.empty()) throw ValidationError("Въведете име на сметката или касата.");
+    if (account_type != 1 && account_type != 2) throw ValidationError("Невалиден тип сметка.");
+    std::optional<std::string> clean_notes;
+    if (std::string text = trimmed(notes); !text.empty()) clean_notes = std::move(text);
+    std::optional<Id> id = given_id(item_id);
+    return transaction([&](SQLite::Database& connection) -> Id {
+        // Read on update too: an account is only saved while a base currency exists.
+        Id currency_id = _base_currency_id(connection);
+        if (id) {
+            SQLite::Statement update(connection,
+                                     "UPDATE accounts SET name = ?, account_type = ?, notes = ?, "
+                                     "is_active = 1 WHERE id = ?");
+            update.bind(1, clean_name);
+            update.bind(2, account_type);
+            bind_optional_text(update, 3, clean_notes);
+            update.bind(4, *id);
+            update.exec();
+            return *id;
+        }
+        SQLite::Statement insert(connection,
+                                 "INSERT INTO accounts (name, account_type, currency_id, notes) "
+                                 "VALUES (?, ?, ?, ?)");
+        insert.bind(1, clean_name);
+        insert.bind(2, account_type);
+        insert.bind(3, currency_id);
+        bind_optional_text(insert, 4, clean_notes);
+        insert.exec();
+        return connection.getLastInsertRowid();
+    });
+}
+
+}  // namespace krestal

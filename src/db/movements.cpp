@@ -1,0 +1,333 @@
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "platform/uuid.h"
+#include "utils/codes.h"
+#include "utils/errors.h"
+#include "utils/text.h"
+
+namespace krestal {
+
+namespace {
+
+constexpr const char* AMOUNT_NOT_POSITIVE = "Сумата трябва да бъде по-голяма от нула.";
+
+// One row of cash_transactions as the bookings write it; the exchange rate is
+// always 1, so the base amount equals the amount.
+struct NewTransaction {
+    std::string transaction_date;
+    Id account_id = 0;
+    int direction = DIRECTION_IN;
+    int transaction_type = TX_RECEIPT;
+    Minor amount_minor = 0;
+    Id currency_id = 0;
+    std::optional<Id> payment_method_id;
+    std::optional<std::string> description;
+    std::optional<std::string> transfer_group;
+};
+
+Id insert_transaction(SQLite::Database& connection, const NewTransaction& row) {
+    SQLite::Statement insert(connection,
+                             "INSERT INTO cash_transactions (transaction_date, account_id, "
+                             "direction, transaction_type, amount_minor, currency_id, "
+                             "exchange_rate_to_base, base_amount_minor, payment_method_id, "
+                             "description, transfer_group) "
+                             "VALUES (?, ?, ?, ?, ?, ?, '1', ?, ?, ?, ?)");
+    insert.bind(1, row.transaction_date);
+    insert.bind(2, row.account_id);
+    insert.bind(3, row.direction);
+    insert.bind(4, row.transaction_type);
+    insert.bind(5, row.amount_minor);
+    insert.bind(6, row.currency_id);
+    insert.bind(7, row.amount_minor);
+    if (row.payment_method_id) {
+        insert.bind(8, *row.payment_method_id);
+    } else {
+        insert.bind(8);
+    }
+    if (row.description) {
+        insert.bind(9, *row.description);
+    } else {
+        insert.bind(9);
+    }
+    if (row.transfer_group) {
+        insert.bind(10, *row.transfer_group);
+    } else {
+        insert.bind(10);
+    }
+    insert.exec();
+    return connection.getLastInsertRowid();
+}
+
+void require_active_account(SQLite::Database& connection, Id account_id) {
+    SQLite::Statement query(connection, "SELECT 1 FROM accounts WHERE id = ? AND is_active = 1");
+    query.bind(1, account_id);
+    if (!query.executeStep()) throw ValidationError("Изберете активна сметка или каса.");
+}
+
+std::optional<std::string> text_or_null(std::string_view text) {
+    std::string clean = trimmed(text);
+    if (clean.empty()) return std::nullopt;
+    return clean;
+}
+
+std::string text_or_default(std::string_view text, const char* fallback) {
+    std::string clean = trimmed(text);
+    return clean.empty() ? std::string(fallback) : clean;
+}
+
+// A payment method id of 0 means none, like an absent one.
+std::optional<Id> given_payment_method(std::optional<Id> id) {
+    if (id && *id != 0) return id;
+    return std::nullopt;
+}
+
+bool admissible_item_type(std::int64_t item_type, bool incoming) {
+    if (incoming) return item_type == ITEM_SALE;
+    return item_type == ITEM_PURCHASE || item_type == ITEM_EXPENSE;
+}
+
+// Checks one (item, amount) pair against what was stored before this booking.
+void check_allocation(SQLite::Statement& item_query, Id item_id, Minor amount, bool incoming) {
+    item_query.reset();
+    item_query.bind(1, item_id);
+    if (!item_query.executeStep() || item_query.getColumn(2).getInt64() != 0) {
+        throw ValidationError("Избрана позиция липсва или е анулирана.");
+    }
+    if (!admissible_item_type(item_query.getColumn(0).getInt64(), incoming)) {
+        throw ValidationError("Избрана е позиция с неправилна посока на плащане.");
+    }
+    Minor remaining = item_query.getColumn(1).getInt64() - item_query.getColumn(3).getInt64();
+    if (amount > remaining) throw ValidationError("Платената сума не може да надвишава остатъка.");
+}
+
+std::optional<std::string> optional_text(const SQLite::Column& column) {
+    if (column.isNull()) return std::nullopt;
+    return column.getString();
+}
+
+std::optional<Id> optional_id(const SQLite::Column& column) {
+    if (column.isNull()) return std::nullopt;
+    return column.getInt64();
+}
+
+TransactionView transaction_from(SQLite::Statement& row) {
+    return TransactionView{
+        .id = row.getColumn(0).getInt64(),
+        .transaction_date = row.getColumn(1).getString(),
+        .account_id = row.getColumn(2).getInt64(),
+        .direction = row.getColumn(3).getInt64(),
+        .transaction_type = row.getColumn(4).getInt64(),
+        .amount_minor = row.getColumn(5).getInt64(),
+        .currency_id = row.getColumn(6).getInt64(),
+        .exchange_rate_to_base = row.getColumn(7).getString(),
+        .base_amount_minor = row.getColumn(8).getInt64(),
+        .payment_method_id = optional_id(row.getColumn(9)),
+        .description = optional_text(row.getColumn(10)),
+        .transfer_group = optional_text(row.getColumn(11)),
+        .created_at = row.getColumn(12).getString(),
+        .account_name = row.getColumn(13).getString(),
+        .currency_code = row.getColumn(14).getString(),
+        .payment_method = optional_text(row.getColumn(15)),
+        .allocated_to = optional_text(row.getColumn(16)),
+    };
+}
+
+// What each transaction paid is gathered per transaction, in the order of its
+// allocations, so the text is stable and the list needs no grouping of its own.
+constexpr const char* LIST_TRANSACTIONS_SQL =
+    "SELECT t.id, t.transaction_date, t.account_id, t.direction, t.transaction_type, "
+    "t.amount_minor, t.currency_id, t.exchange_rate_to_base, t.base_amount_minor, "
+    "t.payment_method_id, t.description, t.transfer_group, t.created_at, "
+    "a.name, c.code, p.name, "
+    "(SELECT group_concat(label, ', ') FROM ("
+    "   SELECT COALESCE(cp.name, i.description, i.document_number) AS label "
+    "   FROM allocations al "
+    "   JOIN cash_items i ON i.id = al.cash_item_id "
+    "   LEFT JOIN counterparties cp ON cp.id = i.counterparty_id "
+    "   WHERE al.cash_transaction_id = t.id ORDER BY al.id)) "
+    "FROM cash_transactions t "
+    "JOIN accounts a ON a.id = t.account_id "
+    "JOIN currencies c ON c.id = t.currency_id "
+    "LEFT JOIN payment_methods p ON p.id = t.payment_method_id ";
+
+// Binds an inclusive upper date bound; an absent or empty one is NULL (no bound).
+void bind_date_bound(SQLite::Statement& query, int index, const std::optional<std::string>& as_of) {
+    if (as_of && !as_of->empty()) {
+        query.bind(index, *as_of);
+    } else {
+        query.bind(index);
+    }
+}
+
+}  // namespace
+
+Id Database::create_settlement(const SettlementRequest& request) const {
+    std::vector<std::pair<Id, Minor>> pairs;
+    for (const auto& pair : request.allocations) {
+        if (pair.second > 0) pairs.push_back(pair);
+    }
+    if (pairs.empty()) throw ValidationError("Изберете поне една позиция и сума.");
+    const bool incoming = request.incoming;
+
+    return transaction([&](SQLite::Database& connection) -> Id {
+        require_active_account(connection, request.account_id);
+        SQLite::Statement item_query(
+            connection,
+            "SELECT item_type, gross_amount_minor, is_cancelled, "
+            "(SELECT COALESCE(SUM(amount_minor), 0) FROM allocations WHERE cash_item_id = ?1) "
+            "FROM cash_items WHERE id = ?1");
+        Minor total = 0;
+        for (const auto& [item_id, amount] : pairs) {
+            check_allocation(item_query, item_id, amount, incoming);
+            total += amount;
+        }
+        Id currency_id = _base_currency_id(connection);
+
+        Id transaction_id = insert_transaction(
+            connection, NewTransaction{
+                            .transaction_date = request.transaction_date,
+                            .account_id = request.account_id,
+                            .direction = incoming ? DIRECTION_IN : DIRECTION_OUT,
+                            .transaction_type = incoming ? TX_RECEIPT : TX_PAYMENT,
+                            .amount_minor = total,
+                            .currency_id = currency_id,
+                            .payment_method_id = given_payment_method(request.payment_method_id),
+                            .description = text_or_null(request.description),
+                            .transfer_group = std::nullopt,
+                        });
+        SQLite::Statement allocate(connection,
+                                   "INSERT INTO allocations (cash_transaction_id, cash_item_id, "
+                                   "amount_minor) VALUES (?, ?, ?)");
+        for (const auto& [item_id, amount] : pairs) {
+            allocate.reset();
+            allocate.bind(1, transaction_id);
+            allocate.bind(2, item_id);
+            allocate.bind(3, amount);
+            allocate.exec();
+        }
+        return transaction_id;
+    });
+}
+
+Id Database::create_adjustment(const AdjustmentRequest& request) const {
+    if (request.amount_minor <= 0) throw ValidationError(AMOUNT_NOT_POSITIVE);
+    return transaction([&](SQLite::Database& connection) -> Id {
+        require_active_account(connection, request.account_id);
+        Id currency_id = _base_currency_id(connection);
+        return insert_transaction(
+            connection,
+            NewTransaction{
+                .transaction_date = request.transaction_date,
+                .account_id = request.account_id,
+                .direction = request.incoming ? DIRECTION_IN : DIRECTION_OUT,
+                .transaction_type = request.opening ? TX_OPENING : TX_ADJUSTMENT,
+                .amount_minor = request.amount_minor,
+                .currency_id = currency_id,
+                .payment_method_id = std::nullopt,
+                .description = text_or_default(request.description,
+                                               request.opening ? "Начално салдо" : "Корекция"),
+                .transfer_group = std::nullopt,
+            });
+    });
+}
+
+std::string Database::create_transfer(const TransferRequest& request) const {
+    if (request.source_account_id == request.destination_account_id) {
+        throw ValidationError("Изходната и входящата сметка трябва да са различни.");
+    }
+    if (request.amount_minor <= 0) throw ValidationError(AMOUNT_NOT_POSITIVE);
+
+    return transaction([&](SQLite::Database& connection) -> std::string {
+        SQLite::Statement accounts(connection,
+                                   "SELECT currency_id FROM accounts "
+                                   "WHERE id IN (?, ?) AND is_active = 1");
+        accounts.bind(1, request.source_account_id);
+        accounts.bind(2, request.destination_account_id);
+        std::vector<Id> currencies;
+        while (accounts.executeStep()) currencies.push_back(accounts.getColumn(0).getInt64());
+        if (currencies.size() < 2) throw ValidationError("Изберете две активни сметки.");
+        if (currencies[0] != currencies[1]) {
+            throw ValidationError("Тази версия поддържа трансфери само в една валута.");
+        }
+
+        std::string group = platform::random_uuid();
+        NewTransaction leg{
+            .transaction_date = request.transaction_date,
+            .account_id = request.source_account_id,
+            .direction = DIRECTION_OUT,
+            .transaction_type = TX_TRANSFER,
+            .amount_minor = request.amount_minor,
+            .currency_id = currencies[0],
+            .payment_method_id = std::nullopt,
+            .description = text_or_default(request.description, "Вътрешен трансфер"),
+            .transfer_group = group,
+        };
+        // The out leg goes first so that it carries the lower id.
+        insert_transaction(connection, leg);
+        leg.account_id = request.destination_account_id;
+        leg.direction = DIRECTION_IN;
+        insert_transaction(connection, leg);
+        return group;
+    });
+}
+
+std::vector<TransactionView> Database::list_transactions(const TransactionFilter& filter) const {
+    std::int64_t direction = filter.direction.value_or(0);
+    Id account_id = filter.account_id.value_or(0);
+    std::string date_from = filter.date_from.value_or("");
+    std::string date_to = filter.date_to.value_or("");
+
+    // Only the conditions of given filters enter the statement, so the planner
+    // sees plain comparisons it can serve from the date and account indexes.
+    std::string sql = LIST_TRANSACTIONS_SQL;
+    std::vector<std::string> conditions;
+    if (direction != 0) conditions.emplace_back("t.direction = :direction");
+    if (account_id != 0) conditions.emplace_back("t.account_id = :account_id");
+    if (!date_from.empty()) conditions.emplace_back("t.transaction_date >= :date_from");
+    if (!date_to.empty()) conditions.emplace_back("t.transaction_date <= :date_to");
+    for (std::size_t index = 0; index < conditions.size(); ++index) {
+        sql += (index == 0 ? "WHERE " : " AND ") + conditions[index];
+    }
+    sql += " ORDER BY t.transaction_date DESC, t.id DESC";
+
+    return read([&](SQLite::Database& connection) {
+        SQLite::Statement query(connection, sql);
+        if (direction != 0) query.bind(":direction", direction);
+        if (account_id != 0) query.bind(":account_id", account_id);
+        if (!date_from.empty()) query.bind(":date_from", date_from);
+        if (!date_to.empty()) query.bind(":date_to", date_to);
+        std::vector<TransactionView> transactions;
+        while (query.executeStep()) transactions.push_back(transaction_from(query));
+        return transactions;
+    });
+}
+
+Minor Database::account_balance(Id account_id, std::optional<std::string> as_of) const {
+    return read([&](SQLite::Database& connection) -> Minor {
+        SQLite::Statement query(connection,
+                                "SELECT COALESCE(SUM(CASE WHEN direction = 1 THEN amount_minor "
+                                "ELSE -amount_minor END), 0) FROM cash_transactions "
+                                "WHERE account_id = ?1 AND (?2 IS NULL OR transaction_date <= ?2)");
+        query.bind(1, account_id);
+        bind_date_bound(query, 2, as_of);
+        query.executeStep();
+        return query.getColumn(0).getInt64();
+    });
+}
+
+Minor Database::total_balance(std::optional<std::string> as_of) const {
+    return read([&](SQLite::Database& connection) -> Minor {
+        SQLite::Statement query(
+            connection,
+            "SELECT COALESCE(SUM(CASE WHEN direction = 1 THEN base_amount_minor "
+            "ELSE -base_amount_minor END), 0) FROM cash_transactions "
+            "WHERE ?1 IS NULL OR transaction_date <= ?1");
+        bind_date_bound(query, 1, as_of);
+        query.executeStep();
+        return query.getColumn(0).getInt64();
+    });
+}
+
+}  // namespace krestal
