@@ -1,0 +1,70 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+
+namespace krestal {
+
+namespace {
+
+constexpr const char* INTEGRITY_CHECK = "Цялост на базата";
+constexpr const char* OVERPAID_CHECK = "Няма надплатени позиции";
+constexpr const char* TRANSFERS_CHECK = "Балансирани трансфери";
+
+constexpr const char* COUNT_OVERPAID_ITEMS = R"(
+    SELECT count(*)
+    FROM cash_items i
+    JOIN (SELECT cash_item_id, SUM(amount_minor) AS paid_minor
+          FROM allocations GROUP BY cash_item_id) a ON a.cash_item_id = i.id
+    WHERE a.paid_minor > i.gross_amount_minor)";
+
+constexpr const char* COUNT_UNBALANCED_TRANSFERS = R"(
+    SELECT count(*) FROM (
+        SELECT transfer_group
+        FROM cash_transactions
+        WHERE transfer_group IS NOT NULL
+        GROUP BY transfer_group
+        HAVING SUM(CASE WHEN direction = 1 THEN amount_minor ELSE -amount_minor END) <> 0
+            OR count(*) <> 2))";
+
+HealthCheck integrity_check(SQLite::Database& connection) {
+    SQLite::Statement query(connection, "PRAGMA integrity_check");
+    std::string first_row = query.executeStep() ? query.getColumn(0).getString() : "";
+    bool ok = first_row == "ok";
+    return HealthCheck{.name = INTEGRITY_CHECK, .ok = ok, .detail = ok ? "без грешки" : first_row};
+}
+
+HealthCheck count_check(SQLite::Database& connection, const char* name, const char* count_sql) {
+    long long count = connection.execAndGet(count_sql).getInt64();
+    return HealthCheck{.name = name, .ok = count == 0, .detail = std::to_string(count)};
+}
+
+// A damaged file can make a query itself fail; the checks report that instead of
+// failing, since they are what the user runs to find out about such damage.
+HealthCheck reported(const char* name, const std::function<HealthCheck()>& check) {
+    try {
+        return check();
+    } catch (const SQLite::Exception& error) {
+        return HealthCheck{.name = name, .ok = false, .detail = error.what()};
+    }
+}
+
+}  // namespace
+
+std::vector<HealthCheck> Database::health_checks() const {
+    return read([](SQLite::Database& connection) {
+        return std::vector<HealthCheck>{
+            reported(INTEGRITY_CHECK, [&] { return integrity_check(connection); }),
+            reported(OVERPAID_CHECK,
+                     [&] { return count_check(connection, OVERPAID_CHECK, COUNT_OVERPAID_ITEMS); }),
+            reported(TRANSFERS_CHECK,
+                     [&] {
+                         return count_check(connection, TRANSFERS_CHECK,
+                                            COUNT_UNBALANCED_TRANSFERS);
+                     }),
+        };
+    });
+}
+
+}  // namespace krestal

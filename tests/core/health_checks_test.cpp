@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_database.h"
+#include "utils/codes.h"
+#include "utils/dates.h"
+
+namespace krestal {
+namespace {
+
+using testing::TestDatabase;
+
+struct Expected {
+    std::string name;
+    bool ok;
+    std::string detail;
+};
+
+void expect_checks(const std::vector<HealthCheck>& checks, const std::vector<Expected>& expected) {
+    ASSERT_EQ(checks.size(), expected.size());
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        EXPECT_EQ(checks[i].name, expected[i].name);
+        EXPECT_EQ(checks[i].ok, expected[i].ok) << checks[i].name;
+        EXPECT_EQ(checks[i].detail, expected[i].detail) << checks[i].name;
+    }
+}
+
+TEST(HealthChecks, EmptyDatabasePassesAllThree) {
+    TestDatabase fixture;
+    expect_checks(fixture.db().health_checks(), {
+                                                    {"Цялост на базата", true, "без грешки"},
+                                                    {"Няма надплатени позиции", true, "0"},
+                                                    {"Балансирани трансфери", true, "0"},
+                                                });
+}
+
+TEST(HealthChecks, CountsOverpaidItemsCancelledOnesIncluded) {
+    TestDatabase fixture;
+    Database& db = fixture.db();
+    Id account = db.save_account("Банка", ACCOUNT_BANK);
+    auto add_purchase = [&](const std::string& supplier) {
+        CashItemInput input;
+        input.item_type = ITEM_PURCHASE;
+        input.counterparty_name = supplier;
+        input.document_date = today_iso();
+        input.net_amount_minor = 1000;
+        input.vat_rate_id = 1;
+        input.due_date = today_iso();
+        return db.add_cash_item(input);
+    };
+    Id exactly_paid = add_purchase("Първа ООД");
+    Id overpaid = add_purchase("Втора ООД");
+    db.create_settlement(SettlementRequest{
+        false, today_iso(), account, std::nullopt, {{exactly_paid, 1000}, {overpaid, 1000}}, ""});
+    Id extra_payment =
+        db.create_adjustment(AdjustmentRequest{today_iso(), account, 1, true, "", false});
+    fixture.exec(
+        "INSERT INTO allocations (cash_transaction_id, cash_item_id, amount_minor) VALUES (" +
+        std::to_string(extra_payment) + ", " + std::to_string(overpaid) + ", 1)");
+    fixture.exec("UPDATE cash_items SET is_cancelled = 1 WHERE id = " + std::to_string(overpaid));
+
+    auto checks = db.health_checks();
+
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_FALSE(checks[1].ok);
+    EXPECT_EQ(checks[1].detail, "1");
+    EXPECT_TRUE(checks[0].ok);
+    EXPECT_TRUE(checks[2].ok);
+}
+
+TEST(HealthChecks, TransferGroupsMustHaveTwoLegsThatCancelOut) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, Minor>> legs;  // (direction, amount)
+    };
+    const std::vector<Case> cases = {
+        {"one leg", {{DIRECTION_OUT, 5000}}},
+        {"unequal legs", {{DIRECTION_OUT, 5000}, {DIRECTION_IN, 4000}}},
+        {"three legs that cancel out",
+         {{DIRECTION_OUT, 5000}, {DIRECTION_IN, 2500}, {DIRECTION_IN, 2500}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase fixture;
+        Database& db = fixture.db();
+        Id source = db.save_account("Банка", ACCOUNT_BANK);
+        Id destination = db.save_account("Каса", ACCOUNT_CASH);
+        db.create_transfer(TransferRequest{today_iso(), source, destination, 10000, ""});
+        for (const auto& [direction, amount] : c.legs) {
+            fixture.exec(
+                "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
+                "transaction_type, amount_minor, currency_id, base_amount_minor, transfer_group) "
+                "VALUES ('2025-01-10', " +
+                std::to_string(source) + ", " + std::to_string(direction) + ", 3, " +
+                std::to_string(amount) + ", 1, " + std::to_string(amount) + ", 'broken-group')");
+        }
+
+        auto checks = db.health_checks();
+
+        ASSERT_EQ(checks.size(), 3u);
+        EXPECT_EQ(checks[2].name, "Балансирани трансфери");
+        EXPECT_FALSE(checks[2].ok);
+        EXPECT_EQ(checks[2].detail, "1");
+    }
+}
+
+}  // namespace
+}  // namespace krestal
