@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* DATE_MESSAGE = "Датата трябва да бъде във формат ГГГГ-ММ-ДД.";
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int digits_value(std::string_view text) {
     int value = 0;
@@ -25,7 +27,11 @@ int digits_value(std::string_view text) {
 std::string today_iso() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday);

@@ -1,6 +1,6 @@
 #include "utils/money.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -19,7 +19,9 @@ constexpr std::string_view NO_BREAK_SPACE = "\u00A0";
 // keeps the arithmetic small for any input.
 constexpr long long EXPONENT_CAP = 1'000'000'000'000'000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Spaces and no-break spaces removed, commas made points.
 std::string normalize_amount_text(std::string_view text) {
@@ -45,8 +47,8 @@ std::size_t read_digit_run(const std::string& text, std::size_t pos, std::string
     while (pos < text.size()) {
         if (is_digit(text[pos])) {
             digits.push_back(text[pos++]);
-        } else if (text[pos] == '_' && pos > 0 && is_digit(text[pos - 1]) && pos + 1 < text.size() &&
-                   is_digit(text[pos + 1])) {
+        } else if (text[pos] == '_' && pos > 0 && is_digit(text[pos - 1]) &&
+                   pos + 1 < text.size() && is_digit(text[pos + 1])) {
             ++pos;
         } else {
             break;
@@ -57,8 +59,8 @@ std::size_t read_digit_run(const std::string& text, std::size_t pos, std::string
 
 struct DecimalNumber {
     bool negative = false;
-    std::string digits;     // all mantissa digits, integer and fraction part
-    long long exponent = 0; // value = digits * 10^exponent
+    std::string digits;      // all mantissa digits, integer and fraction part
+    long long exponent = 0;  // value = digits * 10^exponent
 };
 
 DecimalNumber parse_decimal(const std::string& text) {
@@ -122,9 +124,10 @@ std::int64_t to_hundredths(const DecimalNumber& number) {
     for (long long i = 0; i < shift; ++i) magnitude *= 10;
     if (round_up) magnitude += 1;
 
-    const unsigned __int128 limit = number.negative
-        ? static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) + 1
-        : static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
+    const unsigned __int128 limit =
+        number.negative
+            ? static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) + 1
+            : static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
     if (magnitude > limit) throw ValidationError(INVALID_AMOUNT);
     if (number.negative) return static_cast<std::int64_t>(-static_cast<__int128>(magnitude));
     return static_cast<std::int64_t>(magnitude);
@@ -181,7 +184,9 @@ std::string minor_to_decimal(std::int64_t amount_minor) {
 }
 
 std::int64_t gross_from_net(std::int64_t net_minor, std::int64_t rate_basis_points) {
-    __int128 product = static_cast<__int128>(net_minor) * (10000 + rate_basis_points);
+    // 128 bits hold the product of any two 64-bit values, so nothing is lost before rounding.
+    __int128 product =
+        static_cast<__int128>(net_minor) * (static_cast<__int128>(rate_basis_points) + 10000);
     __int128 magnitude = product < 0 ? -product : product;
     __int128 quotient = magnitude / 10000;
     if ((magnitude % 10000) * 2 >= 10000) ++quotient;
