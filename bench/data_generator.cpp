@@ -783,6 +783,9 @@ void insert_transactions(SQLite::Database& connection, Calendar& calendar, Id cu
 
 void fill(SQLite::Database& connection, std::int64_t item_count, std::uint64_t seed,
           GeneratedCounts& counts) {
+    // Room for the whole file in memory, so the one big transaction does not
+    // spill half-written pages to the journal along the way.
+    connection.exec("PRAGMA cache_size = -262144");
     Random random(seed);
     Calendar calendar;
     insert_extra_categories(connection);
