@@ -383,7 +383,8 @@ Partners insert_counterparties(SQLite::Database& connection, Random& random,
     std::size_t count = static_cast<std::size_t>(std::max<std::int64_t>(10, item_count / 50));
     for (const std::string& name : company_names(random, count)) {
         double kind = random.unit();
-        int roles = kind < 0.45 ? 1 : kind < 0.85 ? 2 : 3;
+        // The first partner both buys and sells, so neither pool is ever empty.
+        int roles = partners.suppliers.empty() ? 3 : kind < 0.45 ? 1 : kind < 0.85 ? 2 : 3;
         Id id = add(name, roles);
         if (roles & 1) partners.suppliers.push_back(id);
         if (roles & 2) partners.customers.push_back(id);
