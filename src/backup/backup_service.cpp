@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "backup/sha256.h"
@@ -84,6 +86,23 @@ void checkpoint(const fs::path& database_file) {
     SQLite::Database connection(database_file.string(), SQLite::OPEN_READWRITE, 20000);
     connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
+
+// Deletes a file when the scope ends, unless told it has found its place.
+class RemovedUnlessKept {
+  public:
+    explicit RemovedUnlessKept(fs::path file) : file_(std::move(file)) {}
+    ~RemovedUnlessKept() {
+        std::error_code ignored;
+        if (!kept_) fs::remove(file_, ignored);
+    }
+    RemovedUnlessKept(const RemovedUnlessKept&) = delete;
+    RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
+    void keep() { kept_ = true; }
+
+  private:
+    fs::path file_;
+    bool kept_ = false;
+};
 
 struct DailyCopy {
     fs::path path;
@@ -173,21 +192,21 @@ void BackupService::restore_backup(const fs::path& source) const {
     BackupManifest manifest = inspect_backup(source);
     const fs::path database_file = database_.path;
     const fs::path folder = database_file.parent_path();
-    fs::create_directories(folder / BACKUPS_FOLDER);
+    if (!folder.empty()) fs::create_directories(folder);
 
     // The archive's database goes into the temporary file first and is checked
     // there, so that a newer one is refused before anything is replaced.
     const fs::path temporary = folder / RESTORE_TEMPORARY;
+    RemovedUnlessKept temporary_guard(temporary);
     std::string digest = extract_database_entry(ZipReader(source), temporary);
     if (digest != manifest["database_sha256"].get<std::string>()) {
-        fs::remove(temporary);
         throw ValidationError("Архивът е повреден — контролната сума не съвпада.");
     }
     if (stored_schema_version(temporary) > static_cast<std::uint32_t>(SCHEMA_VERSION)) {
-        fs::remove(temporary);
         throw StateError("Базата е създадена от по-нова версия на приложението.");
     }
 
+    fs::create_directories(folder / BACKUPS_FOLDER);
     if (fs::exists(database_file)) {
         database_.backup_to(folder / BACKUPS_FOLDER /
                             ("before-restore-" + platform::local_datetime_compact() + ".db"));
@@ -197,6 +216,7 @@ void BackupService::restore_backup(const fs::path& source) const {
         fs::remove(fs::path(database_file.string() + suffix));
     }
     fs::rename(temporary, database_file);
+    temporary_guard.keep();
     database_.initialize();
 }
 
