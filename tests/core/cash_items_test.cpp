@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_message.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -14,6 +15,7 @@
 namespace krestal {
 namespace {
 
+using testing::message_of;
 using testing::TestDatabase;
 
 // Ids of the seeded VAT rates.
@@ -54,16 +56,6 @@ CashItemInput expense(std::optional<std::string> description, Minor amount) {
     input.net_amount_minor = amount;
     input.due_date = due_in(10);
     return input;
-}
-
-template <class Error, class Action>
-std::string message_of(Action&& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no failure)";
 }
 
 std::vector<Id> ids_of(const std::vector<CashItemView>& items) {

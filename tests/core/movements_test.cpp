@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_message.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -18,12 +19,7 @@ using testing::TestDatabase;
 
 template <class Error>
 void expect_error(const std::function<void()>& action, const std::string& message) {
-    try {
-        action();
-        FAIL() << "expected: " << message;
-    } catch (const Error& error) {
-        EXPECT_EQ(error.what(), message);
-    }
+    EXPECT_EQ(testing::message_of<Error>(action), message);
 }
 
 TransactionFilter filter_of(std::optional<std::int64_t> direction = {},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/temporary_folder.h"
+#include "support/failure_message.h"
 #include "support/test_database.h"
 #include "utils/errors.h"
 
@@ -10,13 +11,9 @@ namespace {
 
 using testing::TestDatabase;
 
-std::string error_text(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
+template <class Action>
+std::string error_text(Action&& action) {
+    return testing::message_of<std::exception>(action);
 }
 
 TEST(Schema, NewFileHasVersionTwoAndTheReferenceData) {
