@@ -1,0 +1,166 @@
+#include "tk/interp.h"
+
+#include <tk.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace krestal::tk {
+
+namespace {
+
+// The closure of a registered command; owned by Tcl, freed with the command.
+struct Closure {
+    Handler handler;
+};
+
+int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    auto* closure = static_cast<Closure*>(data);
+    try {
+        std::vector<Obj> arguments;
+        arguments.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
+        for (int i = 1; i < objc; ++i) arguments.emplace_back(objv[i]);
+        Obj result = closure->handler(arguments);
+        Tcl_SetObjResult(interp, result.get());
+        return TCL_OK;
+    } catch (const std::exception& failure) {
+        Tcl_SetObjResult(interp, Obj(std::string_view(failure.what())).get());
+    } catch (...) {
+        Tcl_SetObjResult(interp, Obj("unknown C++ failure").get());
+    }
+    return TCL_ERROR;
+}
+
+void free_closure(ClientData data) {
+    delete static_cast<Closure*>(data);
+}
+
+// Errors in event handlers go to the standard error stream and the loop goes on.
+Obj report_background_error(const std::vector<Obj>& arguments) {
+    std::string message = arguments.empty() ? "unknown error" : arguments[0].str();
+    std::fprintf(stderr, "Veltrano: %s\n", message.c_str());
+    std::fflush(stderr);
+    return Obj();
+}
+
+}  // namespace
+
+Interp::Interp() : interp_(nullptr) {
+    static bool executable_found = false;
+    if (!executable_found) {
+        Tcl_FindExecutable(nullptr);
+        executable_found = true;
+    }
+    interp_ = Tcl_CreateInterp();
+    if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
+        std::string message = Tcl_GetStringResult(interp_);
+        Tcl_DeleteInterp(interp_);
+        throw TclError(message);
+    }
+    // Before any window exists, so Tk never opens its own error dialog.
+    std::string handler = command(Handler(report_background_error), "krestal_bgerror");
+    call({"interp", "bgerror", "", handler});
+    // Widget-owned commands go with their widget. The script is fixed; Tk
+    // substitutes the window's path as one word.
+    command(Handler([this](const std::vector<Obj>& arguments) {
+                if (!arguments.empty()) forget_widget(arguments[0].str());
+                return Obj();
+            }),
+            "krestal_widget_gone");
+    call({"bind", "all", "<Destroy>",
+          "+::krestal_widget_gone" + std::to_string(next_name_) + " %W"});
+}
+
+void Interp::forget_widget(const std::string& widget) {
+    auto [first, last] = widget_commands_.equal_range(widget);
+    std::vector<std::string> names;
+    for (auto it = first; it != last; ++it) names.push_back(it->second);
+    widget_commands_.erase(first, last);
+    for (const std::string& name : names) Tcl_DeleteCommand(interp_, name.c_str());
+}
+
+std::string Interp::command_for(std::string_view widget, Handler handler) {
+    std::string name = command(std::move(handler), "krestal_widget_cmd");
+    widget_commands_.emplace(std::string(widget), name);
+    return name;
+}
+
+std::string Interp::command_for(std::string_view widget, std::function<void()> action) {
+    std::string name = command(std::move(action), "krestal_widget_cmd");
+    widget_commands_.emplace(std::string(widget), name);
+    return name;
+}
+
+Interp::~Interp() {
+    if (!Tcl_InterpDeleted(interp_)) Tcl_DeleteInterp(interp_);
+}
+
+Obj Interp::call(const std::vector<Obj>& words) {
+    std::vector<Tcl_Obj*> raw;
+    raw.reserve(words.size());
+    for (const Obj& word : words) raw.push_back(word.get());
+    Tcl_Preserve(interp_);
+    int status = Tcl_EvalObjv(interp_, static_cast<int>(raw.size()), raw.data(), TCL_EVAL_GLOBAL);
+    // The result is borrowed until the next call: take our own reference now.
+    Obj result(Tcl_GetObjResult(interp_));
+    Tcl_Release(interp_);
+    if (status != TCL_OK) throw TclError(result.str());
+    return result;
+}
+
+std::string Interp::command(Handler handler, std::string_view prefix) {
+    std::string name = "::" + std::string(prefix) + std::to_string(++next_name_);
+    auto closure = std::make_unique<Closure>(Closure{std::move(handler)});
+    Tcl_CreateObjCommand(interp_, name.c_str(), dispatch, closure.release(), free_closure);
+    return name;
+}
+
+std::string Interp::command(std::function<void()> action, std::string_view prefix) {
+    return command(Handler([action = std::move(action)](const std::vector<Obj>&) {
+                       action();
+                       return Obj();
+                   }),
+                   prefix);
+}
+
+std::string Interp::after(int milliseconds, std::function<void()> action) {
+    // The command deletes itself once it has run.
+    auto name = std::make_shared<std::string>();
+    *name = command(Handler([this, name, action = std::move(action)](const std::vector<Obj>&) {
+                        std::string own = *name;
+                        std::function<void()> run = action;
+                        Tcl_DeleteCommand(interp_, own.c_str());
+                        run();
+                        return Obj();
+                    }),
+                    "krestal_after");
+    return text({"after", milliseconds, *name});
+}
+
+void Interp::bind_all(std::string_view sequence, std::function<void()> action) {
+    std::string name = command(std::move(action), "krestal_key");
+    call({"bind", "all", sequence, name});
+}
+
+std::string Interp::unique_path(std::string_view parent, std::string_view prefix) {
+    std::string base = parent == "." ? "" : std::string(parent);
+    return base + "." + std::string(prefix) + std::to_string(++next_name_);
+}
+
+void Interp::update() {
+    call({"update"});
+}
+
+void Interp::update_idletasks() {
+    call({"update", "idletasks"});
+}
+
+void Interp::main_loop() {
+    Tk_MainLoop();
+}
+
+bool Interp::exists(std::string_view window) {
+    return call({"winfo", "exists", window}).as_bool(interp_);
+}
+
+}  // namespace krestal::tk

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace krestal::tk {
+
+struct FileType {
+    std::string label;    // "CSV файл"
+    std::string pattern;  // "*.csv"
+};
+
+struct FileDialogOptions {
+    std::string title;
+    std::string default_extension;
+    std::vector<FileType> file_types;
+    std::string initial_file;
+};
+
+// Message boxes, file dialogs and the one-line prompt, each owned by a parent
+// window. The program uses the Tk implementation; tests install a scripted one.
+class Prompts {
+  public:
+    virtual ~Prompts() = default;
+    virtual void information(const std::string& parent, const std::string& title,
+                             const std::string& message) = 0;
+    virtual void error(const std::string& parent, const std::string& title,
+                       const std::string& message) = 0;
+    virtual bool ask_yes_no(const std::string& parent, const std::string& title,
+                            const std::string& message) = 0;
+    // The chosen path, or absent when the dialog was cancelled.
+    virtual std::optional<std::string> save_file(const std::string& parent,
+                                                 const FileDialogOptions& options) = 0;
+    virtual std::optional<std::string> open_file(const std::string& parent,
+                                                 const FileDialogOptions& options) = 0;
+    // One line of text, or absent when cancelled.
+    virtual std::optional<std::string> ask_string(const std::string& parent,
+                                                  const std::string& title,
+                                                  const std::string& prompt,
+                                                  const std::string& initial) = 0;
+};
+
+// The prompts in force for the whole program.
+Prompts& prompts();
+// Installs new prompts; returns the previous ones.
+std::unique_ptr<Prompts> install_prompts(std::unique_ptr<Prompts> replacement);
+
+}  // namespace krestal::tk

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tk/interp.h"
+#include "tk/prompts.h"
+
+namespace krestal::tk {
+
+// Prompts shown with Tk's message boxes and file dialogs, and a small modal
+// window of our own for the one-line prompt.
+class TkPrompts : public Prompts {
+  public:
+    explicit TkPrompts(Interp& interp) : interp_(interp) {}
+
+    void information(const std::string& parent, const std::string& title,
+                     const std::string& message) override;
+    void error(const std::string& parent, const std::string& title,
+               const std::string& message) override;
+    bool ask_yes_no(const std::string& parent, const std::string& title,
+                    const std::string& message) override;
+    std::optional<std::string> save_file(const std::string& parent,
+                                         const FileDialogOptions& options) override;
+    std::optional<std::string> open_file(const std::string& parent,
+                                         const FileDialogOptions& options) override;
+    std::optional<std::string> ask_string(const std::string& parent, const std::string& title,
+                                          const std::string& prompt,
+                                          const std::string& initial) override;
+
+  private:
+    std::string message_box(const std::string& parent, const std::string& title,
+                            const std::string& message, const char* icon, const char* type);
+    std::optional<std::string> file_dialog(const char* command, const std::string& parent,
+                                           const FileDialogOptions& options);
+
+    Interp& interp_;
+};
+
+}  // namespace krestal::tk

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tk/interp.h"
+#include "tk/var.h"
+
+namespace krestal {
+namespace {
+
+using tk::Interp;
+using tk::Obj;
+
+constexpr const char* HOSTILE = "[exec touch /tmp/krestal-pwned] $env(HOME) {";
+
+TEST(TkBinding, TextIsAlwaysDataNeverScript) {
+    std::filesystem::remove("/tmp/krestal-pwned");
+    Interp interp;
+    interp.call({"ttk::label", ".l", "-text", HOSTILE});
+    EXPECT_EQ(interp.text({".l", "cget", "-text"}), HOSTILE);
+    tk::Var var(interp, HOSTILE);
+    EXPECT_EQ(var.get(), HOSTILE);
+    interp.call({"ttk::treeview", ".t", "-columns", Obj::list({"a"})});
+    interp.call({".t", "insert", "", "end", "-values", Obj::list({HOSTILE})});
+    interp.update();
+    EXPECT_FALSE(std::filesystem::exists("/tmp/krestal-pwned"));
+}
+
+TEST(TkBinding, TextBeyondTheBasicPlaneComesBackAsValidUtf8) {
+    Interp interp;
+    const std::string text = "Иван 😀 \xE2\x82\xAC";
+    tk::Var var(interp, text);
+    interp.call({"ttk::entry", ".e", "-textvariable", var.name()});
+    interp.call({".e", "insert", "end", "!"});
+    EXPECT_EQ(var.get(), text + "!");
+}
+
+TEST(TkBinding, CallbackFailuresBecomeTclErrors) {
+    Interp interp;
+    std::string name = interp.command([]() -> void { throw std::runtime_error("Грешка"); });
+    try {
+        interp.call({name});
+        FAIL() << "the failure was swallowed";
+    } catch (const tk::TclError& error) {
+        EXPECT_STREQ(error.what(), "Грешка");
+    }
+}
+
+TEST(TkBinding, BackgroundErrorsDoNotStopTheEventLoop) {
+    Interp interp;
+    int runs = 0;
+    interp.after(0, [] { throw std::runtime_error("in the background"); });
+    interp.after(0, [&] { ++runs; });
+    testing::internal::CaptureStderr();
+    interp.update();
+    std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(reported.find("in the background"), std::string::npos);
+}
+
+TEST(TkBinding, WidgetCommandsGoWithTheirWidget) {
+    Interp interp;
+    interp.call({"ttk::frame", ".f"});
+    std::string name = interp.command_for(".f", [] {});
+    EXPECT_EQ(interp.text({"info", "commands", name}), name);
+    interp.call({"destroy", ".f"});
+    EXPECT_EQ(interp.text({"info", "commands", name}), "");
+}
+
+TEST(TkBinding, VariableTracesSeeEveryWrite) {
+    Interp interp;
+    tk::Var var(interp, "a");
+    int changes = 0;
+    var.on_change([&] { ++changes; });
+    var.set("b");
+    interp.call({"set", var.name(), "c"});
+    EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace krestal
