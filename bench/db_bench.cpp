@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "backup/backup_service.h"
 #include "data_generator.h"
 #include "db/database.h"
 #include "platform/temporary_folder.h"
@@ -177,6 +178,29 @@ BENCHMARK_DEFINE_F(DataStore, health_checks)(benchmark::State& state) {
     }
 }
 BENCHMARK_REGISTER_F(DataStore, health_checks)->Apply(at_both_sizes);
+
+BENCHMARK_DEFINE_F(DataStore, create_backup)(benchmark::State& state) {
+    if (!ready()) return;
+    krestal::platform::TemporaryFolder folder("veltrano-bench-backup-");
+    krestal::BackupService backups(database());
+    for (auto _ : state) {
+        auto written = backups.create_backup(folder.path() / "bench.krestalbackup");
+        benchmark::DoNotOptimize(written);
+    }
+}
+BENCHMARK_REGISTER_F(DataStore, create_backup)->Apply(at_both_sizes);
+
+BENCHMARK_DEFINE_F(DataStore, inspect_backup)(benchmark::State& state) {
+    if (!ready()) return;
+    krestal::platform::TemporaryFolder folder("veltrano-bench-backup-");
+    krestal::BackupService backups(database());
+    const auto archive = backups.create_backup(folder.path() / "bench.krestalbackup");
+    for (auto _ : state) {
+        auto manifest = backups.inspect_backup(archive);
+        benchmark::DoNotOptimize(manifest);
+    }
+}
+BENCHMARK_REGISTER_F(DataStore, inspect_backup)->Apply(at_both_sizes);
 
 }  // namespace
 

@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::size_t CHUNK_SIZE = 1 << 20;
 constexpr zip_uint32_t UNIX_EXECUTABLE_MODE = 0100755;
+// zlib's usual balance of speed and size (libzip would otherwise use its best, slowest level).
+constexpr zip_uint32_t DEFLATE_LEVEL = 6;
 
 [[noreturn]] void fail_with_code(int code) {
     zip_error_t error;
@@ -49,8 +51,8 @@ zip_int64_t ZipWriter::add_source(std::string_view entry_name, zip_source_t* sou
         zip_source_free(source);
         fail_with(archive_);
     }
-    if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) !=
-        0) {
+    if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 DEFLATE_LEVEL) != 0) {
         fail_with(archive_);
     }
     return index;
