@@ -1,0 +1,163 @@
+#include "widgets/calendar_popup.h"
+
+#include <utility>
+#include <vector>
+
+#include "utils/dates.h"
+#include "widgets/month_calendar.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+
+namespace {
+
+using tk::Obj;
+
+constexpr std::array<const char*, 7> WEEKDAYS = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Нд"};
+
+}  // namespace
+
+CalendarPopup::CalendarPopup(tk::Interp& interp, const std::string& parent,
+                             std::chrono::year_month_day initial, Callback callback)
+    : interp_(interp),
+      path_(interp.unique_path(parent, "calendar")),
+      body_(path_ + ".body"),
+      year_(static_cast<int>(initial.year())),
+      month_(static_cast<int>(static_cast<unsigned>(initial.month()))),
+      callback_(std::move(callback)) {
+    interp_.call({"toplevel", path_});
+    interp_.call({"wm", "title", path_, "Избор на дата"});
+    interp_.call({"wm", "resizable", path_, 0, 0});
+    interp_.call({"wm", "transient", path_, interp_.text({"winfo", "toplevel", parent})});
+
+    std::vector<Obj> holders = interp_.call({"grab", "current"}).elements(interp_.raw());
+    if (!holders.empty()) {
+        previous_grab_ = holders.front().str();
+        previous_grab_global_ = interp_.text({"grab", "status", previous_grab_}) == "global";
+    }
+    interp_.call({"grab", "set", path_});
+
+    // One command per action, owned by the window, so rebuilding the grid
+    // never deletes the command of the button being clicked.
+    move_command_ = interp_.command_for(path_, tk::Handler([this](const std::vector<Obj>& args) {
+                                            _move(static_cast<int>(args.at(0).as_int()));
+                                            return Obj();
+                                        }));
+    choose_command_ = interp_.command_for(path_, tk::Handler([this](const std::vector<Obj>& args) {
+                                              _choose(static_cast<int>(args.at(0).as_int()));
+                                              return Obj();
+                                          }));
+    std::string destroyed =
+        interp_.command_for(path_, tk::Handler([this](const std::vector<Obj>& args) {
+                                on_destroy(args.at(0).str());
+                                return Obj();
+                            }));
+    interp_.call({"bind", path_, "<Destroy>", Obj::list({destroyed, "%W"})});
+
+    interp_.call({"ttk::frame", body_, "-style", "Surface.TFrame", "-padding", 10});
+    interp_.call({"pack", body_, "-fill", "both", "-expand", 1});
+    _render();
+    place_below(parent);
+}
+
+CalendarPopup::~CalendarPopup() {
+    try {
+        if (is_open()) interp_.call({"destroy", path_});
+    } catch (...) {
+        // The interpreter may be on its way out with the program.
+    }
+}
+
+bool CalendarPopup::is_open() const {
+    return interp_.exists(path_);
+}
+
+void CalendarPopup::place_below(const std::string& parent) {
+    interp_.update_idletasks();
+    const auto x = interp_.call({"winfo", "rootx", parent}).as_int();
+    const auto y = interp_.call({"winfo", "rooty", parent}).as_int() +
+                   interp_.call({"winfo", "height", parent}).as_int() + 4;
+    interp_.call({"wm", "geometry", path_, "+" + std::to_string(x) + "+" + std::to_string(y)});
+}
+
+void CalendarPopup::_render() {
+    clear_children(interp_, body_);
+
+    const std::string header = body_ + ".header";
+    interp_.call({"ttk::frame", header, "-style", "Surface.TFrame"});
+    interp_.call({"grid", header, "-row", 0, "-column", 0, "-columnspan", 7, "-sticky", "ew",
+                  "-pady", Obj::list({0, 8})});
+    interp_.call({"ttk::button", header + ".previous", "-text", "‹", "-width", 3, "-command",
+                  Obj::list({move_command_, -1})});
+    interp_.call({"ttk::button", header + ".next", "-text", "›", "-width", 3, "-command",
+                  Obj::list({move_command_, 1})});
+    const std::string heading =
+        std::string(MONTHS[static_cast<std::size_t>(month_ - 1)]) + " " + std::to_string(year_);
+    interp_.call({"ttk::label", header + ".heading", "-text", heading, "-style", "Surface.TLabel",
+                  "-font", Obj::list({"Arial", 10, "bold"}), "-anchor", "center"});
+    interp_.call({"pack", header + ".previous", "-side", "left"});
+    interp_.call({"pack", header + ".next", "-side", "right"});
+    interp_.call(
+        {"pack", header + ".heading", "-side", "left", "-fill", "x", "-expand", 1, "-padx", 12});
+
+    for (int column = 0; column < 7; ++column) {
+        const std::string label = body_ + ".weekday" + std::to_string(column);
+        interp_.call({"ttk::label", label, "-text", WEEKDAYS[static_cast<std::size_t>(column)],
+                      "-style", "Surface.TLabel", "-width", 4, "-anchor", "center"});
+        interp_.call({"grid", label, "-row", 1, "-column", column});
+    }
+
+    int row = 2;
+    for (const CalendarWeek& week : month_weeks(year_, month_)) {
+        for (int column = 0; column < 7; ++column) {
+            const int day = week[static_cast<std::size_t>(column)];
+            if (day == 0) {
+                const std::string blank =
+                    body_ + ".blank" + std::to_string(row) + "_" + std::to_string(column);
+                interp_.call({"ttk::label", blank, "-style", "Surface.TLabel", "-width", 4});
+                interp_.call({"grid", blank, "-row", row, "-column", column});
+            } else {
+                const std::string button = body_ + ".day" + std::to_string(day);
+                interp_.call({"ttk::button", button, "-text", day, "-width", 3, "-command",
+                              Obj::list({choose_command_, day})});
+                interp_.call(
+                    {"grid", button, "-row", row, "-column", column, "-padx", 1, "-pady", 1});
+            }
+        }
+        ++row;
+    }
+}
+
+void CalendarPopup::_move(int delta) {
+    const YearMonth shown = shift_month(year_, month_, delta);
+    year_ = shown.year;
+    month_ = shown.month;
+    _render();
+}
+
+void CalendarPopup::_choose(int day) {
+    const std::chrono::year_month_day date{std::chrono::year{year_},
+                                           std::chrono::month{static_cast<unsigned>(month_)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    callback_(format_iso_date(date));
+    interp_.call({"destroy", path_});
+}
+
+// The popup borrows the input grab while it is open; on closing it hands the
+// grab back to the window that held it (a dialog keeps the application's input).
+void CalendarPopup::on_destroy(const std::string& window) {
+    if (window != path_ || previous_grab_.empty()) return;
+    try {
+        if (interp_.text({"grab", "status", path_}) == "none") return;
+        if (!interp_.exists(previous_grab_)) return;
+        if (previous_grab_global_) {
+            interp_.call({"grab", "set", "-global", previous_grab_});
+        } else {
+            interp_.call({"grab", "set", previous_grab_});
+        }
+    } catch (const tk::TclError&) {
+        // A window that can no longer take the grab simply does not get it back.
+    }
+}
+
+}  // namespace krestal

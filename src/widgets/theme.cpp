@@ -1,0 +1,238 @@
+#include "widgets/theme.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tk/tcl_error.h"
+
+namespace krestal {
+
+namespace {
+
+using tk::Obj;
+
+struct StyleOption {
+    std::string name;  // without the leading dash
+    Obj value;
+};
+
+// One state map: the pairs are tried in order and the first whose state holds applies.
+struct StateMap {
+    std::string option;
+    std::vector<std::pair<std::string, std::string>> pairs;
+};
+
+struct StyleSpec {
+    std::string name;
+    std::vector<StyleOption> options;
+    std::vector<StateMap> maps;
+};
+
+std::string c(std::string_view key) {
+    return std::string(color(key));
+}
+
+Obj arial(int size) {
+    return Obj::list({"Arial", size});
+}
+
+Obj arial_bold(int size) {
+    return Obj::list({"Arial", size, "bold"});
+}
+
+// Horizontal and vertical padding.
+Obj pad(int across, int down) {
+    return Obj::list({across, down});
+}
+
+std::vector<StyleSpec> frame_styles() {
+    return {
+        {"TFrame", {{"background", c("background")}}, {}},
+        {"Surface.TFrame", {{"background", c("surface")}}, {}},
+        {"Toolbar.TFrame", {{"background", c("surface_alt")}}, {}},
+        {"Card.TFrame",
+         {{"background", c("surface")},
+          {"bordercolor", c("border")},
+          {"lightcolor", c("surface")},
+          {"darkcolor", c("surface")},
+          {"borderwidth", 1},
+          {"relief", "solid"}},
+         {}},
+        {"DangerCard.TFrame", {{"background", c("danger_light")}}, {}},
+    };
+}
+
+std::vector<StyleSpec> label_styles() {
+    return {
+        {"TLabel", {{"background", c("background")}, {"foreground", c("text")}}, {}},
+        {"Surface.TLabel", {{"background", c("surface")}, {"foreground", c("text")}}, {}},
+        {"Toolbar.TLabel", {{"background", c("surface_alt")}, {"foreground", c("text")}}, {}},
+        {"DangerCard.TLabel", {{"background", c("danger_light")}, {"foreground", "#874047"}}, {}},
+        {"DangerCardTitle.TLabel",
+         {{"background", c("danger_light")}, {"foreground", c("danger")}, {"font", arial_bold(10)}},
+         {}},
+        {"Title.TLabel", {{"font", arial_bold(22)}, {"foreground", c("navy")}}, {}},
+        {"Subtitle.TLabel", {{"font", arial(10)}, {"foreground", c("muted")}}, {}},
+        {"Section.TLabel", {{"font", arial_bold(11)}, {"foreground", c("navy")}}, {}},
+        {"CardValue.TLabel",
+         {{"font", arial_bold(18)}, {"background", c("surface")}, {"foreground", c("navy")}},
+         {}},
+        {"CardLabel.TLabel",
+         {{"font", arial_bold(9)}, {"background", c("surface")}, {"foreground", c("muted")}},
+         {}},
+    };
+}
+
+std::vector<StyleSpec> button_styles() {
+    return {
+        {"TButton",
+         {{"font", arial(9)},
+          {"foreground", c("navy")},
+          {"background", c("surface")},
+          {"bordercolor", c("border_strong")},
+          {"lightcolor", c("surface")},
+          {"darkcolor", c("surface")},
+          {"padding", pad(12, 8)},
+          {"borderwidth", 1},
+          {"relief", "flat"}},
+         {{"background", {{"active", c("aqua_light")}, {"pressed", "#DDEFF3"}}},
+          {"bordercolor", {{"focus", c("aqua")}, {"active", c("aqua")}}}}},
+        {"Accent.TButton",
+         {{"font", arial_bold(10)},
+          {"foreground", "white"},
+          {"background", c("teal")},
+          {"bordercolor", c("teal")},
+          {"lightcolor", c("teal")},
+          {"darkcolor", c("teal")},
+          {"padding", pad(15, 9)},
+          {"borderwidth", 0},
+          {"relief", "flat"}},
+         {{"background",
+           {{"active", c("teal_dark")}, {"pressed", "#0E4B50"}, {"disabled", "#9FB7B2"}}},
+          {"foreground", {{"disabled", "#E6EFED"}}}}},
+        {"Secondary.TButton",
+         {{"padding", pad(13, 8)},
+          {"background", c("surface")},
+          {"foreground", c("navy")},
+          {"bordercolor", c("border_strong")}},
+         {{"background", {{"active", c("aqua_light")}, {"pressed", "#DDEFF3"}}}}},
+        {"Danger.TButton",
+         {{"padding", pad(13, 8)},
+          {"foreground", "white"},
+          {"background", c("danger")},
+          {"bordercolor", c("danger")},
+          {"lightcolor", c("danger")},
+          {"darkcolor", c("danger")},
+          {"borderwidth", 0}},
+         {{"background", {{"active", "#A9383E"}, {"pressed", "#8E2D32"}, {"disabled", "#D9AFB2"}}},
+          {"foreground", {{"disabled", "#F8EEEE"}}}}},
+    };
+}
+
+std::vector<StyleSpec> table_and_tab_styles() {
+    return {
+        {"Treeview",
+         {{"rowheight", 36},
+          {"font", arial(9)},
+          {"background", c("surface")},
+          {"fieldbackground", c("surface")},
+          {"foreground", c("text")},
+          {"bordercolor", c("border")},
+          {"borderwidth", 0},
+          {"relief", "flat"}},
+         {{"background", {{"selected", "#DDF2F1"}}}, {"foreground", {{"selected", c("navy")}}}}},
+        {"Treeview.Heading",
+         {{"font", arial_bold(9)},
+          {"background", c("navy")},
+          {"foreground", "white"},
+          {"bordercolor", c("navy")},
+          {"lightcolor", c("navy")},
+          {"darkcolor", c("navy")},
+          {"padding", pad(8, 10)},
+          {"relief", "flat"}},
+         {{"background", {{"active", "#1D5961"}}}}},
+        {"TNotebook", {{"background", c("background")}, {"borderwidth", 0}}, {}},
+        {"TNotebook.Tab",
+         {{"padding", pad(16, 10)},
+          {"font", arial_bold(9)},
+          {"background", "#E7EEF1"},
+          {"foreground", c("muted")},
+          {"borderwidth", 0}},
+         {{"background", {{"selected", c("surface")}, {"active", c("aqua_light")}}},
+          {"foreground", {{"selected", c("teal")}, {"active", c("navy")}}}}},
+    };
+}
+
+std::vector<StyleSpec> input_styles() {
+    return {
+        {"TEntry",
+         {{"padding", 8},
+          {"fieldbackground", c("surface")},
+          {"bordercolor", c("border_strong")},
+          {"lightcolor", c("surface")},
+          {"darkcolor", c("surface")},
+          {"borderwidth", 1}},
+         {{"bordercolor", {{"focus", c("aqua")}}}}},
+        {"TCombobox",
+         {{"padding", 7},
+          {"fieldbackground", c("surface")},
+          {"background", c("surface")},
+          {"bordercolor", c("border_strong")},
+          {"arrowcolor", c("navy")},
+          {"borderwidth", 1}},
+         {{"bordercolor", {{"focus", c("aqua")}, {"readonly", c("border_strong")}}}}},
+        {"TCheckbutton", {{"background", c("background")}, {"foreground", c("text")}}, {}},
+        {"Surface.TCheckbutton", {{"background", c("surface")}, {"foreground", c("text")}}, {}},
+    };
+}
+
+void apply_style(tk::Interp& interp, const StyleSpec& style) {
+    std::vector<Obj> configure = {"ttk::style", "configure", style.name};
+    for (const StyleOption& option : style.options) {
+        configure.emplace_back("-" + option.name);
+        configure.push_back(option.value);
+    }
+    interp.call(configure);
+    for (const StateMap& map : style.maps) {
+        std::vector<Obj> pairs;
+        for (const auto& [state, value] : map.pairs) {
+            pairs.emplace_back(state);
+            pairs.emplace_back(value);
+        }
+        interp.call({"ttk::style", "map", style.name, "-" + map.option, Obj::list(pairs)});
+    }
+}
+
+}  // namespace
+
+std::string_view color(std::string_view key) {
+    for (const auto& [name, value] : COLORS) {
+        if (name == key) return value;
+    }
+    throw std::out_of_range("unknown colour key: " + std::string(key));
+}
+
+// Themed styles and the option database belong to the whole application, so
+// the root window only says whose styles they become.
+void configure_styles(tk::Interp& interp, std::string_view /*root*/) {
+    try {
+        interp.call({"ttk::style", "theme", "use", "clam"});
+    } catch (const tk::TclError&) {
+        // Without "clam" the platform's theme stays and gets the same styles.
+    }
+    interp.call({"option", "add", "*Font", arial(10)});
+    interp.call({"option", "add", "*tearOff", 0});
+    for (const auto& group : {frame_styles(), label_styles(), button_styles(),
+                              table_and_tab_styles(), input_styles()}) {
+        for (const StyleSpec& style : group) apply_style(interp, style);
+    }
+}
+
+void clear_children(tk::Interp& interp, std::string_view container) {
+    for (const Obj& child : interp.call({"winfo", "children", container}).elements(interp.raw())) {
+        interp.call({"destroy", child});
+    }
+}
+
+}  // namespace krestal

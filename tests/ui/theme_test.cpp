@@ -1,0 +1,140 @@
+#include "widgets/theme.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "tk/interp.h"
+
+namespace krestal {
+namespace {
+
+using tk::Interp;
+
+class Theme : public ::testing::Test {
+  protected:
+    void SetUp() override { configure_styles(interp); }
+
+    std::string lookup(const char* style, const char* option, const char* state = nullptr) {
+        if (state == nullptr) return interp.text({"ttk::style", "lookup", style, option});
+        return interp.text({"ttk::style", "lookup", style, option, state});
+    }
+
+    Interp interp;
+};
+
+TEST(Colors, EveryKeyIsUniqueAndUpperCaseHex) {
+    std::set<std::string_view> keys;
+    for (const auto& [key, value] : COLORS) {
+        EXPECT_TRUE(keys.insert(key).second) << key;
+        EXPECT_EQ(color(key), value);
+        ASSERT_EQ(value.size(), 7u) << key;
+        EXPECT_EQ(value.find_first_not_of("#0123456789ABCDEF", 1), std::string_view::npos) << key;
+    }
+    EXPECT_EQ(color("navy"), "#143F46");
+    EXPECT_EQ(color("blue"), "#4AA9C2");
+    EXPECT_THROW(color("purple"), std::out_of_range);
+}
+
+TEST_F(Theme, SelectsClamAndSetsTheClassicDefaults) {
+    EXPECT_EQ(interp.text({"ttk::style", "theme", "use"}), "clam");
+    interp.call({"label", ".classic"});
+    interp.call({"menu", ".menu"});
+    EXPECT_EQ(interp.text({".classic", "cget", "-font"}), "Arial 10");
+    EXPECT_EQ(interp.text({".menu", "cget", "-tearoff"}), "0");
+}
+
+TEST_F(Theme, StylesCarryTheirOptions) {
+    struct Case {
+        const char* style;
+        const char* option;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"TFrame", "-background", "#F4F7F9"},
+        {"Card.TFrame", "-bordercolor", "#DEE7EB"},
+        {"Card.TFrame", "-relief", "solid"},
+        {"TLabel", "-background", "#F4F7F9"},
+        {"Surface.TLabel", "-background", "#FFFFFF"},
+        {"DangerCard.TLabel", "-foreground", "#874047"},
+        {"Title.TLabel", "-font", "Arial 22 bold"},
+        {"CardLabel.TLabel", "-font", "Arial 9 bold"},
+        {"TButton", "-font", "Arial 9"},
+        {"TButton", "-padding", "12 8"},
+        {"Accent.TButton", "-foreground", "white"},
+        {"Accent.TButton", "-padding", "15 9"},
+        {"Treeview", "-rowheight", "36"},
+        {"Treeview.Heading", "-background", "#143F46"},
+        {"TNotebook.Tab", "-padding", "16 10"},
+        {"TEntry", "-padding", "8"},
+        {"TCombobox", "-arrowcolor", "#143F46"},
+        {"Surface.TCheckbutton", "-background", "#FFFFFF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lookup(c.style, c.option), c.expected) << c.style << " " << c.option;
+    }
+}
+
+TEST_F(Theme, PrefixedStylesInheritWhatTheyDoNotSet) {
+    // Titles set no background; secondary and danger buttons set no font or relief.
+    EXPECT_EQ(lookup("Title.TLabel", "-background"), "#F4F7F9");
+    EXPECT_EQ(lookup("Secondary.TButton", "-font"), "Arial 9");
+    EXPECT_EQ(lookup("Danger.TButton", "-relief"), "flat");
+    EXPECT_EQ(lookup("Secondary.TButton", "-bordercolor", "focus"), "#59B5CF");
+}
+
+TEST_F(Theme, StateMapsKeepTheirOrder) {
+    EXPECT_EQ(interp.text({"ttk::style", "map", "TButton", "-background"}),
+              "active #EAF7FB pressed #DDEFF3");
+    EXPECT_EQ(interp.text({"ttk::style", "map", "Accent.TButton", "-background"}),
+              "active #155A60 pressed #0E4B50 disabled #9FB7B2");
+    EXPECT_EQ(interp.text({"ttk::style", "map", "TNotebook.Tab", "-foreground"}),
+              "selected #1E7379 active #143F46");
+    EXPECT_EQ(interp.text({"ttk::style", "map", "TCombobox", "-bordercolor"}),
+              "focus #59B5CF readonly #C9D6DB");
+}
+
+TEST_F(Theme, DisabledButtonsShowTheirMutedColours) {
+    EXPECT_EQ(lookup("Danger.TButton", "-background", "disabled"), "#D9AFB2");
+    EXPECT_EQ(lookup("Danger.TButton", "-foreground", "disabled"), "#F8EEEE");
+    EXPECT_EQ(lookup("Accent.TButton", "-background", "disabled"), "#9FB7B2");
+    EXPECT_EQ(lookup("Accent.TButton", "-foreground", "disabled"), "#E6EFED");
+    EXPECT_EQ(lookup("Treeview", "-background", "selected"), "#DDF2F1");
+}
+
+TEST(ThemeWithoutClam, TheStylesAreStillConfigured) {
+    Interp interp;
+    // A toolkit that refuses the theme name: the refusal must be swallowed.
+    interp.call({"rename", "::ttk::style", "::ttk::real_style"});
+    interp.call({"proc", "::ttk::style", "args",
+                 "if {$args eq {theme use clam}} {error {no such theme}}\n"
+                 "::ttk::real_style {*}$args"});
+    EXPECT_NO_THROW(configure_styles(interp));
+    EXPECT_NE(interp.text({"ttk::style", "theme", "use"}), "clam");
+    EXPECT_EQ(interp.text({"ttk::style", "configure", "Treeview", "-rowheight"}), "36");
+    EXPECT_EQ(interp.text({"ttk::style", "map", "Danger.TButton", "-foreground"}),
+              "disabled #F8EEEE");
+}
+
+TEST(ClearChildren, EmptiesTheContainerAndKeepsIt) {
+    Interp interp;
+    configure_styles(interp);
+    interp.call({"ttk::frame", ".holder", "-style", "Surface.TFrame", "-padding", 10});
+    interp.call({"ttk::label", ".holder.a", "-text", "a"});
+    interp.call({"ttk::frame", ".holder.b"});
+    interp.call({"ttk::label", ".holder.b.inner"});
+    interp.call({"toplevel", ".holder.c"});
+
+    clear_children(interp, ".holder");
+    EXPECT_EQ(interp.text({"winfo", "children", ".holder"}), "");
+    EXPECT_FALSE(interp.exists(".holder.b.inner"));
+    EXPECT_NO_THROW(clear_children(interp, ".holder"));
+    EXPECT_TRUE(interp.exists(".holder"));
+    EXPECT_EQ(interp.text({".holder", "cget", "-style"}), "Surface.TFrame");
+    EXPECT_EQ(interp.text({".holder", "cget", "-padding"}), "10");
+}
+
+}  // namespace
+}  // namespace krestal
