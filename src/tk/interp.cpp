@@ -10,12 +10,31 @@ namespace krestal::tk {
 namespace {
 
 // The closure of a registered command; owned by Tcl, freed with the command.
+// A command may be deleted while it runs (a button that closes its own
+// window): the closure then lives until the call has returned.
 struct Closure {
     Handler handler;
+    int running = 0;
+    bool deleted = false;
+};
+
+// Keeps a closure alive for the length of one call.
+class RunningCall {
+  public:
+    explicit RunningCall(Closure* closure) : closure_(closure) { ++closure_->running; }
+    ~RunningCall() {
+        if (--closure_->running == 0 && closure_->deleted) delete closure_;
+    }
+    RunningCall(const RunningCall&) = delete;
+    RunningCall& operator=(const RunningCall&) = delete;
+
+  private:
+    Closure* closure_;
 };
 
 int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     auto* closure = static_cast<Closure*>(data);
+    RunningCall running(closure);
     try {
         std::vector<Obj> arguments;
         arguments.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "tk/interp.h"
 #include "tk/var.h"
@@ -64,6 +65,20 @@ TEST(TkBinding, WidgetCommandsGoWithTheirWidget) {
     std::string name = interp.command_for(".f", [] {});
     EXPECT_EQ(interp.text({"info", "commands", name}), name);
     interp.call({"destroy", ".f"});
+    EXPECT_EQ(interp.text({"info", "commands", name}), "");
+}
+
+TEST(TkBinding, ACommandMayDestroyItsOwnWidgetWhileItRuns) {
+    Interp interp;
+    interp.call({"ttk::frame", ".f"});
+    auto runs = std::make_shared<int>(0);
+    std::string name = interp.command_for(".f", [&interp, runs] {
+        interp.call({"destroy", ".f"});
+        ++*runs;  // the closure is still alive here
+    });
+    interp.call({name});
+    EXPECT_EQ(*runs, 1);
+    EXPECT_EQ(runs.use_count(), 1) << "the closure was not freed after the call";
     EXPECT_EQ(interp.text({"info", "commands", name}), "");
 }
 
