@@ -51,7 +51,12 @@ int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
 }
 
 void free_closure(ClientData data) {
-    delete static_cast<Closure*>(data);
+    auto* closure = static_cast<Closure*>(data);
+    if (closure->running > 0) {
+        closure->deleted = true;
+    } else {
+        delete closure;
+    }
 }
 
 // Errors in event handlers go to the standard error stream and the loop goes on.
