@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "pages/page_host.h"
+#include "tk/interp.h"
+
+namespace krestal {
+
+// One column of a table: key, heading, initial width in pixels, anchor of the cells.
+struct ColumnSpec {
+    std::string key;
+    std::string heading;
+    int width = 100;
+    std::string anchor = "w";
+};
+
+// A themed tree view with headings only, single selection, both scrollbars and
+// the five row tags (overdue, partial, paid, incoming, outgoing), packed into a
+// surface frame that fills the parent. Returns the tree view's path.
+std::string make_tree(tk::Interp& interp, const std::string& parent,
+                      const std::vector<ColumnSpec>& columns, int height = 12);
+
+// What every page of the main window is: a padded themed frame with a title
+// block, reloaded by `refresh`.
+class BasePage {
+  public:
+    BasePage(tk::Interp& interp, const std::string& parent, const Database& database,
+             PageHost& app);
+    virtual ~BasePage() = default;
+    BasePage(const BasePage&) = delete;
+    BasePage& operator=(const BasePage&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // Reloads the page's data; safe to call at any time, any number of times.
+    virtual void refresh() {}
+
+    // Items pages open the editor for a new item of their type (Ctrl+N).
+    virtual bool is_items_page() const { return false; }
+    virtual void _add() {}
+
+    // The base currency's code when the page was built; the main window
+    // replaces it after a database reset.
+    std::string currency;
+
+  protected:
+    // The title block at the top of the page; returns its frame's path.
+    std::string title_block(const std::string& title, const std::string& subtitle = "");
+
+    tk::Interp& interp;
+    const Database& database;
+    PageHost& app;
+
+  private:
+    std::string path_;
+};
+
+}  // namespace krestal

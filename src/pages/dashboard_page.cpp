@@ -1,0 +1,168 @@
+#include "pages/dashboard_page.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "utils/codes.h"
+#include "utils/dates.h"
+#include "utils/money.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+namespace {
+
+using tk::Obj;
+
+constexpr int FORECAST_DAYS = 30;
+
+std::string no_value() {
+    return "—";
+}
+
+}  // namespace
+
+DashboardPage::DashboardPage(tk::Interp& interp, const std::string& parent,
+                             const Database& database, PageHost& app)
+    : BasePage(interp, parent, database, app),
+      cards_{{
+          {"balance", "Наличност", std::string(color("blue")), nullptr},
+          {"receivables", "Неполучени вземания", std::string(color("success")), nullptr},
+          {"payables", "Неплатени задължения", std::string(color("warning")), nullptr},
+          {"overdue_in", "Просрочени вземания", "#D26A43", nullptr},
+          {"overdue_out", "Просрочени задължения", std::string(color("danger")), nullptr},
+      }},
+      low_point_(std::make_unique<tk::Var>(interp)) {
+    title_block("Обобщение", "Текуща ликвидност, вземания, задължения и 30-дневна прогноза");
+    build_cards();
+    build_panes();
+}
+
+void DashboardPage::build_cards() {
+    const std::string row = path() + ".cards";
+    interp.call({"ttk::frame", row});
+    interp.call({"pack", row, "-fill", "x", "-pady", Obj::list({0, 18})});
+
+    const int last = static_cast<int>(cards_.size()) - 1;
+    for (int index = 0; index <= last; ++index) {
+        Card& card = cards_[index];
+        card.value = std::make_unique<tk::Var>(interp, no_value());
+        interp.call({"grid", "columnconfigure", row, index, "-weight", 1, "-uniform", "cards"});
+
+        // Classic frames: the white card with its thin border and the accent strip
+        // take their colours directly.
+        const std::string frame = row + "." + card.key;
+        interp.call({"frame", frame, "-background", color("surface"), "-borderwidth", 0,
+                     "-highlightthickness", 1, "-highlightbackground", color("border"),
+                     "-highlightcolor", color("border")});
+        interp.call({"grid", frame, "-row", 0, "-column", index, "-sticky", "nsew", "-padx",
+                     Obj::list({index == 0 ? 0 : 5, index == last ? 0 : 5})});
+
+        interp.call({"frame", frame + ".strip", "-height", 4, "-background", card.accent,
+                     "-borderwidth", 0, "-highlightthickness", 0});
+        interp.call({"pack", frame + ".strip", "-side", "top", "-fill", "x"});
+
+        const std::string body = frame + ".body";
+        interp.call({"ttk::frame", body, "-style", "Surface.TFrame", "-padding",
+                     Obj::list({15, 14, 15, 14})});
+        interp.call({"pack", body, "-fill", "both", "-expand", 1});
+        interp.call(
+            {"ttk::label", body + ".label", "-text", card.label, "-style", "CardLabel.TLabel"});
+        interp.call({"pack", body + ".label", "-anchor", "w"});
+        interp.call({"ttk::label", body + ".value", "-textvariable", card.value->name(), "-style",
+                     "CardValue.TLabel"});
+        interp.call({"pack", body + ".value", "-anchor", "w", "-pady", Obj::list({7, 0})});
+    }
+}
+
+void DashboardPage::build_panes() {
+    const std::string panes = path() + ".panes";
+    interp.call({"ttk::panedwindow", panes, "-orient", "horizontal"});
+    interp.call({"pack", panes, "-fill", "both", "-expand", 1});
+
+    const std::string chart_card = panes + ".chart_card";
+    interp.call({"ttk::frame", chart_card, "-style", "Card.TFrame", "-padding", 16});
+    interp.call({panes, "add", chart_card, "-weight", 3});
+    chart_ = std::make_unique<SimpleChart>(interp, chart_card + ".chart",
+                                           std::vector<Obj>{"-height", 360});
+    interp.call({"pack", chart_->path(), "-fill", "both", "-expand", 1});
+    interp.call({"ttk::label", chart_card + ".low_point", "-textvariable", low_point_->name(),
+                 "-style", "Surface.TLabel"});
+    interp.call({"pack", chart_card + ".low_point", "-anchor", "w", "-pady", Obj::list({8, 0})});
+
+    const std::string list_card = panes + ".list_card";
+    interp.call({"ttk::frame", list_card, "-style", "Card.TFrame", "-padding", 16});
+    interp.call({panes, "add", list_card, "-weight", 2});
+    interp.call({"ttk::label", list_card + ".heading", "-text", "Предстоящи и просрочени позиции",
+                 "-style", "Surface.TLabel", "-font", Obj::list({"Arial", 11, "bold"})});
+    interp.call({"pack", list_card + ".heading", "-anchor", "w", "-pady", Obj::list({0, 10})});
+    tree_ = make_tree(interp, list_card,
+                      {
+                          {"due", "Падеж", 92, "center"},
+                          {"type", "Вид", 92, "w"},
+                          {"name", "Контрагент/описание", 180, "w"},
+                          {"remaining", "Остатък", 115, "e"},
+                      },
+                      10);
+}
+
+std::string DashboardPage::card_value(const std::string& key) const {
+    for (const Card& card : cards_) {
+        if (card.key == key) return card.value->get();
+    }
+    throw std::out_of_range("no dashboard card " + key);
+}
+
+void DashboardPage::refresh() {
+    const DashboardStats stats = database.dashboard_stats();
+    fill_cards(stats);
+    fill_table();
+    fill_chart();
+    fill_low_point(stats);
+}
+
+void DashboardPage::fill_cards(const DashboardStats& stats) {
+    const std::array<Minor, 5> values = {stats.balance_minor, stats.receivables_minor,
+                                         stats.payables_minor, stats.overdue_receivables_minor,
+                                         stats.overdue_payables_minor};
+    for (std::size_t index = 0; index < cards_.size(); ++index) {
+        cards_[index].value->set(format_money(values[index], currency));
+    }
+}
+
+void DashboardPage::fill_table() {
+    interp.call({tree_, "delete", interp.call({tree_, "children", ""})});
+    for (const CashItemView& item : database.upcoming_items()) {
+        const Obj values = Obj::list({
+            item.due_date,
+            std::string(label_for(ITEM_LABELS, static_cast<int>(item.item_type))),
+            item.display_name,
+            format_money(item.remaining_minor, currency),
+        });
+        const Obj tags = item.status == STATUS_OVERDUE ? Obj::list({"overdue"}) : Obj::list({});
+        interp.call({tree_, "insert", "", "end", "-values", values, "-tags", tags});
+    }
+}
+
+void DashboardPage::fill_chart() {
+    const std::string today = today_iso();
+    std::vector<std::string> labels;
+    ChartSeries series{"Прогнозна наличност", {}, std::string(color("teal"))};
+    for (const ForecastDay& day : database.forecast(today, add_days(today, FORECAST_DAYS))) {
+        labels.push_back(day.date.substr(5));
+        series.values.push_back(static_cast<double>(day.projected_balance_minor) / 100.0);
+    }
+    chart_->set_data("Прогнозна обща наличност (" + currency + ")", std::move(labels),
+                     {std::move(series)}, "line");
+}
+
+void DashboardPage::fill_low_point(const DashboardStats& stats) {
+    if (!stats.low_point) return;
+    const ForecastDay& day = *stats.low_point;
+    std::string text =
+        "Най-ниска прогнозна наличност: " + format_money(day.projected_balance_minor, currency) +
+        " на " + day.date;
+    if (day.projected_balance_minor < 0) text += " — ликвиден недостиг";
+    low_point_->set(text);
+}
+
+}  // namespace krestal

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "pages/base_page.h"
+#include "tk/var.h"
+#include "widgets/simple_chart.h"
+
+namespace krestal {
+
+// The summary page: five figure cards, the 30-day projection of the total
+// balance with its lowest point, and the next open items. It only reads.
+class DashboardPage : public BasePage {
+  public:
+    DashboardPage(tk::Interp& interp, const std::string& parent, const Database& database,
+                  PageHost& app);
+
+    void refresh() override;
+
+    // For inspection (tests, screenshots).
+    // The shown text of a card: balance, receivables, payables, overdue_in, overdue_out.
+    std::string card_value(const std::string& key) const;
+    std::string low_point_text() const { return low_point_->get(); }
+    const std::string& tree() const { return tree_; }
+    SimpleChart& chart() { return *chart_; }
+
+  private:
+    struct Card {
+        std::string key;
+        std::string label;
+        std::string accent;
+        std::unique_ptr<tk::Var> value;
+    };
+
+    void build_cards();
+    void build_panes();
+    void fill_cards(const DashboardStats& stats);
+    void fill_table();
+    void fill_chart();
+    void fill_low_point(const DashboardStats& stats);
+
+    std::array<Card, 5> cards_;
+    std::unique_ptr<tk::Var> low_point_;
+    std::unique_ptr<SimpleChart> chart_;
+    std::string tree_;
+};
+
+}  // namespace krestal

@@ -1,0 +1,72 @@
+#include <array>
+#include <string_view>
+
+#include "pages/base_page.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+namespace {
+
+using tk::Obj;
+
+// Only these columns take the width a table has beyond the sum of its columns.
+constexpr std::array<std::string_view, 5> STRETCH_KEYS = {"name", "detail", "category", "allocated",
+                                                          "description"};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> ROW_TAGS = {{
+    {"overdue", "danger"},
+    {"partial", "warning"},
+    {"paid", "success"},
+    {"incoming", "success"},
+    {"outgoing", "danger"},
+}};
+
+bool stretches(const std::string& key) {
+    for (std::string_view stretch_key : STRETCH_KEYS) {
+        if (key == stretch_key) return true;
+    }
+    return false;
+}
+
+void configure_column(tk::Interp& interp, const std::string& tree, const ColumnSpec& column) {
+    interp.call({tree, "heading", column.key, "-text", column.heading});
+    interp.call({tree, "column", column.key, "-width", column.width, "-minwidth", 50, "-anchor",
+                 column.anchor, "-stretch", stretches(column.key) ? 1 : 0});
+}
+
+}  // namespace
+
+std::string make_tree(tk::Interp& interp, const std::string& parent,
+                      const std::vector<ColumnSpec>& columns, int height) {
+    const std::string frame = interp.unique_path(parent, "table");
+    interp.call({"ttk::frame", frame, "-style", "Surface.TFrame"});
+    interp.call({"pack", frame, "-fill", "both", "-expand", 1});
+
+    std::vector<Obj> keys;
+    for (const ColumnSpec& column : columns) keys.emplace_back(column.key);
+    const std::string tree = frame + ".tree";
+    const std::string vertical = frame + ".vertical";
+    const std::string horizontal = frame + ".horizontal";
+    interp.call({"ttk::treeview", tree, "-columns", Obj::list(keys), "-show", "headings", "-height",
+                 height, "-selectmode", "browse"});
+    interp.call({"ttk::scrollbar", vertical, "-orient", "vertical", "-command",
+                 Obj::list({tree, "yview"})});
+    interp.call({"ttk::scrollbar", horizontal, "-orient", "horizontal", "-command",
+                 Obj::list({tree, "xview"})});
+    interp.call({tree, "configure", "-yscrollcommand", Obj::list({vertical, "set"}),
+                 "-xscrollcommand", Obj::list({horizontal, "set"})});
+
+    interp.call({"grid", tree, "-row", 0, "-column", 0, "-sticky", "nsew"});
+    interp.call({"grid", vertical, "-row", 0, "-column", 1, "-sticky", "ns"});
+    interp.call({"grid", horizontal, "-row", 1, "-column", 0, "-sticky", "ew"});
+    interp.call({"grid", "rowconfigure", frame, 0, "-weight", 1});
+    interp.call({"grid", "columnconfigure", frame, 0, "-weight", 1});
+
+    for (const ColumnSpec& column : columns) configure_column(interp, tree, column);
+    for (const auto& [tag, colour_key] : ROW_TAGS) {
+        interp.call({tree, "tag", "configure", tag, "-foreground", color(colour_key)});
+    }
+    return tree;
+}
+
+}  // namespace krestal

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace krestal {
+
+// What a page needs of the main window. Pages depend on this rather than on the
+// window itself, so a page can be built and tested without the whole window.
+class PageHost {
+  public:
+    virtual ~PageHost() = default;
+    // Reloads every page; called after every successful change.
+    virtual void refresh_all() = 0;
+    // Called by the backup page after the database has been reset.
+    virtual void handle_database_reset() = 0;
+};
+
+}  // namespace krestal

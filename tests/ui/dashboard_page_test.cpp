@@ -1,0 +1,298 @@
+#include "pages/dashboard_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/test_database.h"
+#include "tk/interp.h"
+#include "utils/codes.h"
+#include "utils/dates.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+namespace {
+
+using testing::TestDatabase;
+using tk::Obj;
+
+constexpr const char* HOSTILE = "[exec touch /tmp/krestal-dashboard-pwned] $env(HOME) {";
+
+struct NoHost : PageHost {
+    void refresh_all() override {}
+    void handle_database_reset() override {}
+};
+
+struct Row {
+    std::vector<std::string> values;
+    std::string tags;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    out << "{";
+    for (const std::string& value : row.values) out << value << " | ";
+    return out << "tags: " << row.tags << "}";
+}
+
+// A business of today: an account with an opening balance and open items of
+// every kind around today, built through the data store's own operations.
+class DashboardPageTest : public ::testing::Test {
+  protected:
+    DashboardPageTest() : today(today_iso()) {
+        configure_styles(interp);
+        interp.call({"wm", "geometry", ".", "1400x860"});
+    }
+
+    DashboardPage& page() {
+        if (!page_) {
+            page_ = std::make_unique<DashboardPage>(interp, ".", database.db(), host);
+            interp.call({"pack", page_->path(), "-fill", "both", "-expand", 1});
+        }
+        return *page_;
+    }
+
+    Id account() {
+        if (!account_) account_ = database.db().save_account("Банка", ACCOUNT_BANK);
+        return *account_;
+    }
+
+    void opening_balance(Minor amount) {
+        database.db().create_adjustment({.transaction_date = today,
+                                         .account_id = account(),
+                                         .amount_minor = amount,
+                                         .incoming = true,
+                                         .description = "Начално салдо",
+                                         .opening = true});
+    }
+
+    Id item(int type, const std::string& name, Minor amount, int due_in_days) {
+        CashItemInput input;
+        input.item_type = type;
+        input.document_date = add_days(today, -20);
+        input.net_amount_minor = amount;
+        input.due_date = add_days(today, due_in_days);
+        if (type == ITEM_EXPENSE) {
+            input.description = name;
+        } else {
+            input.counterparty_name = name;
+            input.vat_rate_id = zero_rate();
+        }
+        return database.db().add_cash_item(input);
+    }
+
+    void pay(Id item_id, Minor amount) {
+        SettlementRequest request;
+        request.transaction_date = today;
+        request.account_id = account();
+        request.allocations = {{item_id, amount}};
+        database.db().create_settlement(request);
+    }
+
+    Id zero_rate() {
+        for (const VatRate& rate : database.db().list_vat_rates()) {
+            if (rate.rate_basis_points == 0) return rate.id;
+        }
+        throw std::runtime_error("no zero VAT rate");
+    }
+
+    std::vector<Row> rows() {
+        std::vector<Row> result;
+        const std::string tree = page().tree();
+        for (const Obj& id : interp.call({tree, "children", ""}).elements()) {
+            Row row;
+            for (const Obj& value : interp.call({tree, "item", id, "-values"}).elements()) {
+                row.values.push_back(value.str());
+            }
+            row.tags = interp.text({tree, "item", id, "-tags"});
+            result.push_back(row);
+        }
+        return result;
+    }
+
+    std::map<std::string, std::string> cards() {
+        std::map<std::string, std::string> values;
+        for (const char* key :
+             {"balance", "receivables", "payables", "overdue_in", "overdue_out"}) {
+            values[key] = page().card_value(key);
+        }
+        return values;
+    }
+
+    // Texts drawn on the chart's canvas.
+    std::vector<std::string> chart_texts() {
+        std::vector<std::string> texts;
+        const std::string canvas = page().chart().path();
+        for (const Obj& id : interp.call({canvas, "find", "withtag", "all"}).elements()) {
+            if (interp.text({canvas, "type", id}) == "text") {
+                texts.push_back(interp.text({canvas, "itemcget", id, "-text"}));
+            }
+        }
+        return texts;
+    }
+
+    std::size_t chart_items(const std::string& type) {
+        std::size_t count = 0;
+        const std::string canvas = page().chart().path();
+        for (const Obj& id : interp.call({canvas, "find", "withtag", "all"}).elements()) {
+            if (interp.text({canvas, "type", id}) == type) ++count;
+        }
+        return count;
+    }
+
+    const std::string today;
+    TestDatabase database;
+    tk::Interp interp;
+    NoHost host;
+    std::optional<Id> account_;
+    std::unique_ptr<DashboardPage> page_;
+};
+
+TEST_F(DashboardPageTest, ShowsDashesUntilTheFirstRefresh) {
+    for (const auto& [key, value] : cards()) EXPECT_EQ(value, "—") << key;
+    EXPECT_EQ(page().low_point_text(), "");
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(DashboardPageTest, EmptyDatabaseShowsZeroEverywhere) {
+    page().refresh();
+    for (const auto& [key, value] : cards()) EXPECT_EQ(value, "0,00 EUR") << key;
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(page().low_point_text(), "Най-ниска прогнозна наличност: 0,00 EUR на " + today);
+}
+
+TEST_F(DashboardPageTest, FiguresRowsAndLowPointOfAKnownBusiness) {
+    opening_balance(100000);
+    item(ITEM_SALE, "Клиент А", 30000, -5);                           // overdue receivable
+    const Id partly = item(ITEM_PURCHASE, "Доставчик Б", 20000, -3);  // past due, partly paid
+    pay(partly, 5000);
+    item(ITEM_EXPENSE, "Данък", 150000, 10);  // due in ten days
+    const Id paid = item(ITEM_PURCHASE, "Доставчик В", 10000, -1);
+    pay(paid, 10000);  // settled: never listed
+    const Id cancelled = item(ITEM_SALE, "Клиент Г", 7000, 2);
+    database.db().cancel_cash_item(cancelled);
+    item(ITEM_PURCHASE, "Доставчик Д", 40000, -2);  // overdue payable
+
+    page().refresh();
+
+    // 1000 - 50 - 100 on the account; the partly paid purchase is not overdue.
+    const std::map<std::string, std::string> expected_cards = {
+        {"balance", "850,00 EUR"},    {"receivables", "300,00 EUR"}, {"payables", "2 050,00 EUR"},
+        {"overdue_in", "300,00 EUR"}, {"overdue_out", "400,00 EUR"},
+    };
+    EXPECT_EQ(cards(), expected_cards);
+
+    const std::vector<Row> expected_rows = {
+        {{add_days(today, -5), "Продажба", "Клиент А", "300,00 EUR"}, "overdue"},
+        {{add_days(today, -3), "Покупка", "Доставчик Б", "150,00 EUR"}, ""},
+        {{add_days(today, -2), "Покупка", "Доставчик Д", "400,00 EUR"}, "overdue"},
+        {{add_days(today, 10), "Друг разход", "Данък", "1 500,00 EUR"}, ""},
+    };
+    EXPECT_EQ(rows(), expected_rows);
+
+    // Today: 850 + 300 - 150 - 400 = 600; in ten days 600 - 1500 = -900.
+    EXPECT_EQ(page().low_point_text(), "Най-ниска прогнозна наличност: -900,00 EUR на " +
+                                           add_days(today, 10) + " — ликвиден недостиг");
+}
+
+TEST_F(DashboardPageTest, ExactlyZeroAtTheLowPointIsNoShortfall) {
+    opening_balance(10000);
+    item(ITEM_EXPENSE, "Наем", 10000, 2);
+    page().refresh();
+    EXPECT_EQ(page().low_point_text(),
+              "Най-ниска прогнозна наличност: 0,00 EUR на " + add_days(today, 2));
+}
+
+TEST_F(DashboardPageTest, ListsOnlyTheFirstTwelveOpenItemsByDueDate) {
+    for (int day = 0; day < 14; ++day)
+        item(ITEM_EXPENSE, "Разход " + std::to_string(day), 100, day - 7);
+    page().refresh();
+    const std::vector<Row> listed = rows();
+    ASSERT_EQ(listed.size(), 12u);
+    EXPECT_EQ(listed.front().values[0], add_days(today, -7));
+    EXPECT_EQ(listed.back().values[0], add_days(today, 4));
+}
+
+TEST_F(DashboardPageTest, RefreshReplacesTheRows) {
+    const Id first = item(ITEM_EXPENSE, "Първи", 100, 1);
+    page().refresh();
+    ASSERT_EQ(rows().size(), 1u);
+    database.db().cancel_cash_item(first);
+    item(ITEM_EXPENSE, "Втори", 100, 1);
+    page().refresh();
+    const std::vector<Row> listed = rows();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].values[2], "Втори");
+}
+
+TEST_F(DashboardPageTest, ChartShowsThe31DayProjectionAsALine) {
+    opening_balance(10000);
+    page().refresh();
+    interp.update();
+    const std::vector<std::string> texts = chart_texts();
+    auto shown = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(shown("Прогнозна обща наличност (EUR)"));
+    EXPECT_TRUE(shown("Прогнозна наличност"));
+    EXPECT_TRUE(shown(today.substr(5)));
+    EXPECT_TRUE(shown(add_days(today, 28).substr(5)));
+    EXPECT_EQ(chart_items("oval"), 31u);
+    const std::string canvas = page().chart().path();
+    bool teal_line = false;
+    for (const Obj& id : interp.call({canvas, "find", "withtag", "all"}).elements()) {
+        if (interp.text({canvas, "type", id}) == "line" &&
+            interp.text({canvas, "itemcget", id, "-fill"}) == color("teal")) {
+            teal_line = true;
+        }
+    }
+    EXPECT_TRUE(teal_line);
+    EXPECT_EQ(interp.text({canvas, "cget", "-height"}), "360");
+}
+
+TEST_F(DashboardPageTest, NamesAreShownLiterally) {
+    std::filesystem::remove("/tmp/krestal-dashboard-pwned");
+    item(ITEM_SALE, HOSTILE, 100, 3);
+    page().refresh();
+    interp.update();
+    const std::vector<Row> listed = rows();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].values[2], HOSTILE);
+    EXPECT_FALSE(std::filesystem::exists("/tmp/krestal-dashboard-pwned"));
+}
+
+TEST_F(DashboardPageTest, TableHasTheFourColumns) {
+    const std::string tree = page().tree();
+    struct Column {
+        const char* key;
+        const char* heading;
+        const char* width;
+        const char* anchor;
+    };
+    const Column columns[] = {{"due", "Падеж", "92", "center"},
+                              {"type", "Вид", "92", "w"},
+                              {"name", "Контрагент/описание", "180", "w"},
+                              {"remaining", "Остатък", "115", "e"}};
+    std::vector<std::string> keys;
+    for (const Obj& key : interp.call({tree, "cget", "-columns"}).elements()) {
+        keys.push_back(key.str());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"due", "type", "name", "remaining"}));
+    for (const Column& column : columns) {
+        SCOPED_TRACE(column.key);
+        EXPECT_EQ(interp.text({tree, "heading", column.key, "-text"}), column.heading);
+        EXPECT_EQ(interp.text({tree, "column", column.key, "-width"}), column.width);
+        EXPECT_EQ(interp.text({tree, "column", column.key, "-anchor"}), column.anchor);
+    }
+    EXPECT_EQ(interp.text({tree, "cget", "-height"}), "10");
+}
+
+}  // namespace
+}  // namespace krestal
