@@ -204,6 +204,11 @@ void apply_style(tk::Interp& interp, const StyleSpec& style) {
     }
 }
 
+// The classic widget classes that take the default font.
+constexpr const char* CLASSIC_WIDGET_CLASSES[] = {
+    "Button", "Canvas",     "Checkbutton", "Entry",       "Label", "Labelframe", "Listbox",
+    "Menu",   "Menubutton", "Message",     "Radiobutton", "Scale", "Spinbox",    "Text"};
+
 }  // namespace
 
 std::string_view color(std::string_view key) {
@@ -221,7 +226,12 @@ void configure_styles(tk::Interp& interp, std::string_view /*root*/) {
     } catch (const tk::TclError&) {
         // Without "clam" the platform's theme stays and gets the same styles.
     }
-    interp.call({"option", "add", "*Font", arial(10)});
+    // Arial 10 for every classic widget that names no font. A bare "*Font"
+    // would also fill the -font option of themed labels and hide the fonts of
+    // their styles, so the pattern names the classic classes.
+    for (const char* widget_class : CLASSIC_WIDGET_CLASSES) {
+        interp.call({"option", "add", std::string("*") + widget_class + ".Font", arial(10)});
+    }
     interp.call({"option", "add", "*tearOff", 0});
     for (const auto& group : {frame_styles(), label_styles(), button_styles(),
                               table_and_tab_styles(), input_styles()}) {

@@ -46,6 +46,16 @@ TEST_F(Theme, SelectsClamAndSetsTheClassicDefaults) {
     EXPECT_EQ(interp.text({".menu", "cget", "-tearoff"}), "0");
 }
 
+TEST_F(Theme, ThemedLabelsKeepTheFontsOfTheirStyles) {
+    interp.call({"ttk::label", ".title", "-style", "Title.TLabel", "-text", "Обобщение"});
+    interp.call({"ttk::label", ".plain", "-text", "Обобщение"});
+    EXPECT_EQ(interp.text({".title", "cget", "-font"}), "");
+    interp.call({"pack", ".title", ".plain"});
+    interp.update_idletasks();
+    EXPECT_GT(interp.call({"winfo", "reqheight", ".title"}).as_int(),
+              interp.call({"winfo", "reqheight", ".plain"}).as_int() + 10);
+}
+
 TEST_F(Theme, StylesCarryTheirOptions) {
     struct Case {
         const char* style;
