@@ -1,16 +1,25 @@
 #include "app/startup.h"
 
+#include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <memory>
 #include <string_view>
 
+#include "app/krestal_app.h"
 #include "app/startup_log.h"
 #include "backup/backup_service.h"
 #include "db/database.h"
+#include "platform/paths.h"
 #include "selftest/self_test.h"
+#include "tk/interp.h"
+#include "tk/tk_prompts.h"
 
 namespace krestal {
 
 namespace {
+
+constexpr const char* STARTUP_ERROR_TITLE = "Veltrano — грешка при стартиране";
 
 bool wants_self_test(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -19,9 +28,58 @@ bool wants_self_test(int argc, char** argv) {
     return false;
 }
 
+// Installs prompts for the life of the object and puts the previous ones back,
+// so no prompt outlives the interpreter it shows its boxes on.
+class InstalledPrompts {
+  public:
+    explicit InstalledPrompts(std::unique_ptr<tk::Prompts> prompts)
+        : previous_(tk::install_prompts(std::move(prompts))) {}
+    ~InstalledPrompts() { tk::install_prompts(std::move(previous_)); }
+    InstalledPrompts(const InstalledPrompts&) = delete;
+    InstalledPrompts& operator=(const InstalledPrompts&) = delete;
+
+  private:
+    std::unique_ptr<tk::Prompts> previous_;
+};
+
+// A fresh, hidden root window owns the box. Without a display this throws,
+// and that failure ends the program.
+void show_startup_error(const std::exception& failure) {
+    tk::Interp interp;
+    interp.call({"wm", "withdraw", "."});
+    tk::TkPrompts(interp).error(".", STARTUP_ERROR_TITLE, failure.what());
+    interp.call({"destroy", "."});
+}
+
+double milliseconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// For the start-up benchmark only (VELTRANO_EXIT_AFTER_DRAW set): prints when
+// the dashboard has been drawn and how long one full refresh takes, then closes
+// the window without entering the event loop.
+void report_timings_and_close(tk::Interp& interp, KrestalApp& app,
+                              std::chrono::steady_clock::time_point started) {
+    interp.update();
+    double drawn = milliseconds_since(started);
+    auto epoch_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    auto refresh_start = std::chrono::steady_clock::now();
+    app.refresh_all();
+    interp.update();
+    double refresh = milliseconds_since(refresh_start);
+    std::printf("drawn_at_epoch_ms=%lld run_to_drawn_ms=%.1f refresh_all_ms=%.1f\n",
+                static_cast<long long>(epoch_ms), drawn, refresh);
+    std::fflush(stdout);
+    interp.call({"destroy", "."});
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+    auto started = std::chrono::steady_clock::now();
     // A refused locale changes nothing that matters here.
     std::setlocale(LC_ALL, "");
 
@@ -34,8 +92,19 @@ int run(int argc, char** argv) {
     try {
         database.initialize();
         BackupService(database).create_automatic_backup();
+        // A window half built when a failure comes goes with its interpreter:
+        // its handlers refer to objects that no longer exist, and the error
+        // box's event loop would otherwise still deliver its events.
+        tk::Interp interp;
+        InstalledPrompts prompts(std::make_unique<tk::TkPrompts>(interp));
+        KrestalApp app(interp, database);
+        if (app.exists() && platform::environment_variable("VELTRANO_EXIT_AFTER_DRAW")) {
+            report_timings_and_close(interp, app, started);
+        }
+        if (app.exists()) interp.main_loop();
     } catch (const std::exception& failure) {
         write_startup_log(database.path.parent_path(), failure);
+        show_startup_error(failure);
         return 1;
     }
     return 0;

@@ -5,48 +5,53 @@
 #include <fstream>
 #include <string>
 
-#include "platform/temporary_folder.h"
+#include "startup_support.h"
 #include "support/process.h"
 
 namespace krestal {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing::BackgroundProcess;
+using testing::DisplaySession;
+using testing::last_line_of;
 using testing::ProcessOptions;
 using testing::run_process;
 
-std::string last_line_of(const fs::path& file) {
-    std::ifstream input(file);
-    std::string line;
-    std::string last;
-    while (std::getline(input, line)) last = line;
-    return last;
-}
-
-class Startup : public ::testing::Test {
+class Startup : public testing::StartupFolder {
   protected:
-    platform::TemporaryFolder data{"veltrano-e2e-data-"};
-    fs::path folder = data.path() / "Tavessa" / "Veltrano";
-    fs::path database = folder / "krestal.db";
-
-    testing::ProcessResult start(std::vector<std::string> arguments = {}) {
+    // A start that fails ends by itself only where no error box can be shown.
+    testing::ProcessResult start_without_display() {
         ProcessOptions options;
-        options.arguments = std::move(arguments);
-        options.set_environment = {{"LOCALAPPDATA", data.path().string()},
-                                   {"TEMP", data.path().string()}};
+        options.set_environment = environment();
+        options.unset_environment = {"DISPLAY"};
         return run_process(VELTRANO_EXECUTABLE, options);
     }
 
-    void make_newer_database() {
-        fs::create_directories(folder);
-        SQLite::Database file(database.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        file.exec("PRAGMA user_version = 3");
+    // Starts the program with the arguments, waits for its main window and
+    // closes it; the exit status, or -100 when no main window appeared.
+    int start_and_close_the_window(const std::vector<std::string>& arguments = {}) {
+        BackgroundProcess program(VELTRANO_EXECUTABLE, environment(), {}, arguments);
+        DisplaySession display;
+        auto window = display.wait_for_window("Veltrano 1.0", program);
+        if (!window) return -100;
+        display.request_close(*window);
+        return program.wait();
+    }
+
+    bool has_daily_copy() {
+        if (!fs::exists(folder / "Backups")) return false;
+        for (const auto& entry : fs::directory_iterator(folder / "Backups")) {
+            if (entry.path().filename().string().starts_with("krestal-")) return true;
+        }
+        return false;
     }
 };
 
 TEST_F(Startup, NewerDatabaseIsLoggedAndMakesNoDailyCopy) {
     make_newer_database();
-    auto result = start();
+    auto result = start_without_display();
     EXPECT_NE(result.exit_status, 0);
     EXPECT_EQ(last_line_of(folder / "startup-error.log"),
               "StateError: Базата е създадена от по-нова версия на приложението.");
@@ -55,37 +60,32 @@ TEST_F(Startup, NewerDatabaseIsLoggedAndMakesNoDailyCopy) {
 
 TEST_F(Startup, SecondFailureReplacesTheLogAndASuccessLeavesIt) {
     make_newer_database();
-    start();
-    start();
+    start_without_display();
+    start_without_display();
     std::ifstream log(folder / "startup-error.log");
     std::string content((std::istreambuf_iterator<char>(log)), {});
     EXPECT_EQ(content.find("could not start"), content.rfind("could not start")) << content;
 
     fs::remove(database);
-    auto result = start();
-    EXPECT_EQ(result.exit_status, 0);
+    make_ready_version_1_database();
+    EXPECT_EQ(start_and_close_the_window(), 0);
     EXPECT_TRUE(fs::exists(folder / "startup-error.log"));
 }
 
-TEST_F(Startup, NormalStartUpgradesTheDatabaseAndMakesTheDailyCopy) {
+TEST_F(Startup, NormalStartUpgradesTheDatabaseMakesTheDailyCopyAndEndsWithTheWindow) {
+    make_ready_version_1_database();
     // Switches that differ from "--self-test" are ignored.
-    auto result = start({"--Self-Test", "--self-test=1"});
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.standard_output, "");
-    ASSERT_TRUE(fs::exists(database));
+    EXPECT_EQ(start_and_close_the_window({"--Self-Test", "--self-test=1"}), 0);
+    EXPECT_FALSE(fs::exists(data.path() / "Veltrano-selftest.log"));
     SQLite::Database file(database.string());
     EXPECT_EQ(file.execAndGet("PRAGMA user_version").getInt(), 2);
-    bool has_daily_copy = false;
-    for (const auto& entry : fs::directory_iterator(folder / "Backups")) {
-        has_daily_copy |= entry.path().filename().string().starts_with("krestal-");
-    }
-    EXPECT_TRUE(has_daily_copy);
+    EXPECT_TRUE(has_daily_copy());
 }
 
 TEST_F(Startup, FailingDailyCopyStopsTheStart) {
     fs::create_directories(folder);
     std::ofstream(folder / "Backups") << "a file where the folder should be";
-    auto result = start();
+    auto result = start_without_display();
     EXPECT_NE(result.exit_status, 0);
     EXPECT_TRUE(last_line_of(folder / "startup-error.log").starts_with("FileSystemError: "));
 }

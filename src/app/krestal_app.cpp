@@ -1,0 +1,400 @@
+#include "app/krestal_app.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/brand_images.h"
+#include "dialogs/currency_setup_dialog.h"
+#include "pages/backup_page.h"
+#include "pages/cash_operations_page.h"
+#include "pages/dashboard_page.h"
+#include "pages/items_page.h"
+#include "pages/master_data_page.h"
+#include "pages/reports_page.h"
+#include "pages/settlements_page.h"
+#include "tk/prompts.h"
+#include "utils/codes.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 1460;
+constexpr int WINDOW_HEIGHT = 880;
+constexpr int FIRST_RUN_HINT_DELAY_MS = 350;
+
+constexpr const char* ROOT = ".";
+constexpr const char* GROUP_HEADING_COLOR = "#91A1A7";
+constexpr const char* CAPTION_PREFIX = "VELTRANO  ·  ";
+
+constexpr const char* STATUS_READY = "Готово";
+constexpr const char* STATUS_REFRESHING = "Обновяване…";
+constexpr const char* STATUS_UP_TO_DATE = "Данните са актуални";
+constexpr const char* STATUS_PAGE_SHOWN = "Готово · F5 обновява данните";
+constexpr const char* STATUS_AFTER_RESET = "Новата база е готова · добавете сметки и начални салда";
+
+constexpr const char* FIRST_RUN_TITLE = "Първа стъпка";
+constexpr const char* FIRST_RUN_TEXT =
+    "За да записвате плащания и наличности, първо добавете поне една банкова сметка или "
+    "каса.\n\nДа отворя ли Номенклатури?";
+
+// One entry of the navigation, in the order of the sidebar and of `pages`.
+struct PageEntry {
+    const char* key;
+    const char* group;
+    const char* label;
+};
+
+constexpr PageEntry PAGE_TABLE[] = {
+    {"dashboard", "ОБЩ ПРЕГЛЕД", "Обобщение"},
+    {"purchases", "ДОКУМЕНТИ И ПАРИ", "Покупки"},
+    {"sales", "ДОКУМЕНТИ И ПАРИ", "Продажби"},
+    {"expenses", "ДОКУМЕНТИ И ПАРИ", "Други разходи"},
+    {"receipts", "ДОКУМЕНТИ И ПАРИ", "Постъпления"},
+    {"payments", "ДОКУМЕНТИ И ПАРИ", "Плащания"},
+    {"cash", "АНАЛИЗ И НАСТРОЙКИ", "Сметки и движения"},
+    {"reports", "АНАЛИЗ И НАСТРОЙКИ", "Справки"},
+    {"master", "АНАЛИЗ И НАСТРОЙКИ", "Номенклатури"},
+    {"backup", "АНАЛИЗ И НАСТРОЙКИ", "Архивиране и база"},
+};
+
+tk::Obj arial(int size, const char* weight = nullptr) {
+    if (weight == nullptr) return tk::Obj::list({"Arial", size});
+    return tk::Obj::list({"Arial", size, weight});
+}
+
+tk::Obj pad(int before, int after) {
+    return tk::Obj::list({before, after});
+}
+
+std::string colour(const char* key) {
+    return std::string(color(key));
+}
+
+std::string base_currency_code(const Database& database) {
+    auto currency = database.base_currency();
+    return currency ? currency->code : std::string();
+}
+
+}  // namespace
+
+struct KrestalApp::Layout {
+    explicit Layout(tk::Interp& interp) : currency_text(interp), status_text(interp) {}
+
+    tk::Var currency_text;
+    tk::Var status_text;
+    std::vector<std::pair<std::string, std::string>> nav_buttons;  // key, button path
+    std::string page_host;
+    // Declared last, so the pages go before the variables they may show.
+    std::vector<std::pair<std::string, std::unique_ptr<BasePage>>> pages;
+};
+
+KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
+                       std::optional<std::filesystem::path> logo_file)
+    : interp_(interp), database_(database), backup_service_(database) {
+    interp_.call({"wm", "title", ROOT, std::string("Veltrano ") + PROGRAM_VERSION});
+    interp_.call({"wm", "geometry", ROOT, "1460x880"});
+    interp_.call({"wm", "minsize", ROOT, 1180, 720});
+    interp_.call({ROOT, "configure", "-background", colour("background")});
+
+    configure_styles(interp_, ROOT);
+
+    BrandImages brand = krestal::load_brand_images(interp_, logo_file);
+    full_logo_image_ = brand.full;
+    logo_image_ = brand.logo;
+    icon_image_ = brand.icon;
+
+    interp_.call({"wm", "protocol", ROOT, "WM_DELETE_WINDOW",
+                  interp_.command([this] { _on_close(); }, "krestal_close")});
+
+    center_on_screen();
+    interp_.call({"wm", "withdraw", ROOT});
+
+    if (!database_.base_currency()) {
+        CurrencySetupDialog dialog(interp_, ROOT, database_, logo_image_);
+        if (!dialog.show()) {
+            interp_.call({"destroy", ROOT});
+            return;
+        }
+    }
+
+    build_layout();
+    interp_.call({"wm", "deiconify", ROOT});
+    refresh_all();
+    show_page("dashboard");
+    first_run_timer_ = interp_.after(FIRST_RUN_HINT_DELAY_MS, [this] { _first_run_hint(); });
+}
+
+KrestalApp::~KrestalApp() {
+    // The timer and the shortcuts call into this object: they must not outlive it.
+    try {
+        if (!first_run_timer_.empty()) interp_.call({"after", "cancel", first_run_timer_});
+        if (exists()) {
+            interp_.call({"bind", "all", "<Control-n>", ""});
+            interp_.call({"bind", "all", "<F5>", ""});
+        }
+    } catch (const tk::TclError&) {
+        // The interpreter is on its way out; nothing is left to call us.
+    }
+}
+
+bool KrestalApp::exists() const {
+    try {
+        return interp_.exists(ROOT);
+    } catch (const tk::TclError&) {
+        // Once "." is destroyed, Tk's own commands report a destroyed application.
+        return false;
+    }
+}
+
+void KrestalApp::center_on_screen() {
+    interp_.update_idletasks();
+    auto screen_width = interp_.call({"winfo", "screenwidth", ROOT}).as_int();
+    auto screen_height = interp_.call({"winfo", "screenheight", ROOT}).as_int();
+    // The fixed size, not the current one, which is not settled yet.
+    auto x = std::max<std::int64_t>(0, (screen_width - WINDOW_WIDTH) / 2);
+    auto y = std::max<std::int64_t>(0, (screen_height - WINDOW_HEIGHT) / 2);
+    interp_.call(
+        {"wm", "geometry", ROOT, "1460x880+" + std::to_string(x) + "+" + std::to_string(y)});
+}
+
+void KrestalApp::build_layout() {
+    layout_ = std::make_unique<Layout>(interp_);
+    layout_->currency_text.set(CAPTION_PREFIX + base_currency_code(database_));
+    layout_->status_text.set(STATUS_READY);
+    build_sidebar();
+    build_main_area();
+    build_pages();
+    current_page_.clear();
+    interp_.bind_all("<Control-n>", [this] { _new_item_shortcut(); });
+    interp_.bind_all("<F5>", [this] { refresh_all(); });
+}
+
+void KrestalApp::build_sidebar() {
+    const std::string sidebar = ".sidebar";
+    interp_.call({"frame", sidebar, "-width", 270, "-background", colour("surface"),
+                  "-highlightthickness", 1, "-highlightbackground", colour("border"),
+                  "-highlightcolor", colour("border")});
+    interp_.call({"pack", sidebar, "-side", "left", "-fill", "y"});
+    interp_.call({"pack", "propagate", sidebar, 0});
+
+    build_brand_area(sidebar);
+
+    // Packed before the navigation, so it keeps its place at the bottom.
+    interp_.call({"label", sidebar + ".footer", "-text",
+                  std::string("Tavessa  ·  v") + PROGRAM_VERSION, "-foreground",
+                  GROUP_HEADING_COLOR, "-font", arial(8), "-background", colour("surface")});
+    interp_.call({"pack", sidebar + ".footer", "-side", "bottom", "-anchor", "w", "-padx",
+                  pad(20, 0), "-pady", 15});
+
+    build_navigation(sidebar);
+}
+
+void KrestalApp::build_brand_area(const std::string& sidebar) {
+    const std::string brand = sidebar + ".brand";
+    interp_.call({"frame", brand, "-background", colour("surface"), "-height", 138});
+    interp_.call({"pack", brand, "-fill", "x"});
+    interp_.call({"pack", "propagate", brand, 0});
+
+    const std::string logo = brand + ".logo";
+    if (logo_image_) {
+        interp_.call({"label", logo, "-image", *logo_image_, "-background", colour("surface"),
+                      "-borderwidth", 0});
+        interp_.call({"pack", logo, "-anchor", "w", "-padx", pad(18, 0), "-pady", pad(14, 3)});
+    } else {
+        interp_.call({"label", logo, "-text", "Tavessa LLC", "-foreground", colour("navy"), "-font",
+                      arial(16, "bold"), "-background", colour("surface")});
+        interp_.call({"pack", logo, "-anchor", "w", "-padx", pad(20, 0), "-pady", pad(24, 10)});
+    }
+
+    const std::string caption = brand + ".caption";
+    interp_.call({"label", caption, "-textvariable", layout_->currency_text.name(), "-foreground",
+                  colour("teal"), "-font", arial(8, "bold"), "-background", colour("surface")});
+    interp_.call({"pack", caption, "-anchor", "w", "-padx", pad(20, 0)});
+}
+
+void KrestalApp::build_navigation(const std::string& sidebar) {
+    const std::string nav = sidebar + ".nav";
+    interp_.call({"frame", nav, "-background", colour("surface")});
+    interp_.call({"pack", nav, "-fill", "both", "-expand", 1, "-pady", pad(4, 10)});
+
+    std::string group;
+    for (const PageEntry& entry : PAGE_TABLE) {
+        if (entry.group != group) {
+            group = entry.group;
+            std::string heading = interp_.unique_path(nav, "group");
+            interp_.call({"label", heading, "-text", group, "-foreground", GROUP_HEADING_COLOR,
+                          "-font", arial(7, "bold"), "-background", colour("surface")});
+            interp_.call(
+                {"pack", heading, "-anchor", "w", "-padx", pad(22, 0), "-pady", pad(12, 4)});
+        }
+        std::string button = nav + "." + entry.key;
+        std::string key = entry.key;
+        // No highlight ring either: the entries are plain rows on the surface.
+        interp_.call({"button",
+                      button,
+                      "-text",
+                      entry.label,
+                      "-anchor",
+                      "w",
+                      "-padx",
+                      16,
+                      "-pady",
+                      8,
+                      "-borderwidth",
+                      0,
+                      "-relief",
+                      "flat",
+                      "-highlightthickness",
+                      0,
+                      "-background",
+                      colour("surface"),
+                      "-foreground",
+                      colour("text"),
+                      "-activebackground",
+                      colour("aqua_light"),
+                      "-activeforeground",
+                      colour("teal"),
+                      "-font",
+                      arial(9),
+                      "-cursor",
+                      "hand2"});
+        interp_.call({button, "configure", "-command",
+                      interp_.command_for(button, [this, key] { show_page(key); })});
+        interp_.call({"pack", button, "-fill", "x", "-padx", 12, "-pady", 1});
+        layout_->nav_buttons.emplace_back(key, button);
+    }
+}
+
+void KrestalApp::build_main_area() {
+    const std::string main = ".main";
+    interp_.call({"ttk::frame", main});
+    interp_.call({"pack", main, "-side", "left", "-fill", "both", "-expand", 1});
+
+    const std::string status = main + ".status";
+    interp_.call({"frame", status, "-background", colour("surface"), "-height", 32,
+                  "-highlightthickness", 1, "-highlightbackground", colour("border"),
+                  "-highlightcolor", colour("border")});
+    interp_.call({"pack", status, "-side", "bottom", "-fill", "x"});
+    interp_.call({"pack", "propagate", status, 0});
+    interp_.call({"label", status + ".text", "-textvariable", layout_->status_text.name(),
+                  "-foreground", colour("muted"), "-font", arial(8), "-background",
+                  colour("surface")});
+    interp_.call({"pack", status + ".text", "-side", "left", "-padx", pad(12, 0)});
+    interp_.call({"label", status + ".safe", "-text", "Локална и защитена база", "-foreground",
+                  colour("teal"), "-font", arial(8, "bold"), "-background", colour("surface")});
+    interp_.call({"pack", status + ".safe", "-side", "right", "-padx", pad(0, 12)});
+
+    layout_->page_host = main + ".host";
+    interp_.call({"ttk::frame", layout_->page_host});
+    interp_.call({"pack", layout_->page_host, "-side", "top", "-fill", "both", "-expand", 1});
+}
+
+void KrestalApp::build_pages() {
+    const std::string& host = layout_->page_host;
+    auto add = [&](const char* key, std::unique_ptr<BasePage> page) {
+        interp_.call({"place", page->path(), "-in", host, "-x", 0, "-y", 0, "-relwidth", 1,
+                      "-relheight", 1});
+        layout_->pages.emplace_back(key, std::move(page));
+    };
+    add("dashboard", std::make_unique<DashboardPage>(interp_, host, database_, *this));
+    add("purchases", std::make_unique<ItemsPage>(interp_, host, database_, *this, ITEM_PURCHASE));
+    add("sales", std::make_unique<ItemsPage>(interp_, host, database_, *this, ITEM_SALE));
+    add("expenses", std::make_unique<ItemsPage>(interp_, host, database_, *this, ITEM_EXPENSE));
+    add("receipts", std::make_unique<SettlementsPage>(interp_, host, database_, *this, true));
+    add("payments", std::make_unique<SettlementsPage>(interp_, host, database_, *this, false));
+    add("cash", std::make_unique<CashOperationsPage>(interp_, host, database_, *this));
+    add("reports", std::make_unique<ReportsPage>(interp_, host, database_, *this));
+    add("master", std::make_unique<MasterDataPage>(interp_, host, database_, *this));
+    add("backup", std::make_unique<BackupPage>(interp_, host, database_, *this));
+}
+
+BasePage* KrestalApp::page(const std::string& key) {
+    if (!layout_) return nullptr;
+    for (auto& [page_key, page] : layout_->pages) {
+        if (page_key == key) return page.get();
+    }
+    return nullptr;
+}
+
+std::string KrestalApp::nav_button(const std::string& key) const {
+    if (!layout_) return {};
+    for (const auto& [button_key, button] : layout_->nav_buttons) {
+        if (button_key == key) return button;
+    }
+    return {};
+}
+
+std::string KrestalApp::status_text() const {
+    return layout_ ? layout_->status_text.get() : std::string();
+}
+
+std::string KrestalApp::currency_text() const {
+    return layout_ ? layout_->currency_text.get() : std::string();
+}
+
+void KrestalApp::set_status(const std::string& text) {
+    layout_->status_text.set(text);
+}
+
+void KrestalApp::show_page(const std::string& key) {
+    BasePage* shown = page(key);
+    if (shown == nullptr) return;
+    current_page_ = key;
+    interp_.call({"raise", shown->path()});
+    shown->refresh();
+    style_navigation(key);
+    set_status(STATUS_PAGE_SHOWN);
+}
+
+void KrestalApp::style_navigation(const std::string& active_key) {
+    for (const auto& [key, button] : layout_->nav_buttons) {
+        bool active = key == active_key;
+        interp_.call({button, "configure", "-background", colour(active ? "aqua_light" : "surface"),
+                      "-foreground", colour(active ? "teal" : "text"), "-font",
+                      active ? arial(9, "bold") : arial(9)});
+    }
+}
+
+void KrestalApp::refresh_all() {
+    if (!layout_) return;
+    set_status(STATUS_REFRESHING);
+    // Lets the status text show while the pages reload.
+    interp_.update_idletasks();
+    for (auto& [key, page] : layout_->pages) page->refresh();
+    set_status(STATUS_UP_TO_DATE);
+}
+
+void KrestalApp::handle_database_reset() {
+    std::string code = base_currency_code(database_);
+    if (layout_) {
+        layout_->currency_text.set(CAPTION_PREFIX + code);
+        for (auto& [key, page] : layout_->pages) page->currency = code;
+    }
+    refresh_all();
+    show_page("master");
+    if (layout_) set_status(STATUS_AFTER_RESET);
+}
+
+void KrestalApp::_new_item_shortcut() {
+    BasePage* shown = page(current_page_);
+    if (shown != nullptr && shown->is_items_page()) shown->_add();
+}
+
+void KrestalApp::_first_run_hint() {
+    first_run_timer_.clear();
+    if (!exists() || !database_.list_accounts().empty()) return;
+    if (tk::prompts().ask_yes_no(ROOT, FIRST_RUN_TITLE, FIRST_RUN_TEXT)) show_page("master");
+}
+
+void KrestalApp::_on_close() {
+    try {
+        backup_service_.create_automatic_backup();
+    } catch (...) {
+        // The window closes all the same; the next start makes the copy.
+    }
+    interp_.call({"destroy", ROOT});
+}
+
+}  // namespace krestal

@@ -1,0 +1,387 @@
+#include "app/krestal_app.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/brand_images.h"
+#include "support/scripted_prompts.h"
+#include "support/test_database.h"
+#include "utils/codes.h"
+#include "utils/dates.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+namespace {
+
+namespace fs = std::filesystem;
+using tk::Interp;
+using tk::Obj;
+
+const std::string PAGE_SHOWN = "Готово · F5 обновява данните";
+const std::vector<std::string> PAGE_KEYS = {"dashboard", "purchases", "sales", "expenses",
+                                            "receipts",  "payments",  "cash",  "reports",
+                                            "master",    "backup"};
+
+std::string cget(Interp& interp, const std::string& widget, const std::string& option) {
+    return interp.text({widget, "cget", option});
+}
+
+std::vector<std::string> words(Interp& interp, const std::vector<Obj>& command) {
+    std::vector<std::string> result;
+    for (const Obj& element : interp.call(command).elements(interp.raw())) {
+        result.push_back(element.str());
+    }
+    return result;
+}
+
+// Processes events until the condition holds; the bound only keeps a broken
+// build from hanging.
+void run_events_until(Interp& interp, const std::function<bool()>& condition) {
+    for (int round = 0; round < 1000 && !condition(); ++round) {
+        interp.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The first descendant of `parent` of a Tk class whose -text is `text` (any text when empty).
+std::string find_widget(Interp& interp, const std::string& parent, const std::string& widget_class,
+                        const std::string& text = "") {
+    for (const std::string& child : words(interp, {"winfo", "children", parent})) {
+        if (interp.text({"winfo", "class", child}) == widget_class &&
+            (text.empty() || cget(interp, child, "-text") == text)) {
+            return child;
+        }
+        std::string found = find_widget(interp, child, widget_class, text);
+        if (!found.empty()) return found;
+    }
+    return "";
+}
+
+// Runs `action` on the first dialog (a toplevel child of ".") once it is open,
+// which is while the main window's constructor waits for it.
+void when_dialog_opens(Interp& interp, std::function<void(const std::string&)> action) {
+    interp.after(20, [&interp, action] {
+        std::string dialog = find_widget(interp, ".", "Toplevel");
+        if (dialog.empty()) {
+            when_dialog_opens(interp, action);
+        } else {
+            action(dialog);
+        }
+    });
+}
+
+// Every value a Tcl variable takes from now on.
+std::shared_ptr<std::vector<std::string>> record_writes(Interp& interp,
+                                                        const std::string& variable) {
+    auto values = std::make_shared<std::vector<std::string>>();
+    std::string recorder = interp.command(tk::Handler([&interp, variable, values](auto&) {
+        values->push_back(interp.text({"set", variable}));
+        return Obj();
+    }));
+    interp.call({"trace", "add", "variable", variable, "write", recorder});
+    return values;
+}
+
+class MainWindow : public ::testing::Test {
+  protected:
+    testing::TestDatabase data;
+    testing::ScriptedPromptsScope prompts;
+    Interp interp;
+    std::unique_ptr<KrestalApp> app;
+
+    void open(std::optional<fs::path> logo_file = std::nullopt) {
+        app = std::make_unique<KrestalApp>(interp, data.db(), logo_file);
+        interp.update();
+    }
+
+    std::string status_variable() { return cget(interp, ".main.status.text", "-textvariable"); }
+
+    // The page whose widgets cover the middle of the page host.
+    std::string visible_page() {
+        const std::string host = interp.text({"winfo", "parent", app->page("dashboard")->path()});
+        auto x = interp.call({"winfo", "rootx", host}).as_int() +
+                 interp.call({"winfo", "width", host}).as_int() / 2;
+        auto y = interp.call({"winfo", "rooty", host}).as_int() +
+                 interp.call({"winfo", "height", host}).as_int() / 2;
+        std::string widget = interp.text({"winfo", "containing", x, y});
+        for (const std::string& key : PAGE_KEYS) {
+            const std::string& path = app->page(key)->path();
+            if (widget == path || widget.starts_with(path + ".")) return key;
+        }
+        return "(none: " + widget + ")";
+    }
+
+    void close_through_the_window_manager() {
+        std::string handler = interp.text({"wm", "protocol", ".", "WM_DELETE_WINDOW"});
+        interp.call({handler});
+    }
+};
+
+TEST_F(MainWindow, OpensCentredOnTheDashboardWithItsTitleAndTexts) {
+    open();
+    EXPECT_EQ(interp.text({"wm", "title", "."}), "Veltrano 1.0");
+    EXPECT_EQ(interp.text({"wm", "state", "."}), "normal");
+    EXPECT_EQ(interp.text({"wm", "minsize", "."}), "1180 720");
+    auto screen_width = interp.call({"winfo", "screenwidth", "."}).as_int();
+    auto screen_height = interp.call({"winfo", "screenheight", "."}).as_int();
+    EXPECT_EQ(interp.text({"wm", "geometry", "."}),
+              "1460x880+" + std::to_string(std::max<std::int64_t>(0, (screen_width - 1460) / 2)) +
+                  "+" + std::to_string(std::max<std::int64_t>(0, (screen_height - 880) / 2)));
+    EXPECT_EQ(cget(interp, ".", "-background"), color("background"));
+
+    EXPECT_EQ(app->currency_text(), "VELTRANO  ·  EUR");
+    EXPECT_EQ(app->current_page(), "dashboard");
+    EXPECT_EQ(visible_page(), "dashboard");
+    EXPECT_EQ(app->status_text(), PAGE_SHOWN);
+    EXPECT_EQ(cget(interp, ".sidebar.footer", "-text"), "Tavessa  ·  v1.0");
+    EXPECT_EQ(cget(interp, ".main.status.safe", "-text"), "Локална и защитена база");
+    for (const std::string& key : PAGE_KEYS) {
+        ASSERT_NE(app->page(key), nullptr) << key;
+        EXPECT_EQ(app->page(key)->currency, "EUR") << key;
+    }
+}
+
+TEST_F(MainWindow, SidebarListsTheTenPagesInThreeGroups) {
+    open();
+    std::vector<std::string> texts;
+    for (const std::string& widget : words(interp, {"pack", "slaves", ".sidebar.nav"})) {
+        texts.push_back(cget(interp, widget, "-text"));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "ОБЩ ПРЕГЛЕД", "Обобщение", "ДОКУМЕНТИ И ПАРИ", "Покупки", "Продажби",
+                         "Други разходи", "Постъпления", "Плащания", "АНАЛИЗ И НАСТРОЙКИ",
+                         "Сметки и движения", "Справки", "Номенклатури", "Архивиране и база"}));
+
+    // Pressing an entry shows its page.
+    interp.call({app->nav_button("cash"), "invoke"});
+    EXPECT_EQ(app->current_page(), "cash");
+    EXPECT_EQ(visible_page(), "cash");
+}
+
+TEST_F(MainWindow, ShowPageRaisesThePageAndMarksOnlyItsButton) {
+    open();
+    for (std::string shown : {"sales", "master", "dashboard", "backup"}) {
+        app->show_page(shown);
+        interp.update();
+        EXPECT_EQ(app->current_page(), shown);
+        EXPECT_EQ(visible_page(), shown);
+        for (const std::string& key : PAGE_KEYS) {
+            const std::string button = app->nav_button(key);
+            bool active = key == shown;
+            EXPECT_EQ(cget(interp, button, "-background"), color(active ? "aqua_light" : "surface"))
+                << shown << " / " << key;
+            EXPECT_EQ(cget(interp, button, "-foreground"), color(active ? "teal" : "text"))
+                << shown << " / " << key;
+            EXPECT_EQ(cget(interp, button, "-font"), active ? "Arial 9 bold" : "Arial 9")
+                << shown << " / " << key;
+        }
+    }
+}
+
+TEST_F(MainWindow, UnknownPageKeyChangesNothing) {
+    open();
+    app->refresh_all();
+    app->show_page("settings");
+    EXPECT_EQ(app->current_page(), "dashboard");
+    EXPECT_EQ(app->status_text(), "Данните са актуални");
+}
+
+TEST_F(MainWindow, F5RefreshesAndAChosenPageSaysReadyAgain) {
+    open();
+    auto statuses = record_writes(interp, status_variable());
+    interp.call({"focus", "-force", "."});
+    interp.call({"event", "generate", ".", "<F5>"});
+    EXPECT_EQ(*statuses, (std::vector<std::string>{"Обновяване…", "Данните са актуални"}));
+    EXPECT_EQ(app->status_text(), "Данните са актуални");
+
+    app->show_page("sales");
+    EXPECT_EQ(app->status_text(), PAGE_SHOWN);
+}
+
+TEST_F(MainWindow, ControlNOnTheDashboardDoesNothing) {
+    open();
+    interp.call({"focus", "-force", "."});
+    interp.call({"event", "generate", ".", "<Control-n>"});
+    interp.update();
+    EXPECT_EQ(find_widget(interp, ".", "Toplevel"), "");
+    EXPECT_EQ(app->current_page(), "dashboard");
+    EXPECT_EQ(app->status_text(), PAGE_SHOWN);
+}
+
+TEST_F(MainWindow, DatabaseResetBringsTheNewCurrencyAndTheMasterDataPage) {
+    open();
+    data.db().reset_database({"USD"});
+    app->handle_database_reset();
+    EXPECT_EQ(app->currency_text(), "VELTRANO  ·  USD");
+    for (const std::string& key : PAGE_KEYS) EXPECT_EQ(app->page(key)->currency, "USD") << key;
+    EXPECT_EQ(app->current_page(), "master");
+    EXPECT_EQ(cget(interp, app->nav_button("master"), "-font"), "Arial 9 bold");
+    EXPECT_EQ(app->status_text(), "Новата база е готова · добавете сметки и начални салда");
+
+    // A plain refresh leaves the caption alone.
+    app->refresh_all();
+    EXPECT_EQ(app->currency_text(), "VELTRANO  ·  USD");
+}
+
+struct FirstRunCase {
+    const char* name;
+    bool has_account;
+    bool answer;
+    std::size_t questions;
+    const char* page_after;
+};
+
+class FirstRunHint : public MainWindow, public ::testing::WithParamInterface<FirstRunCase> {};
+
+TEST_P(FirstRunHint, AsksOnlyWithoutAnAccount) {
+    const FirstRunCase& param = GetParam();
+    if (param.has_account) data.db().save_account("Разплащателна сметка", ACCOUNT_BANK);
+    prompts->yes_no_answers.push_back(param.answer);
+    open();
+    // The hint is the only timer the window sets.
+    run_events_until(interp, [&] {
+        return !prompts->asked.empty() || interp.text({"after", "info"}).empty();
+    });
+    interp.update();
+
+    ASSERT_EQ(prompts->asked.size(), param.questions);
+    if (param.questions > 0) {
+        EXPECT_EQ(prompts->asked[0].kind, "yes_no");
+        EXPECT_EQ(prompts->asked[0].parent, ".");
+        EXPECT_EQ(prompts->asked[0].title, "Първа стъпка");
+        EXPECT_EQ(prompts->asked[0].message,
+                  "За да записвате плащания и наличности, първо добавете поне една банкова "
+                  "сметка или каса.\n\nДа отворя ли Номенклатури?");
+    }
+    EXPECT_EQ(app->current_page(), param.page_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstRunHint,
+                         ::testing::Values(FirstRunCase{"NoAccountYes", false, true, 1, "master"},
+                                           FirstRunCase{"NoAccountNo", false, false, 1,
+                                                        "dashboard"},
+                                           FirstRunCase{"WithAccount", true, true, 0, "dashboard"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindow, ClosingMakesTheDaysCopyAndDestroysTheWindow) {
+    open();
+    const fs::path copy = data.folder() / "Backups" /
+                          ("krestal-" + today_iso().substr(0, 4) + today_iso().substr(5, 2) +
+                           today_iso().substr(8, 2) + ".db");
+    ASSERT_FALSE(fs::exists(copy));
+    close_through_the_window_manager();
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_FALSE(app->exists());
+}
+
+TEST_F(MainWindow, HintAfterTheWindowHasClosedAsksNothing) {
+    open();
+    close_through_the_window_manager();
+    run_events_until(interp, [&] { return interp.text({"after", "info"}).empty(); });
+    EXPECT_TRUE(prompts->asked.empty());
+}
+
+TEST_F(MainWindow, ClosingWhenTheCopyFailsStillDestroysTheWindow) {
+    open();
+    std::ofstream(data.folder() / "Backups") << "a file where the folder should be";
+    close_through_the_window_manager();
+    EXPECT_FALSE(app->exists());
+}
+
+TEST_F(MainWindow, LogoIsShownAtHalfSize) {
+    open();
+    ASSERT_TRUE(app->logo_image());
+    EXPECT_EQ(cget(interp, ".sidebar.brand.logo", "-image"), *app->logo_image());
+    std::string full =
+        interp.text({"image", "create", "photo", "-file", source_logo_file().string()});
+    auto half = [&](const char* dimension, const std::string& image) {
+        return interp.call({"image", dimension, image}).as_int();
+    };
+    EXPECT_EQ(half("width", *app->logo_image()), (half("width", full) + 1) / 2);
+    EXPECT_EQ(half("height", *app->logo_image()), (half("height", full) + 1) / 2);
+}
+
+struct LogoCase {
+    const char* name;
+    std::function<void(Interp&, const fs::path&)> make;  // writes the logo file, or not
+};
+
+class LogoFallback : public MainWindow, public ::testing::WithParamInterface<LogoCase> {};
+
+TEST_P(LogoFallback, ShowsTheMakersNameInstead) {
+    fs::path logo = data.folder() / "logo.png";
+    GetParam().make(interp, logo);
+    open(logo);
+    EXPECT_FALSE(app->logo_image());
+    EXPECT_EQ(cget(interp, ".sidebar.brand.logo", "-text"), "Tavessa LLC");
+    EXPECT_EQ(cget(interp, ".sidebar.brand.logo", "-foreground"), color("navy"));
+    EXPECT_EQ(cget(interp, ".sidebar.brand.logo", "-font"), "Arial 16 bold");
+    EXPECT_EQ(cget(interp, ".sidebar.brand.logo", "-image"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogoFallback,
+    ::testing::Values(LogoCase{"Missing", [](Interp&, const fs::path&) {}},
+                      LogoCase{"NotAnImage",
+                               [](Interp&, const fs::path& file) {
+                                   std::ofstream(file) << "not a picture";
+                               }},
+                      // Too small for the 170 x 170 icon.
+                      LogoCase{"SmallerThanTheIcon",
+                               [](Interp& interp, const fs::path& file) {
+                                   std::string image = interp.text(
+                                       {"image", "create", "photo", "-width", 200, "-height", 100});
+                                   interp.call({image, "put", "#1E7379", "-to", 0, 0, 200, 100});
+                                   interp.call({image, "write", file.string(), "-format", "png"});
+                                   interp.call({"image", "delete", image});
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class FirstStart : public ::testing::Test {
+  protected:
+    testing::TestDatabase data{""};
+    testing::ScriptedPromptsScope prompts;
+    Interp interp;
+};
+
+TEST_F(FirstStart, AsksForTheBaseCurrencyWhileTheWindowIsHidden) {
+    std::string state_during_dialog;
+    when_dialog_opens(interp, [&](const std::string& dialog) {
+        state_during_dialog = interp.text({"wm", "state", "."});
+        // The close request only explains that a choice is needed.
+        interp.call({interp.text({"wm", "protocol", dialog, "WM_DELETE_WINDOW"})});
+        interp.call({find_widget(interp, dialog, "TCombobox"), "set", "USD — Щатски долар"});
+        interp.call({find_widget(interp, dialog, "TButton", "Продължи"), "invoke"});
+    });
+    KrestalApp app(interp, data.db());
+
+    EXPECT_EQ(state_during_dialog, "withdrawn");
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].title, "Необходима настройка");
+    ASSERT_TRUE(data.db().base_currency());
+    EXPECT_EQ(data.db().base_currency()->code, "USD");
+    EXPECT_TRUE(app.exists());
+    EXPECT_EQ(interp.text({"wm", "state", "."}), "normal");
+    EXPECT_EQ(app.currency_text(), "VELTRANO  ·  USD");
+    EXPECT_EQ(app.current_page(), "dashboard");
+    EXPECT_EQ(app.status_text(), PAGE_SHOWN);
+}
+
+TEST_F(FirstStart, WithoutAChoiceTheWindowIsDestroyed) {
+    when_dialog_opens(interp, [&](const std::string& dialog) { interp.call({"destroy", dialog}); });
+    KrestalApp app(interp, data.db());
+    EXPECT_FALSE(app.exists());
+    EXPECT_EQ(app.page("dashboard"), nullptr);
+    EXPECT_FALSE(data.db().base_currency());
+}
+
+}  // namespace
+}  // namespace krestal
