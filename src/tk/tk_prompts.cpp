@@ -1,8 +1,13 @@
 #include "tk/tk_prompts.h"
 
+#include "tk/dialog_texts.h"
 #include "tk/var.h"
 
 namespace krestal::tk {
+
+TkPrompts::TkPrompts(Interp& interp) : interp_(interp) {
+    use_bulgarian_dialog_texts(interp_);
+}
 
 std::string TkPrompts::message_box(const std::string& parent, const std::string& title,
                                    const std::string& message, const char* icon, const char* type) {

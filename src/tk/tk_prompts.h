@@ -9,7 +9,8 @@ namespace krestal::tk {
 // window of our own for the one-line prompt.
 class TkPrompts : public Prompts {
   public:
-    explicit TkPrompts(Interp& interp) : interp_(interp) {}
+    // Also gives Tk's own dialogs Bulgarian texts.
+    explicit TkPrompts(Interp& interp);
 
     void information(const std::string& parent, const std::string& title,
                      const std::string& message) override;

@@ -232,6 +232,10 @@ void configure_styles(tk::Interp& interp, std::string_view /*root*/) {
     for (const char* widget_class : CLASSIC_WIDGET_CLASSES) {
         interp.call({"option", "add", std::string("*") + widget_class + ".Font", arial(10)});
     }
+    // Themed widgets whose style names no font use the named default fonts.
+    for (const char* named_font : {"TkDefaultFont", "TkTextFont"}) {
+        interp.call({"font", "configure", named_font, "-family", "Arial", "-size", 10});
+    }
     interp.call({"option", "add", "*tearOff", 0});
     for (const auto& group : {frame_styles(), label_styles(), button_styles(),
                               table_and_tab_styles(), input_styles()}) {

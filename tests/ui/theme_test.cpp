@@ -50,6 +50,7 @@ TEST_F(Theme, ThemedLabelsKeepTheFontsOfTheirStyles) {
     interp.call({"ttk::label", ".title", "-style", "Title.TLabel", "-text", "Обобщение"});
     interp.call({"ttk::label", ".plain", "-text", "Обобщение"});
     EXPECT_EQ(interp.text({".title", "cget", "-font"}), "");
+    EXPECT_EQ(interp.text({"font", "actual", "TkDefaultFont", "-size"}), "10");
     interp.call({"pack", ".title", ".plain"});
     interp.update_idletasks();
     EXPECT_GT(interp.call({"winfo", "reqheight", ".title"}).as_int(),

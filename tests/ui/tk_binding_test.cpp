@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "tk/dialog_texts.h"
 #include "tk/interp.h"
 #include "tk/var.h"
 
@@ -80,6 +81,18 @@ TEST(TkBinding, ACommandMayDestroyItsOwnWidgetWhileItRuns) {
     EXPECT_EQ(*runs, 1);
     EXPECT_EQ(runs.use_count(), 1) << "the closure was not freed after the call";
     EXPECT_EQ(interp.text({"info", "commands", name}), "");
+}
+
+TEST(TkBinding, TksOwnDialogsSpeakBulgarian) {
+    Interp interp;
+    tk::use_bulgarian_dialog_texts(interp);
+    EXPECT_EQ(interp.text({"namespace", "eval", "::tk", Obj::list({"::msgcat::mc", "&Yes"})}),
+              "&Да");
+    EXPECT_EQ(interp.text({"namespace", "eval", "::tk",
+                           Obj::list({"::msgcat::mc",
+                                      "File \"%1$s\" already exists.\nDo you want to overwrite it?",
+                                      "a.csv"})}),
+              "Файлът „a.csv“ вече съществува.\nДа бъде ли заменен?");
 }
 
 TEST(TkBinding, VariableTracesSeeEveryWrite) {
