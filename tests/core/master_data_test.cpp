@@ -17,10 +17,7 @@ namespace {
 
 using testing::TestDatabase;
 
-template <class Error>
-void expect_error(const std::function<void()>& action, const std::string& message) {
-    EXPECT_EQ(testing::message_of<Error>(action), message);
-}
+using testing::expect_error;
 
 template <class Record, class Field>
 std::vector<std::string> names_of(const std::vector<Record>& records, Field field) {

@@ -17,10 +17,7 @@ namespace {
 
 using testing::TestDatabase;
 
-template <class Error>
-void expect_error(const std::function<void()>& action, const std::string& message) {
-    EXPECT_EQ(testing::message_of<Error>(action), message);
-}
+using testing::expect_error;
 
 TransactionFilter filter_of(std::optional<std::int64_t> direction = {},
                             std::optional<Id> account_id = {},

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 
 namespace krestal::testing {
@@ -14,6 +17,12 @@ std::string message_of(Action&& action) {
         return error.what();
     }
     return "(no failure)";
+}
+
+// Expects the action to fail with a failure of kind Error carrying `message`.
+template <class Error>
+void expect_error(const std::function<void()>& action, const std::string& message) {
+    EXPECT_EQ(message_of<Error>(action), message);
 }
 
 }  // namespace krestal::testing
