@@ -11,7 +11,11 @@ constexpr int BUSY_TIMEOUT_MS = 20000;
 }
 
 ClosingConnection::ClosingConnection(const std::filesystem::path& path)
-    : connection_(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, BUSY_TIMEOUT_MS),
+    // One connection never serves two threads, so SQLite's per-call locking
+    // of the connection is pure cost (it shows on reads of large lists).
+    : connection_(path.string(),
+                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
+                  BUSY_TIMEOUT_MS),
       exceptions_at_start_(std::uncaught_exceptions()) {
     connection_.exec("PRAGMA foreign_keys = ON");
     connection_.exec("PRAGMA busy_timeout = 20000");
