@@ -94,7 +94,8 @@ TEST(Transaction, WriterWaitsForAnotherWriterAndThenSucceeds) {
 
 TEST(Transaction, LockHeldBeyondTheBusyTimeoutFailsWithoutWritingAnything) {
     TestDatabase fixture;
-    LockHolder holder(fixture.db().path, std::chrono::milliseconds(21500));
+    // Well past the 20 s time-out, so a slow machine cannot see the lock released.
+    LockHolder holder(fixture.db().path, std::chrono::milliseconds(24000));
     try {
         fixture.db().transaction([](SQLite::Database& connection) {
             connection.exec("INSERT INTO counterparties (name) VALUES ('half')");
