@@ -104,19 +104,18 @@ class MainWindow : public ::testing::Test {
 
     std::string status_variable() { return cget(interp, ".main.status.text", "-textvariable"); }
 
-    // The page whose widgets cover the middle of the page host.
+    // The page on top of the page host: Tk lists siblings in stacking order,
+    // lowest first. (Reading the screen instead would see other programs'
+    // windows on a shared display.)
     std::string visible_page() {
         const std::string host = interp.text({"winfo", "parent", app->page("dashboard")->path()});
-        auto x = interp.call({"winfo", "rootx", host}).as_int() +
-                 interp.call({"winfo", "width", host}).as_int() / 2;
-        auto y = interp.call({"winfo", "rooty", host}).as_int() +
-                 interp.call({"winfo", "height", host}).as_int() / 2;
-        std::string widget = interp.text({"winfo", "containing", x, y});
-        for (const std::string& key : PAGE_KEYS) {
-            const std::string& path = app->page(key)->path();
-            if (widget == path || widget.starts_with(path + ".")) return key;
+        std::string top;
+        for (const std::string& child : words(interp, {"winfo", "children", host})) {
+            for (const std::string& key : PAGE_KEYS) {
+                if (app->page(key)->path() == child) top = key;
+            }
         }
-        return "(none: " + widget + ")";
+        return top.empty() ? "(none)" : top;
     }
 
     void close_through_the_window_manager() {
