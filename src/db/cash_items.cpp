@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "db/item_query.h"
+#include "db/sql_values.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
 #include "utils/money.h"
@@ -41,20 +42,7 @@ bool needs_counterparty(std::int64_t item_type) {
 }
 
 std::optional<std::string> optional_trimmed(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    std::string result = trimmed(*text);
-    if (result.empty()) return std::nullopt;
-    return result;
-}
-
-template <class Value>
-void bind_optional(SQLite::Statement& statement, const char* name,
-                   const std::optional<Value>& value) {
-    if (value) {
-        statement.bind(name, *value);
-    } else {
-        statement.bind(name);
-    }
+    return trimmed_or_null(text.value_or(""));
 }
 
 struct ItemAmounts {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "db/sql_values.h"
 #include "utils/dates.h"
 #include "utils/status.h"
 
@@ -36,16 +37,6 @@ constexpr std::string_view PAID_ONE_ITEM =
     "LEFT JOIN (SELECT cash_item_id, SUM(amount_minor) AS paid_minor "
     "FROM allocations WHERE cash_item_id = :item_id GROUP BY cash_item_id) paid "
     "ON paid.cash_item_id = ci.id ";
-
-std::optional<std::string> optional_text(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getString();
-}
-
-std::optional<std::int64_t> optional_integer(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getInt64();
-}
 
 bool present(const std::optional<std::string>& text) {
     return text && !text->empty();

@@ -1,32 +1,13 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/sql_values.h"
 #include "utils/errors.h"
 #include "utils/text.h"
 
 namespace krestal {
 
 namespace {
-
-std::optional<std::string> optional_text(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getString();
-}
-
-// An id of 0 means "none", like an absent one.
-std::optional<Id> given_id(std::optional<Id> id) {
-    if (id && *id != 0) return id;
-    return std::nullopt;
-}
-
-void bind_optional_text(SQLite::Statement& statement, int index,
-                        const std::optional<std::string>& value) {
-    if (value) {
-        statement.bind(index, *value);
-    } else {
-        statement.bind(index);
-    }
-}
 
 Counterparty counterparty_from(SQLite::Statement& row) {
     return Counterparty{
@@ -211,8 +192,7 @@ Id Database::save_account(std::string_view name, std::int64_t account_type, std:
     std::string clean_name = trimmed(name);
     if (clean_name.empty()) throw ValidationError("Въведете име на сметката или касата.");
     if (account_type != 1 && account_type != 2) throw ValidationError("Невалиден тип сметка.");
-    std::optional<std::string> clean_notes;
-    if (std::string text = trimmed(notes); !text.empty()) clean_notes = std::move(text);
+    const std::optional<std::string> clean_notes = trimmed_or_null(notes);
     std::optional<Id> id = given_id(item_id);
     return transaction([&](SQLite::Database& connection) -> Id {
         // Read on update too: an account is only saved while a base currency exists.
@@ -223,7 +203,7 @@ Id Database::save_account(std::string_view name, std::int64_t account_type, std:
                                      "is_active = 1 WHERE id = ?");
             update.bind(1, clean_name);
             update.bind(2, account_type);
-            bind_optional_text(update, 3, clean_notes);
+            bind_optional(update, 3, clean_notes);
             update.bind(4, *id);
             update.exec();
             return *id;
@@ -234,7 +214,7 @@ Id Database::save_account(std::string_view name, std::int64_t account_type, std:
         insert.bind(1, clean_name);
         insert.bind(2, account_type);
         insert.bind(3, currency_id);
-        bind_optional_text(insert, 4, clean_notes);
+        bind_optional(insert, 4, clean_notes);
         insert.exec();
         return connection.getLastInsertRowid();
     });

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/sql_values.h"
 #include "platform/uuid.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
@@ -41,21 +42,9 @@ Id insert_transaction(SQLite::Database& connection, const NewTransaction& row) {
     insert.bind(5, row.amount_minor);
     insert.bind(6, row.currency_id);
     insert.bind(7, row.amount_minor);
-    if (row.payment_method_id) {
-        insert.bind(8, *row.payment_method_id);
-    } else {
-        insert.bind(8);
-    }
-    if (row.description) {
-        insert.bind(9, *row.description);
-    } else {
-        insert.bind(9);
-    }
-    if (row.transfer_group) {
-        insert.bind(10, *row.transfer_group);
-    } else {
-        insert.bind(10);
-    }
+    bind_optional(insert, 8, row.payment_method_id);
+    bind_optional(insert, 9, row.description);
+    bind_optional(insert, 10, row.transfer_group);
     insert.exec();
     return connection.getLastInsertRowid();
 }
@@ -66,21 +55,9 @@ void require_active_account(SQLite::Database& connection, Id account_id) {
     if (!query.executeStep()) throw ValidationError("Изберете активна сметка или каса.");
 }
 
-std::optional<std::string> text_or_null(std::string_view text) {
-    std::string clean = trimmed(text);
-    if (clean.empty()) return std::nullopt;
-    return clean;
-}
-
 std::string text_or_default(std::string_view text, const char* fallback) {
     std::string clean = trimmed(text);
     return clean.empty() ? std::string(fallback) : clean;
-}
-
-// A payment method id of 0 means none, like an absent one.
-std::optional<Id> given_payment_method(std::optional<Id> id) {
-    if (id && *id != 0) return id;
-    return std::nullopt;
 }
 
 bool admissible_item_type(std::int64_t item_type, bool incoming) {
@@ -102,16 +79,6 @@ void check_allocation(SQLite::Statement& item_query, Id item_id, Minor amount, b
     if (amount > remaining) throw ValidationError("Платената сума не може да надвишава остатъка.");
 }
 
-std::optional<std::string> optional_text(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getString();
-}
-
-std::optional<Id> optional_id(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getInt64();
-}
-
 TransactionView transaction_from(SQLite::Statement& row) {
     return TransactionView{
         .id = row.getColumn(0).getInt64(),
@@ -123,7 +90,7 @@ TransactionView transaction_from(SQLite::Statement& row) {
         .currency_id = row.getColumn(6).getInt64(),
         .exchange_rate_to_base = row.getColumn(7).getString(),
         .base_amount_minor = row.getColumn(8).getInt64(),
-        .payment_method_id = optional_id(row.getColumn(9)),
+        .payment_method_id = optional_integer(row.getColumn(9)),
         .description = optional_text(row.getColumn(10)),
         .transfer_group = optional_text(row.getColumn(11)),
         .created_at = row.getColumn(12).getString(),
@@ -193,8 +160,8 @@ Id Database::create_settlement(const SettlementRequest& request) const {
                             .transaction_type = incoming ? TX_RECEIPT : TX_PAYMENT,
                             .amount_minor = total,
                             .currency_id = currency_id,
-                            .payment_method_id = given_payment_method(request.payment_method_id),
-                            .description = text_or_null(request.description),
+                            .payment_method_id = given_id(request.payment_method_id),
+                            .description = trimmed_or_null(request.description),
                             .transfer_group = std::nullopt,
                         });
         SQLite::Statement allocate(connection,

@@ -6,7 +6,9 @@ namespace krestal {
 
 namespace {
 
-bool is_ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
+bool is_ascii_space(unsigned char c) {
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
+}
 
 // UTF-8 encodings of the non-ASCII white space characters (NEL, no-break space,
 // ogham space, the typographic spaces, line and paragraph separators,
@@ -42,6 +44,14 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::string trimmed(std::string_view text) { return std::string(trim(text)); }
+std::string trimmed(std::string_view text) {
+    return std::string(trim(text));
+}
+
+std::optional<std::string> trimmed_or_null(std::string_view text) {
+    std::string_view clean = trim(text);
+    if (clean.empty()) return std::nullopt;
+    return std::string(clean);
+}
 
 }  // namespace krestal

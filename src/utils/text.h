@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,8 @@ std::string_view trim(std::string_view text);
 
 // Trimmed copy.
 std::string trimmed(std::string_view text);
+
+// The trimmed text, or absent when nothing is left (stored as NULL).
+std::optional<std::string> trimmed_or_null(std::string_view text);
 
 }  // namespace krestal
