@@ -17,26 +17,38 @@ Id active_currency_id(SQLite::Database& connection, const std::string& code) {
     return find.getColumn(0).getInt64();
 }
 
+// A table the reset empties, with its fixed statement (names cannot be bound).
+struct ResetTable {
+    const char* name;
+    const char* delete_all;
+};
+
+constexpr ResetTable ALLOCATIONS{"allocations", "DELETE FROM allocations"};
+constexpr ResetTable CASH_TRANSACTIONS{"cash_transactions", "DELETE FROM cash_transactions"};
+constexpr ResetTable CASH_ITEMS{"cash_items", "DELETE FROM cash_items"};
+constexpr ResetTable ACCOUNTS{"accounts", "DELETE FROM accounts"};
+constexpr ResetTable EXCHANGE_RATES{"exchange_rates", "DELETE FROM exchange_rates"};
+constexpr ResetTable COUNTERPARTIES{"counterparties", "DELETE FROM counterparties"};
+constexpr ResetTable CATEGORIES{"categories", "DELETE FROM categories"};
+constexpr ResetTable VAT_RATES{"vat_rates", "DELETE FROM vat_rates"};
+constexpr ResetTable PAYMENT_METHODS{"payment_methods", "DELETE FROM payment_methods"};
+constexpr ResetTable SETTINGS{"settings", "DELETE FROM settings"};
+
 // Tables to empty, referring rows before the rows they refer to, since foreign
 // keys are enforced.
-std::vector<std::string> tables_to_empty(const ResetOptions& options) {
-    std::vector<std::string> tables = {"allocations", "cash_transactions", "cash_items", "accounts",
-                                       "exchange_rates"};
-    if (!options.keep_counterparties) tables.push_back("counterparties");
-    if (!options.keep_categories) tables.push_back("categories");
-    tables.insert(tables.end(), {"vat_rates", "payment_methods", "settings"});
+std::vector<ResetTable> tables_to_empty(const ResetOptions& options) {
+    std::vector<ResetTable> tables = {ALLOCATIONS, CASH_TRANSACTIONS, CASH_ITEMS, ACCOUNTS,
+                                      EXCHANGE_RATES};
+    if (!options.keep_counterparties) tables.push_back(COUNTERPARTIES);
+    if (!options.keep_categories) tables.push_back(CATEGORIES);
+    tables.insert(tables.end(), {VAT_RATES, PAYMENT_METHODS, SETTINGS});
     return tables;
 }
 
-void empty_table(SQLite::Database& connection, const std::string& table) {
-    // Table names cannot be bound; these come from the fixed list above only.
-    connection.exec("DELETE FROM " + table);
-}
-
-void restart_numbering(SQLite::Database& connection, const std::vector<std::string>& tables) {
+void restart_numbering(SQLite::Database& connection, const std::vector<ResetTable>& tables) {
     SQLite::Statement forget(connection, "DELETE FROM sqlite_sequence WHERE name = ?");
-    for (const std::string& table : tables) {
-        forget.bind(1, table);
+    for (const ResetTable& table : tables) {
+        forget.bind(1, table.name);
         forget.exec();
         forget.reset();
     }
@@ -54,8 +66,8 @@ void store_base_currency(SQLite::Database& connection, Id currency_id) {
 void Database::reset_database(const ResetOptions& options) const {
     transaction([&](SQLite::Database& connection) {
         Id currency_id = active_currency_id(connection, options.base_currency_code);
-        const std::vector<std::string> tables = tables_to_empty(options);
-        for (const std::string& table : tables) empty_table(connection, table);
+        const std::vector<ResetTable> tables = tables_to_empty(options);
+        for (const ResetTable& table : tables) connection.exec(table.delete_all);
         // settings has no numbering; every other emptied table starts again at 1.
         restart_numbering(connection, tables);
         _seed_reference_data(connection);

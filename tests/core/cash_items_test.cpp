@@ -81,14 +81,15 @@ class CashItems : public ::testing::Test {
 
     // Books a payment of `amount` on the account and allocates all of it to the item.
     void allocate(Id item_id, Minor amount) {
-        const std::string value = std::to_string(amount);
         fixture.exec(
             "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
-            "transaction_type, amount_minor, currency_id, base_amount_minor) VALUES ('" +
-            today_iso() + "', 1, 2, 2, " + value + ", 1, " + value +
-            "); INSERT INTO allocations (cash_transaction_id, cash_item_id, amount_minor) "
-            "VALUES (last_insert_rowid(), " +
-            std::to_string(item_id) + ", " + value + ")");
+            "transaction_type, amount_minor, currency_id, base_amount_minor) "
+            "VALUES (?1, 1, 2, 2, ?2, 1, ?2)",
+            today_iso(), amount);
+        fixture.exec(
+            "INSERT INTO allocations (cash_transaction_id, cash_item_id, amount_minor) "
+            "VALUES ((SELECT max(id) FROM cash_transactions), ?, ?)",
+            item_id, amount);
     }
 
     long long counterparty_count() { return fixture.scalar("SELECT count(*) FROM counterparties"); }
@@ -221,15 +222,12 @@ TEST_F(CashItems, CounterpartyReuseIgnoresLatinCaseOnlyAndAddsRoleBits) {
     const Id second = db().add_cash_item(sale("ACME LTD", 100));
     EXPECT_EQ(view(second).counterparty_id, counterparty);
     EXPECT_EQ(view(second).counterparty_name, "Acme Ltd");
-    EXPECT_EQ(fixture.scalar("SELECT roles FROM counterparties WHERE id = " +
-                             std::to_string(counterparty)),
-              1 | 2);
+    EXPECT_EQ(fixture.scalar("SELECT roles FROM counterparties WHERE id = ?", counterparty), 1 | 2);
 
     CashItemInput named_expense = expense(std::nullopt, 100);
     named_expense.counterparty_name = "acme ltd";
     EXPECT_EQ(view(db().add_cash_item(named_expense)).counterparty_id, counterparty);
-    EXPECT_EQ(fixture.scalar("SELECT roles FROM counterparties WHERE id = " +
-                             std::to_string(counterparty)),
+    EXPECT_EQ(fixture.scalar("SELECT roles FROM counterparties WHERE id = ?", counterparty),
               1 | 2 | 4);
 
     const Id cyrillic = db().add_cash_item(purchase("Фирма", 100));
@@ -292,7 +290,7 @@ TEST_F(CashItems, AddRefusesInvalidInputWithItsMessage) {
 }
 
 TEST_F(CashItems, RefusedVatRateLeavesNoCounterpartyBehind) {
-    fixture.exec("UPDATE vat_rates SET is_active = 0 WHERE id = " + std::to_string(VAT_9));
+    fixture.exec("UPDATE vat_rates SET is_active = 0 WHERE id = ?", VAT_9);
     const Id existing = db().add_cash_item(purchase("Доставчик", 100));
     for (std::optional<Id> vat_rate :
          {std::optional<Id>{}, std::optional<Id>{VAT_9}, std::optional<Id>{99}}) {

@@ -57,9 +57,10 @@ TEST(HealthChecks, CountsOverpaidItemsCancelledOnesIncluded) {
     Id extra_payment =
         db.create_adjustment(AdjustmentRequest{today_iso(), account, 1, true, "", false});
     fixture.exec(
-        "INSERT INTO allocations (cash_transaction_id, cash_item_id, amount_minor) VALUES (" +
-        std::to_string(extra_payment) + ", " + std::to_string(overpaid) + ", 1)");
-    fixture.exec("UPDATE cash_items SET is_cancelled = 1 WHERE id = " + std::to_string(overpaid));
+        "INSERT INTO allocations (cash_transaction_id, cash_item_id, amount_minor) VALUES (?, ?, "
+        "1)",
+        extra_payment, overpaid);
+    fixture.exec("UPDATE cash_items SET is_cancelled = 1 WHERE id = ?", overpaid);
 
     auto checks = db.health_checks();
 
@@ -92,9 +93,8 @@ TEST(HealthChecks, TransferGroupsMustHaveTwoLegsThatCancelOut) {
             fixture.exec(
                 "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
                 "transaction_type, amount_minor, currency_id, base_amount_minor, transfer_group) "
-                "VALUES ('2025-01-10', " +
-                std::to_string(source) + ", " + std::to_string(direction) + ", 3, " +
-                std::to_string(amount) + ", 1, " + std::to_string(amount) + ", 'broken-group')");
+                "VALUES ('2025-01-10', ?1, ?2, 3, ?3, 1, ?3, 'broken-group')",
+                source, direction, amount);
         }
 
         auto checks = db.health_checks();

@@ -39,9 +39,6 @@ class MovementsTest : public ::testing::Test {
     }
 
     Database& db() { return fixture_.db(); }
-    long long count(const std::string& table) {
-        return fixture_.scalar("SELECT count(*) FROM " + table);
-    }
 
     Id add_item(int item_type = ITEM_PURCHASE, Minor gross_minor = 10000,
                 std::optional<std::string> counterparty = {},
@@ -138,8 +135,7 @@ TEST_F(MovementsTest, SettlementOfTwoPurchasesWritesOnePaymentAndTwoAllocations)
     EXPECT_EQ(payment.payment_method, "В брой");
     EXPECT_EQ(payment.description, "Май");
     EXPECT_FALSE(payment.transfer_group.has_value());
-    EXPECT_EQ(fixture_.scalar("SELECT count(*) FROM allocations WHERE cash_transaction_id = " +
-                              std::to_string(id)),
+    EXPECT_EQ(fixture_.scalar("SELECT count(*) FROM allocations WHERE cash_transaction_id = ?", id),
               2);
     // Allocations are written in the order of the pairs.
     EXPECT_EQ(fixture_.scalar("SELECT cash_item_id FROM allocations ORDER BY id LIMIT 1"), second);
@@ -164,18 +160,16 @@ TEST_F(MovementsTest, SettlementDropsPairsWithoutAPositiveAmount) {
     Id b = add_item();
     Id c = add_item();
     Id id = pay({{a, 6000}, {b, 0}, {c, -500}});
-    EXPECT_EQ(count("allocations"), 1);
+    EXPECT_EQ(fixture_.row_count("allocations"), 1);
     EXPECT_EQ(fixture_.scalar("SELECT cash_item_id FROM allocations"), a);
-    EXPECT_EQ(fixture_.scalar("SELECT amount_minor FROM cash_transactions WHERE id = " +
-                              std::to_string(id)),
-              6000);
+    EXPECT_EQ(fixture_.scalar("SELECT amount_minor FROM cash_transactions WHERE id = ?", id), 6000);
 }
 
 TEST_F(MovementsTest, SettlementWithoutAnyPositiveAmountIsRefused) {
     Id a = add_item();
     expect_error<ValidationError>([&] { pay({}); }, NOTHING_SELECTED);
     expect_error<ValidationError>([&] { pay({{a, 0}, {a, -1}}); }, NOTHING_SELECTED);
-    EXPECT_EQ(count("cash_transactions"), 0);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
 }
 
 TEST_F(MovementsTest, ExactlyTheRemainingAmountIsAcceptedAndOneHundredthMoreRefused) {
@@ -184,7 +178,7 @@ TEST_F(MovementsTest, ExactlyTheRemainingAmountIsAcceptedAndOneHundredthMoreRefu
     expect_error<ValidationError>([&] { pay({{item, 6001}}); }, ABOVE_REMAINING);
     EXPECT_NO_THROW(pay({{item, 6000}}));
     expect_error<ValidationError>([&] { pay({{item, 1}}); }, ABOVE_REMAINING);
-    EXPECT_EQ(count("cash_transactions"), 2);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 2);
 }
 
 TEST_F(MovementsTest, ItemTypeMustMatchTheDirection) {
@@ -206,7 +200,7 @@ TEST_F(MovementsTest, ItemTypeMustMatchTheDirection) {
             expect_error<ValidationError>([&] { pay({{item, 100}}, c.incoming); }, WRONG_DIRECTION);
         }
     }
-    EXPECT_EQ(count("cash_transactions"), 3);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 3);
 }
 
 TEST_F(MovementsTest, MissingOrCancelledItemsAreRefused) {
@@ -237,22 +231,22 @@ TEST_F(MovementsTest, FailureInTheSecondOfThreePairsStoresNothing) {
             pay({{first, 1000}, {second, 1001}, {third, 1000}});
         },
         ABOVE_REMAINING);
-    EXPECT_EQ(count("cash_transactions"), 0);
-    EXPECT_EQ(count("allocations"), 0);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
+    EXPECT_EQ(fixture_.row_count("allocations"), 0);
 }
 
 TEST_F(MovementsTest, TheSameItemTwiceBreaksUniquenessAndStoresNothing) {
     Id item = add_item(ITEM_PURCHASE, 1000);
     // Each pair fits on its own; together they are refused by the table's rule.
     EXPECT_THROW(pay({{item, 400}, {item, 500}}), ConstraintError);
-    EXPECT_EQ(count("cash_transactions"), 0);
-    EXPECT_EQ(count("allocations"), 0);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
+    EXPECT_EQ(fixture_.row_count("allocations"), 0);
 }
 
 TEST_F(MovementsTest, UnknownPaymentMethodIsAConstraintFailure) {
     Id item = add_item();
     EXPECT_THROW(db().create_settlement(settlement(bank_, 99, {{item, 100}})), ConstraintError);
-    EXPECT_EQ(count("cash_transactions"), 0);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
 }
 
 TEST_F(MovementsTest, BookingsNeedABaseCurrency) {
@@ -261,7 +255,7 @@ TEST_F(MovementsTest, BookingsNeedABaseCurrency) {
     expect_error<StateError>([&] { pay({{item, 100}}); }, "Основната валута не е настроена.");
     expect_error<StateError>([&] { adjust(bank_, 100, true, today_iso()); },
                              "Основната валута не е настроена.");
-    EXPECT_EQ(count("cash_transactions"), 0);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
 }
 
 // ---- adjustments ----
@@ -312,7 +306,7 @@ TEST_F(MovementsTest, AdjustmentNeedsAPositiveAmountAndAnActiveAccount) {
                                   AMOUNT_NOT_POSITIVE);
     fixture_.exec("UPDATE accounts SET is_active = 0 WHERE name = 'Банка'");
     expect_error<ValidationError>([&] { adjust(bank_, 5, true, today_iso()); }, NO_ACTIVE_ACCOUNT);
-    EXPECT_EQ(count("cash_transactions"), 0);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
 }
 
 // ---- transfers ----
@@ -406,7 +400,7 @@ TEST_F(MovementsTest, TransferRefusals) {
             },
             c.message);
     }
-    EXPECT_EQ(count("cash_transactions"), 0);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
 }
 
 // ---- balances ----

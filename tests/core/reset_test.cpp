@@ -48,9 +48,6 @@ class ResetTest : public ::testing::Test {
                                  bool keep_counterparties = false) {
         return ResetOptions{std::move(code), keep_categories, keep_counterparties};
     }
-    long long count(const std::string& table) {
-        return fixture_.scalar("SELECT count(*) FROM " + table);
-    }
 
     TestDatabase fixture_;
     Id user_category_ = 0;
@@ -64,15 +61,15 @@ TEST_F(ResetTest, KeepingBothLeavesNamesAndEmptiesEverythingElse) {
     EXPECT_EQ(db().base_currency()->code, "USD");
     for (const char* table :
          {"allocations", "cash_transactions", "cash_items", "accounts", "exchange_rates"}) {
-        EXPECT_EQ(count(table), 0) << table;
+        EXPECT_EQ(fixture_.row_count(table), 0) << table;
     }
-    EXPECT_EQ(count("settings"), 1);
+    EXPECT_EQ(fixture_.row_count("settings"), 1);
     auto counterparties = db().list_counterparties();
     ASSERT_EQ(counterparties.size(), 1u);
     EXPECT_EQ(counterparties[0].id, supplier_);
     EXPECT_EQ(counterparties[0].name, "Доставчик ООД");
     EXPECT_EQ(counterparties[0].roles, 1);
-    EXPECT_EQ(count("categories"), 16);
+    EXPECT_EQ(fixture_.row_count("categories"), 16);
     EXPECT_EQ(fixture_.scalar("SELECT id FROM categories WHERE name = 'Наем'"), user_category_);
     EXPECT_EQ(fixture_.scalar("SELECT is_active FROM currencies WHERE code = 'BGN'"), 0);
 }
@@ -82,7 +79,7 @@ TEST_F(ResetTest, KeepingNeitherLeavesOnlyTheSeededCategoriesNumberedAfresh) {
 
     EXPECT_EQ(db().base_currency()->code, "EUR");
     EXPECT_TRUE(db().list_counterparties(false).empty());
-    EXPECT_EQ(count("categories"), 15);
+    EXPECT_EQ(fixture_.row_count("categories"), 15);
     EXPECT_EQ(fixture_.scalar("SELECT min(id) FROM categories"), 1);
     EXPECT_EQ(fixture_.scalar("SELECT max(id) FROM categories"), 15);
     std::vector<std::string> purchase_categories;
@@ -145,7 +142,7 @@ TEST_F(ResetTest, CodeOfNoActiveCurrencyChangesNothing) {
         "allocations",    "cash_transactions", "cash_items", "accounts",        "exchange_rates",
         "counterparties", "categories",        "vat_rates",  "payment_methods", "settings"};
     std::vector<long long> before;
-    for (const std::string& table : tables) before.push_back(count(table));
+    for (const std::string& table : tables) before.push_back(fixture_.row_count(table));
 
     for (const char* code : {"", "XYZ", "GBP"}) {
         try {
@@ -157,7 +154,7 @@ TEST_F(ResetTest, CodeOfNoActiveCurrencyChangesNothing) {
     }
 
     for (std::size_t i = 0; i < tables.size(); ++i)
-        EXPECT_EQ(count(tables[i]), before[i]) << tables[i];
+        EXPECT_EQ(fixture_.row_count(tables[i]), before[i]) << tables[i];
     EXPECT_EQ(db().base_currency()->code, "EUR");
     EXPECT_EQ(fixture_.scalar("SELECT is_active FROM currencies WHERE code = 'BGN'"), 1);
 }
@@ -172,7 +169,7 @@ TEST_F(ResetTest, RenamedSeededCategoryStaysAndTheSeededNameComesBack) {
     EXPECT_EQ(fixture_.scalar("SELECT id FROM categories WHERE name = 'Материали' "
                               "AND item_type = 1"),
               user_category_ + 1);
-    EXPECT_EQ(count("categories"), 17);
+    EXPECT_EQ(fixture_.row_count("categories"), 17);
 }
 
 }  // namespace

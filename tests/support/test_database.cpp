@@ -1,5 +1,7 @@
 #include "support/test_database.h"
 
+#include <map>
+
 namespace krestal::testing {
 
 TestDatabase::TestDatabase(const std::string& base_currency) : folder_("krestal-test-") {
@@ -8,14 +10,22 @@ TestDatabase::TestDatabase(const std::string& base_currency) : folder_("krestal-
     if (!base_currency.empty()) database_->set_base_currency(base_currency);
 }
 
-void TestDatabase::exec(const std::string& sql) {
-    auto connection = database_->connect();
-    connection->exec(sql);
-}
-
-long long TestDatabase::scalar(const std::string& sql) {
-    auto connection = database_->connect();
-    return connection->execAndGet(sql).getInt64();
+long long TestDatabase::row_count(std::string_view table) {
+    // Table names cannot be bound, so each has its fixed statement.
+    static const std::map<std::string_view, std::string> COUNTS = {
+        {"settings", "SELECT count(*) FROM settings"},
+        {"currencies", "SELECT count(*) FROM currencies"},
+        {"exchange_rates", "SELECT count(*) FROM exchange_rates"},
+        {"counterparties", "SELECT count(*) FROM counterparties"},
+        {"categories", "SELECT count(*) FROM categories"},
+        {"vat_rates", "SELECT count(*) FROM vat_rates"},
+        {"payment_methods", "SELECT count(*) FROM payment_methods"},
+        {"accounts", "SELECT count(*) FROM accounts"},
+        {"cash_items", "SELECT count(*) FROM cash_items"},
+        {"cash_transactions", "SELECT count(*) FROM cash_transactions"},
+        {"allocations", "SELECT count(*) FROM allocations"},
+    };
+    return scalar(COUNTS.at(table));
 }
 
 }  // namespace krestal::testing

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <SQLiteCpp/VariadicBind.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "db/database.h"
 #include "platform/temporary_folder.h"
@@ -19,10 +23,28 @@ class TestDatabase {
     Database& db() { return *database_; }
     const std::filesystem::path& folder() const { return folder_.path(); }
 
-    // Runs one SQL statement directly on the file (to shape a fixture).
-    void exec(const std::string& sql);
-    // The single integer that a query yields.
-    long long scalar(const std::string& sql);
+    // Runs one SQL statement directly on the file (to shape a fixture); the
+    // values are bound to its ? parameters in order.
+    template <class... Values>
+    void exec(const std::string& sql, const Values&... values) {
+        auto connection = database_->connect();
+        SQLite::Statement statement(connection.handle(), sql);
+        SQLite::bind(statement, values...);
+        statement.exec();
+    }
+
+    // The single integer that a query yields, its ? parameters bound to the values.
+    template <class... Values>
+    long long scalar(const std::string& sql, const Values&... values) {
+        auto connection = database_->connect();
+        SQLite::Statement query(connection.handle(), sql);
+        SQLite::bind(query, values...);
+        query.executeStep();
+        return query.getColumn(0).getInt64();
+    }
+
+    // The number of rows of one of the program's tables.
+    long long row_count(std::string_view table);
 
   private:
     platform::TemporaryFolder folder_;
