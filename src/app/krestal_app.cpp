@@ -59,17 +59,8 @@ constexpr PageEntry PAGE_TABLE[] = {
     {"backup", "АНАЛИЗ И НАСТРОЙКИ", "Архивиране и база"},
 };
 
-tk::Obj arial(int size, const char* weight = nullptr) {
-    if (weight == nullptr) return tk::Obj::list({"Arial", size});
-    return tk::Obj::list({"Arial", size, weight});
-}
-
 tk::Obj pad(int before, int after) {
     return tk::Obj::list({before, after});
-}
-
-std::string colour(const char* key) {
-    return std::string(color(key));
 }
 
 std::string base_currency_code(const Database& database) {
@@ -96,7 +87,7 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
     interp_.call({"wm", "title", ROOT, std::string("Veltrano ") + PROGRAM_VERSION});
     interp_.call({"wm", "geometry", ROOT, "1460x880"});
     interp_.call({"wm", "minsize", ROOT, 1180, 720});
-    interp_.call({ROOT, "configure", "-background", colour("background")});
+    interp_.call({ROOT, "configure", "-background", color("background")});
 
     configure_styles(interp_, ROOT);
 
@@ -173,9 +164,9 @@ void KrestalApp::build_layout() {
 
 void KrestalApp::build_sidebar() {
     const std::string sidebar = ".sidebar";
-    interp_.call({"frame", sidebar, "-width", 270, "-background", colour("surface"),
-                  "-highlightthickness", 1, "-highlightbackground", colour("border"),
-                  "-highlightcolor", colour("border")});
+    interp_.call({"frame", sidebar, "-width", 270, "-background", color("surface"),
+                  "-highlightthickness", 1, "-highlightbackground", color("border"),
+                  "-highlightcolor", color("border")});
     interp_.call({"pack", sidebar, "-side", "left", "-fill", "y"});
     interp_.call({"pack", "propagate", sidebar, 0});
 
@@ -184,7 +175,7 @@ void KrestalApp::build_sidebar() {
     // Packed before the navigation, so it keeps its place at the bottom.
     interp_.call({"label", sidebar + ".footer", "-text",
                   std::string("Tavessa  ·  v") + PROGRAM_VERSION, "-foreground",
-                  GROUP_HEADING_COLOR, "-font", arial(8), "-background", colour("surface")});
+                  GROUP_HEADING_COLOR, "-font", arial(8), "-background", color("surface")});
     interp_.call({"pack", sidebar + ".footer", "-side", "bottom", "-anchor", "w", "-padx",
                   pad(20, 0), "-pady", 15});
 
@@ -193,30 +184,30 @@ void KrestalApp::build_sidebar() {
 
 void KrestalApp::build_brand_area(const std::string& sidebar) {
     const std::string brand = sidebar + ".brand";
-    interp_.call({"frame", brand, "-background", colour("surface"), "-height", 138});
+    interp_.call({"frame", brand, "-background", color("surface"), "-height", 138});
     interp_.call({"pack", brand, "-fill", "x"});
     interp_.call({"pack", "propagate", brand, 0});
 
     const std::string logo = brand + ".logo";
     if (logo_image_) {
-        interp_.call({"label", logo, "-image", *logo_image_, "-background", colour("surface"),
+        interp_.call({"label", logo, "-image", *logo_image_, "-background", color("surface"),
                       "-borderwidth", 0});
         interp_.call({"pack", logo, "-anchor", "w", "-padx", pad(18, 0), "-pady", pad(14, 3)});
     } else {
-        interp_.call({"label", logo, "-text", "Tavessa LLC", "-foreground", colour("navy"), "-font",
-                      arial(16, "bold"), "-background", colour("surface")});
+        interp_.call({"label", logo, "-text", "Tavessa LLC", "-foreground", color("navy"), "-font",
+                      arial_bold(16), "-background", color("surface")});
         interp_.call({"pack", logo, "-anchor", "w", "-padx", pad(20, 0), "-pady", pad(24, 10)});
     }
 
     const std::string caption = brand + ".caption";
     interp_.call({"label", caption, "-textvariable", layout_->currency_text.name(), "-foreground",
-                  colour("teal"), "-font", arial(8, "bold"), "-background", colour("surface")});
+                  color("teal"), "-font", arial_bold(8), "-background", color("surface")});
     interp_.call({"pack", caption, "-anchor", "w", "-padx", pad(20, 0)});
 }
 
 void KrestalApp::build_navigation(const std::string& sidebar) {
     const std::string nav = sidebar + ".nav";
-    interp_.call({"frame", nav, "-background", colour("surface")});
+    interp_.call({"frame", nav, "-background", color("surface")});
     interp_.call({"pack", nav, "-fill", "both", "-expand", 1, "-pady", pad(4, 10)});
 
     std::string group;
@@ -225,7 +216,7 @@ void KrestalApp::build_navigation(const std::string& sidebar) {
             group = entry.group;
             std::string heading = interp_.unique_path(nav, "group");
             interp_.call({"label", heading, "-text", group, "-foreground", GROUP_HEADING_COLOR,
-                          "-font", arial(7, "bold"), "-background", colour("surface")});
+                          "-font", arial_bold(7), "-background", color("surface")});
             interp_.call(
                 {"pack", heading, "-anchor", "w", "-padx", pad(22, 0), "-pady", pad(12, 4)});
         }
@@ -249,13 +240,13 @@ void KrestalApp::build_navigation(const std::string& sidebar) {
                       "-highlightthickness",
                       0,
                       "-background",
-                      colour("surface"),
+                      color("surface"),
                       "-foreground",
-                      colour("text"),
+                      color("text"),
                       "-activebackground",
-                      colour("aqua_light"),
+                      color("aqua_light"),
                       "-activeforeground",
-                      colour("teal"),
+                      color("teal"),
                       "-font",
                       arial(9),
                       "-cursor",
@@ -273,17 +264,17 @@ void KrestalApp::build_main_area() {
     interp_.call({"pack", main, "-side", "left", "-fill", "both", "-expand", 1});
 
     const std::string status = main + ".status";
-    interp_.call({"frame", status, "-background", colour("surface"), "-height", 32,
-                  "-highlightthickness", 1, "-highlightbackground", colour("border"),
-                  "-highlightcolor", colour("border")});
+    interp_.call({"frame", status, "-background", color("surface"), "-height", 32,
+                  "-highlightthickness", 1, "-highlightbackground", color("border"),
+                  "-highlightcolor", color("border")});
     interp_.call({"pack", status, "-side", "bottom", "-fill", "x"});
     interp_.call({"pack", "propagate", status, 0});
     interp_.call({"label", status + ".text", "-textvariable", layout_->status_text.name(),
-                  "-foreground", colour("muted"), "-font", arial(8), "-background",
-                  colour("surface")});
+                  "-foreground", color("muted"), "-font", arial(8), "-background",
+                  color("surface")});
     interp_.call({"pack", status + ".text", "-side", "left", "-padx", pad(12, 0)});
     interp_.call({"label", status + ".safe", "-text", "Локална и защитена база", "-foreground",
-                  colour("teal"), "-font", arial(8, "bold"), "-background", colour("surface")});
+                  color("teal"), "-font", arial_bold(8), "-background", color("surface")});
     interp_.call({"pack", status + ".safe", "-side", "right", "-padx", pad(0, 12)});
 
     layout_->page_host = main + ".host";
@@ -351,9 +342,9 @@ void KrestalApp::show_page(const std::string& key) {
 void KrestalApp::style_navigation(const std::string& active_key) {
     for (const auto& [key, button] : layout_->nav_buttons) {
         bool active = key == active_key;
-        interp_.call({button, "configure", "-background", colour(active ? "aqua_light" : "surface"),
-                      "-foreground", colour(active ? "teal" : "text"), "-font",
-                      active ? arial(9, "bold") : arial(9)});
+        interp_.call({button, "configure", "-background", color(active ? "aqua_light" : "surface"),
+                      "-foreground", color(active ? "teal" : "text"), "-font",
+                      active ? arial_bold(9) : arial(9)});
     }
 }
 

@@ -93,7 +93,7 @@ void DashboardPage::build_panes() {
     interp.call({"ttk::frame", list_card, "-style", "Card.TFrame", "-padding", 16});
     interp.call({panes, "add", list_card, "-weight", 2});
     interp.call({"ttk::label", list_card + ".heading", "-text", "Предстоящи и просрочени позиции",
-                 "-style", "Surface.TLabel", "-font", Obj::list({"Arial", 11, "bold"})});
+                 "-style", "Surface.TLabel", "-font", arial_bold(11)});
     interp.call({"pack", list_card + ".heading", "-anchor", "w", "-pady", Obj::list({0, 10})});
     tree_ = make_tree(interp, list_card,
                       {

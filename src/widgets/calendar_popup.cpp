@@ -94,7 +94,7 @@ void CalendarPopup::_render() {
     const std::string heading =
         std::string(MONTHS[static_cast<std::size_t>(month_ - 1)]) + " " + std::to_string(year_);
     interp_.call({"ttk::label", header + ".heading", "-text", heading, "-style", "Surface.TLabel",
-                  "-font", Obj::list({"Arial", 10, "bold"}), "-anchor", "center"});
+                  "-font", arial_bold(10), "-anchor", "center"});
     interp_.call({"pack", header + ".previous", "-side", "left"});
     interp_.call({"pack", header + ".next", "-side", "right"});
     interp_.call(

@@ -15,10 +15,6 @@ using tk::Obj;
 constexpr const char* NO_DATA = "Няма данни за избрания период";
 constexpr const char* GRID_COLOR = "#EDF2F4";
 
-Obj small_font() {
-    return Obj::list({"Arial", 8});
-}
-
 std::string muted() {
     return std::string(color("muted"));
 }
@@ -91,8 +87,7 @@ void SimpleChart::redraw() {
         std::max<std::int64_t>(interp_.call({"winfo", "height", path_}).as_int(), 200));
 
     interp_.call({path_, "create", "text", 18, 16, "-anchor", "nw", "-text", title_, "-font",
-                  Obj::list({"Arial", 11, "bold"}), "-fill", std::string(color("navy")), "-tags",
-                  "title"});
+                  arial_bold(11), "-fill", std::string(color("navy")), "-tags", "title"});
     if (labels_.empty() || series_.empty()) {
         draw_empty(width, height);
         return;
@@ -143,7 +138,7 @@ void SimpleChart::draw_scale(const Plot& plot) {
         interp_.call({path_, "create", "line", plot.left, gy, plot.right, gy, "-fill", GRID_COLOR,
                       "-tags", "grid"});
         interp_.call({path_, "create", "text", plot.left - 7, gy, "-anchor", "e", "-text",
-                      format_scale_value(gv), "-fill", muted(), "-font", small_font(), "-tags",
+                      format_scale_value(gv), "-fill", muted(), "-font", arial(8), "-tags",
                       "scale"});
     }
 }
@@ -196,7 +191,7 @@ void SimpleChart::draw_labels(const Plot& plot) {
     const std::size_t step = std::max<std::size_t>(1, (labels_.size() + 9) / 10);
     for (std::size_t i = 0; i < labels_.size(); i += step) {
         interp_.call({path_, "create", "text", plot.x(i), plot.bottom + 9, "-anchor", "n", "-text",
-                      labels_[i], "-fill", muted(), "-font", small_font(), "-tags", "label"});
+                      labels_[i], "-fill", muted(), "-font", arial(8), "-tags", "label"});
     }
 }
 
@@ -207,7 +202,7 @@ void SimpleChart::draw_legend(const Plot& plot) {
         const Obj tags = Obj::list({"legend", "series" + std::to_string(s)});
         const std::string name =
             interp_.text({path_, "create", "text", lx, 20, "-anchor", "ne", "-text", series.name,
-                          "-fill", muted(), "-font", small_font(), "-tags", tags});
+                          "-fill", muted(), "-font", arial(8), "-tags", tags});
         const std::vector<Obj> box = interp_.call({path_, "bbox", name}).elements(interp_.raw());
         // An empty name has no box; its square then stands where the name would end.
         const double name_left = box.empty() ? lx : box[0].as_double(interp_.raw());

@@ -33,14 +33,6 @@ std::string c(std::string_view key) {
     return std::string(color(key));
 }
 
-Obj arial(int size) {
-    return Obj::list({"Arial", size});
-}
-
-Obj arial_bold(int size) {
-    return Obj::list({"Arial", size, "bold"});
-}
-
 // Horizontal and vertical padding.
 Obj pad(int across, int down) {
     return Obj::list({across, down});
@@ -210,6 +202,14 @@ constexpr const char* CLASSIC_WIDGET_CLASSES[] = {
     "Menu",   "Menubutton", "Message",     "Radiobutton", "Scale", "Spinbox",    "Text"};
 
 }  // namespace
+
+Obj arial(int size) {
+    return Obj::list({"Arial", size});
+}
+
+Obj arial_bold(int size) {
+    return Obj::list({"Arial", size, "bold"});
+}
 
 std::string_view color(std::string_view key) {
     for (const auto& [name, value] : COLORS) {

@@ -26,6 +26,10 @@ std::string_view color(std::string_view key);
 // style of the interface on the root window. Called once, before any page.
 void configure_styles(tk::Interp& interp, std::string_view root = ".");
 
+// Arial at a size in points, regular or bold, as a Tk font description.
+tk::Obj arial(int size);
+tk::Obj arial_bold(int size);
+
 // Destroys every child widget of a container; the container itself stays.
 void clear_children(tk::Interp& interp, std::string_view container);
 
