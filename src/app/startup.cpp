@@ -28,20 +28,6 @@ bool wants_self_test(int argc, char** argv) {
     return false;
 }
 
-// Installs prompts for the life of the object and puts the previous ones back,
-// so no prompt outlives the interpreter it shows its boxes on.
-class InstalledPrompts {
-  public:
-    explicit InstalledPrompts(std::unique_ptr<tk::Prompts> prompts)
-        : previous_(tk::install_prompts(std::move(prompts))) {}
-    ~InstalledPrompts() { tk::install_prompts(std::move(previous_)); }
-    InstalledPrompts(const InstalledPrompts&) = delete;
-    InstalledPrompts& operator=(const InstalledPrompts&) = delete;
-
-  private:
-    std::unique_ptr<tk::Prompts> previous_;
-};
-
 // A fresh, hidden root window owns the box. Without a display this throws,
 // and that failure ends the program.
 void show_startup_error(const std::exception& failure) {
@@ -96,7 +82,7 @@ int run(int argc, char** argv) {
         // its handlers refer to objects that no longer exist, and the error
         // box's event loop would otherwise still deliver its events.
         tk::Interp interp;
-        InstalledPrompts prompts(std::make_unique<tk::TkPrompts>(interp));
+        tk::PromptsScope prompts(std::make_unique<tk::TkPrompts>(interp));
         KrestalApp app(interp, database);
         if (app.exists() && platform::environment_variable("VELTRANO_EXIT_AFTER_DRAW")) {
             report_timings_and_close(interp, app, started);

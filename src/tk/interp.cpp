@@ -148,13 +148,11 @@ std::string Interp::command(std::function<void()> action, std::string_view prefi
 }
 
 std::string Interp::after(int milliseconds, std::function<void()> action) {
-    // The command deletes itself once it has run.
+    // The command deletes itself when it runs; its closure lives until the call ends.
     auto name = std::make_shared<std::string>();
     *name = command(Handler([this, name, action = std::move(action)](const std::vector<Obj>&) {
-                        std::string own = *name;
-                        std::function<void()> run = action;
-                        Tcl_DeleteCommand(interp_, own.c_str());
-                        run();
+                        Tcl_DeleteCommand(interp_, name->c_str());
+                        action();
                         return Obj();
                     }),
                     "krestal_after");

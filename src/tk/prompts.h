@@ -48,4 +48,18 @@ Prompts& prompts();
 // Installs new prompts; returns the previous ones.
 std::unique_ptr<Prompts> install_prompts(std::unique_ptr<Prompts> replacement);
 
+// Installs prompts for the life of the object and puts the previous ones back,
+// so no prompt outlives the interpreter it shows its boxes on.
+class PromptsScope {
+  public:
+    explicit PromptsScope(std::unique_ptr<Prompts> prompts)
+        : previous_(install_prompts(std::move(prompts))) {}
+    ~PromptsScope() { install_prompts(std::move(previous_)); }
+    PromptsScope(const PromptsScope&) = delete;
+    PromptsScope& operator=(const PromptsScope&) = delete;
+
+  private:
+    std::unique_ptr<Prompts> previous_;
+};
+
 }  // namespace krestal::tk

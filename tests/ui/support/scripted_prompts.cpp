@@ -48,14 +48,4 @@ std::optional<std::string> ScriptedPrompts::ask_string(const std::string& parent
     return next_text();
 }
 
-ScriptedPromptsScope::ScriptedPromptsScope() {
-    auto scripted = std::make_unique<ScriptedPrompts>();
-    prompts_ = scripted.get();
-    previous_ = tk::install_prompts(std::move(scripted));
-}
-
-ScriptedPromptsScope::~ScriptedPromptsScope() {
-    tk::install_prompts(std::move(previous_));
-}
-
 }  // namespace krestal::testing

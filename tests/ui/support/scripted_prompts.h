@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,14 +47,16 @@ class ScriptedPrompts : public tk::Prompts {
 // Installs scripted prompts for the life of the object and restores the previous ones.
 class ScriptedPromptsScope {
   public:
-    ScriptedPromptsScope();
-    ~ScriptedPromptsScope();
+    ScriptedPromptsScope() : ScriptedPromptsScope(std::make_unique<ScriptedPrompts>()) {}
     ScriptedPrompts& operator*() { return *prompts_; }
     ScriptedPrompts* operator->() { return prompts_; }
 
   private:
+    explicit ScriptedPromptsScope(std::unique_ptr<ScriptedPrompts> prompts)
+        : prompts_(prompts.get()), scope_(std::move(prompts)) {}
+
     ScriptedPrompts* prompts_;
-    std::unique_ptr<tk::Prompts> previous_;
+    tk::PromptsScope scope_;
 };
 
 }  // namespace krestal::testing
