@@ -9,9 +9,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +23,7 @@
 
 #include "db/database.h"
 #include "platform/temporary_folder.h"
+#include "support/process.h"
 #include "utils/codes.h"
 
 namespace krestal::testing {
@@ -58,6 +56,20 @@ class StartupFolder : public ::testing::Test {
         file.exec("PRAGMA user_version = 3");
     }
 
+    ProcessOptions options(std::vector<std::string> arguments = {}) const {
+        ProcessOptions result;
+        result.arguments = std::move(arguments);
+        result.set_environment = environment();
+        return result;
+    }
+
+    // A start that fails ends by itself only where no error box can be shown.
+    ProcessResult start_without_display() const {
+        ProcessOptions without_display = options();
+        without_display.unset_environment = {"DISPLAY"};
+        return run_process(VELTRANO_EXECUTABLE, without_display);
+    }
+
     // A database of schema version 1 with a base currency and an account, so
     // the window opens at once and asks nothing.
     void make_ready_version_1_database() {
@@ -68,59 +80,6 @@ class StartupFolder : public ::testing::Test {
         ready.save_account("Разплащателна сметка", ACCOUNT_BANK);
         ready.connect()->exec("PRAGMA user_version = 1");
     }
-};
-
-// A program running in the background; killed when the object goes while it still runs.
-class BackgroundProcess {
-  public:
-    BackgroundProcess(const std::string& executable,
-                      const std::map<std::string, std::string>& set_environment,
-                      const std::vector<std::string>& unset_environment = {},
-                      const std::vector<std::string>& arguments = {}) {
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            for (const auto& [name, value] : set_environment)
-                setenv(name.c_str(), value.c_str(), 1);
-            for (const auto& name : unset_environment) unsetenv(name.c_str());
-            std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-            for (const auto& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(executable.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~BackgroundProcess() {
-        if (running()) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-    }
-    BackgroundProcess(const BackgroundProcess&) = delete;
-    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
-
-    bool running() {
-        if (exit_status_) return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return false;
-    }
-
-    // Waits for the end; the exit status, or -1 when the program did not end normally.
-    int wait() {
-        if (!exit_status_) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        return *exit_status_;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::optional<int> exit_status_;
 };
 
 // The display named by DISPLAY, as another client sees it.

@@ -16,23 +16,13 @@ namespace fs = std::filesystem;
 using testing::BackgroundProcess;
 using testing::DisplaySession;
 using testing::last_line_of;
-using testing::ProcessOptions;
-using testing::run_process;
 
 class Startup : public testing::StartupFolder {
   protected:
-    // A start that fails ends by itself only where no error box can be shown.
-    testing::ProcessResult start_without_display() {
-        ProcessOptions options;
-        options.set_environment = environment();
-        options.unset_environment = {"DISPLAY"};
-        return run_process(VELTRANO_EXECUTABLE, options);
-    }
-
     // Starts the program with the arguments, waits for its main window and
     // closes it; the exit status, or -100 when no main window appeared.
     int start_and_close_the_window(const std::vector<std::string>& arguments = {}) {
-        BackgroundProcess program(VELTRANO_EXECUTABLE, environment(), {}, arguments);
+        BackgroundProcess program(VELTRANO_EXECUTABLE, options(arguments));
         DisplaySession display;
         auto window = display.wait_for_window("Veltrano 1.0", program);
         if (!window) return -100;

@@ -23,7 +23,7 @@ class StartupWindow : public testing::StartupFolder {};
 
 TEST_F(StartupWindow, FailedStartShowsTheErrorBoxAfterWritingTheLog) {
     make_newer_database();
-    BackgroundProcess program(VELTRANO_EXECUTABLE, environment());
+    BackgroundProcess program(VELTRANO_EXECUTABLE, options());
     DisplaySession display;
 
     auto box = display.wait_for_window(ERROR_BOX_TITLE, program);
@@ -36,16 +36,6 @@ TEST_F(StartupWindow, FailedStartShowsTheErrorBoxAfterWritingTheLog) {
     display.request_close(*box);
     EXPECT_EQ(program.wait(), 1);
     EXPECT_FALSE(fs::exists(folder / "Backups"));
-}
-
-TEST_F(StartupWindow, WithoutADisplayTheLogIsWrittenAndTheStartFails) {
-    make_newer_database();
-    testing::ProcessOptions options;
-    options.set_environment = environment();
-    options.unset_environment = {"DISPLAY"};
-    auto result = testing::run_process(VELTRANO_EXECUTABLE, options);
-    EXPECT_NE(result.exit_status, 0);
-    EXPECT_EQ(last_line_of(folder / "startup-error.log"), NEWER_DATABASE_LINE);
 }
 
 }  // namespace
