@@ -10,6 +10,7 @@
 #include "app/startup_log.h"
 #include "backup/backup_service.h"
 #include "db/database.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "selftest/self_test.h"
 #include "tk/interp.h"
@@ -68,6 +69,7 @@ int run(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     // A refused locale changes nothing that matters here.
     std::setlocale(LC_ALL, "");
+    platform::keep_freed_memory_for_reuse();
 
     if (wants_self_test(argc, argv)) {
         run_self_test();

@@ -113,15 +113,6 @@ void bind_item_fields(SQLite::Statement& statement, const CashItemInput& input,
     bind_optional(statement, ":notes", optional_trimmed(input.notes));
 }
 
-std::string joined_with_and(const std::vector<std::string_view>& conditions) {
-    std::string text;
-    for (std::string_view condition : conditions) {
-        if (!text.empty()) text += " AND ";
-        text += condition;
-    }
-    return text;
-}
-
 }  // namespace
 
 std::optional<Id> Database::_ensure_counterparty(SQLite::Database& connection,
@@ -205,11 +196,11 @@ void Database::update_cash_item(Id item_id, const CashItemInput& input) const {
 }
 
 std::optional<CashItemView> Database::get_cash_item(Id item_id) const {
-    return read([&](SQLite::Database& connection) -> std::optional<CashItemView> {
-        SQLite::Statement query(
-            connection, item_query::sql(item_query::PaidScope::one_item, "ci.id = :item_id", ""));
+    return read_snapshot([&](SQLite::Database& connection) -> std::optional<CashItemView> {
+        SQLite::Statement query(connection, item_query::sql("ci.id = :item_id"));
         query.bind(":item_id", item_id);
-        std::vector<CashItemView> items = item_query::read_views(query);
+        std::vector<CashItemView> items =
+            item_query::read_views(connection, query, item_query::Order::due_then_newest);
         if (items.empty()) return std::nullopt;
         return std::move(items.front());
     });
@@ -218,38 +209,21 @@ std::optional<CashItemView> Database::get_cash_item(Id item_id) const {
 std::vector<CashItemView> Database::list_cash_items(std::optional<std::int64_t> item_type,
                                                     std::string_view search,
                                                     bool include_cancelled) const {
-    const bool by_type = item_type && *item_type != 0;
-    const std::string pattern_text = trimmed(search);
-    std::vector<std::string_view> conditions;
-    if (by_type) conditions.push_back("ci.item_type = :item_type");
-    if (!include_cancelled) conditions.push_back("ci.is_cancelled = 0");
-    if (!pattern_text.empty()) {
-        // LIKE folds Latin letters only, and a typed % or _ stays a wildcard.
-        conditions.push_back(
-            "(cp.name LIKE '%' || :search || '%'"
-            " OR ci.description LIKE '%' || :search || '%'"
-            " OR ci.document_number LIKE '%' || :search || '%'"
-            " OR cat.name LIKE '%' || :search || '%')");
-    }
-    const std::string where = joined_with_and(conditions);
-    return read([&](SQLite::Database& connection) {
-        SQLite::Statement query(connection, item_query::sql(item_query::PaidScope::all_items, where,
-                                                            "ci.due_date ASC, ci.id DESC"));
-        if (by_type) query.bind(":item_type", *item_type);
-        if (!pattern_text.empty()) query.bind(":search", pattern_text);
-        return item_query::read_views(query, item_query::stored_item_count(connection));
-    });
+    item_query::ItemFilter filter;
+    filter.item_type = item_type;
+    filter.search = search;
+    filter.include_cancelled = include_cancelled;
+    return read_snapshot(
+        [&](SQLite::Database& connection) { return item_query::list(connection, filter); });
 }
 
 std::vector<CashItemView> Database::list_open_items(bool incoming) const {
-    const char* where = incoming ? "ci.item_type = 2 AND ci.is_cancelled = 0 "
-                                   "AND ci.gross_amount_minor > COALESCE(paid.paid_minor, 0)"
-                                 : "ci.item_type IN (1, 3) AND ci.is_cancelled = 0 "
-                                   "AND ci.gross_amount_minor > COALESCE(paid.paid_minor, 0)";
-    return read([&](SQLite::Database& connection) {
-        SQLite::Statement query(connection, item_query::sql(item_query::PaidScope::all_items, where,
-                                                            "ci.due_date ASC, ci.id ASC"));
-        return item_query::read_views(query, item_query::stored_item_count(connection));
+    const char* where = incoming ? "ci.item_type = 2 AND ci.is_cancelled = 0"
+                                 : "ci.item_type IN (1, 3) AND ci.is_cancelled = 0";
+    return read_snapshot([&](SQLite::Database& connection) {
+        SQLite::Statement query(connection, item_query::sql(where));
+        return item_query::read_views(connection, query, item_query::Order::due_then_oldest,
+                                      item_query::Rows::open_only);
     });
 }
 

@@ -59,6 +59,18 @@ class Database {
         });
     }
 
+    // Runs read-only work in one read transaction, so that every statement of
+    // it sees the same state of the file.
+    template <class Work>
+    auto read_snapshot(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&> {
+        return read([&](SQLite::Database& connection) {
+            SQLite::Transaction snapshot(connection, SQLite::TransactionBehavior::DEFERRED);
+            auto result = work(connection);
+            snapshot.commit();
+            return result;
+        });
+    }
+
     // Schema, settings and currencies.
     void initialize() const;
     std::optional<std::string> get_setting(std::string_view key,
@@ -106,6 +118,9 @@ class Database {
     std::vector<ForecastDay> forecast(std::string_view date_from, std::string_view date_to) const;
     DashboardStats dashboard_stats() const;
     std::vector<CashItemView> upcoming_items(std::size_t limit = 12) const;
+    // The dashboard's figures, its 30-day projection and its first open items
+    // from one pass over the items.
+    DashboardOverview dashboard_overview(std::size_t upcoming_limit = 12) const;
     std::vector<HealthCheck> health_checks() const;
 
     // Reset.

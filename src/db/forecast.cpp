@@ -1,13 +1,15 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "db/database.h"
+#include "db/item_query.h"
+#include "db/paid_amounts.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
+#include "utils/status.h"
 
 namespace krestal {
 
@@ -15,43 +17,212 @@ namespace {
 
 constexpr int DASHBOARD_FORECAST_DAYS = 30;
 
-bool is_incoming(const CashItemView& item) {
-    return item.item_type == ITEM_SALE;
+bool is_incoming(std::int64_t item_type) {
+    return item_type == ITEM_SALE;
 }
 
-struct DayFlows {
-    Minor incoming_minor = 0;
-    Minor outgoing_minor = 0;
+Minor signed_sum(SQLite::Statement& query, int column) {
+    return query.getColumn(column).getInt64();
+}
+
+struct Balances {
+    Minor total_minor = 0;  // every booking, future-dated ones included
+    Minor as_of_minor = 0;  // bookings dated on or before the given day
 };
 
-// Sums the open items per day they fall on, keyed by the day's text: items due
-// before the first day fall on the first day, items due after the last are left out.
-std::unordered_map<std::string, DayFlows> flows_by_day(const std::vector<CashItemView>& items,
-                                                       const std::string& first_day,
-                                                       const std::string& last_day) {
-    std::unordered_map<std::string, DayFlows> flows;
-    for (const CashItemView& item : items) {
-        if (item.remaining_minor <= 0 || item.due_date > last_day) continue;
-        const std::string& day = item.due_date < first_day ? first_day : item.due_date;
-        DayFlows& sums = flows[day];
-        if (is_incoming(item)) {
-            sums.incoming_minor += item.remaining_minor;
-        } else {
-            sums.outgoing_minor += item.remaining_minor;
+// Both balances from one scan of the transactions.
+Balances read_balances(SQLite::Database& connection, const std::string& as_of) {
+    SQLite::Statement query(
+        connection,
+        "SELECT COALESCE(SUM(signed_minor), 0), "
+        "COALESCE(SUM(CASE WHEN transaction_date <= ?1 THEN signed_minor END), 0) "
+        "FROM (SELECT transaction_date, CASE WHEN direction = 1 "
+        "THEN base_amount_minor ELSE -base_amount_minor END AS signed_minor "
+        "FROM cash_transactions)");
+    query.bind(1, as_of);
+    query.executeStep();
+    return Balances{.total_minor = signed_sum(query, 0), .as_of_minor = signed_sum(query, 1)};
+}
+
+// A non-cancelled item as the figures see it.
+struct ItemAmount {
+    Id id = 0;
+    std::int64_t item_type = 0;
+    std::string due_date;
+    Minor paid_minor = 0;
+    Minor remaining_minor = 0;
+};
+
+// Visits every non-cancelled item with its paid and remaining amounts: one
+// scan of the items and one of the allocations, whatever the figures need.
+template <class Visit>
+void for_each_item(SQLite::Database& connection, Visit&& visit) {
+    const PaidAmounts paid = PaidAmounts::of_every_item(connection);
+    SQLite::Statement scan(connection,
+                           "SELECT id, item_type, due_date, gross_amount_minor "
+                           "FROM cash_items NOT INDEXED WHERE is_cancelled = 0");
+    ItemAmount item;
+    while (scan.executeStep()) {
+        item.id = scan.getColumn(0).getInt64();
+        item.item_type = scan.getColumn(1).getInt64();
+        item.due_date.assign(scan.getColumn(2).getText(), scan.getColumn(2).getBytes());
+        item.paid_minor = paid.of(item.id);
+        item.remaining_minor = std::max<Minor>(0, scan.getColumn(3).getInt64() - item.paid_minor);
+        visit(item);
+    }
+}
+
+// The projection over a window of days: each open item's remaining amount on
+// its due day, items due before the window on its first day, items due after
+// it left out.
+class Projection {
+  public:
+    Projection(std::chrono::sys_days first, std::chrono::sys_days last) {
+        for (std::chrono::sys_days day = first; day <= last; day += std::chrono::days{1}) {
+            days_.push_back(ForecastDay{.date = format_iso_date(std::chrono::year_month_day{day})});
         }
     }
-    return flows;
+
+    void add(const ItemAmount& item) {
+        if (item.remaining_minor <= 0 || item.due_date > days_.back().date) return;
+        ForecastDay* day = &days_.front();
+        if (item.due_date > day->date) {
+            auto found = std::lower_bound(days_.begin(), days_.end(), item.due_date,
+                                          [](const ForecastDay& entry, const std::string& date) {
+                                              return entry.date < date;
+                                          });
+            // A stored text that is no calendar day falls on no day.
+            if (found == days_.end() || found->date != item.due_date) return;
+            day = &*found;
+        }
+        (is_incoming(item.item_type) ? day->incoming_minor : day->outgoing_minor) +=
+            item.remaining_minor;
+    }
+
+    // The days with their running balance from the opening balance on.
+    std::vector<ForecastDay> days(Minor opening_minor) && {
+        Minor balance = opening_minor;
+        for (ForecastDay& day : days_) {
+            day.net_minor = day.incoming_minor - day.outgoing_minor;
+            balance += day.net_minor;
+            day.projected_balance_minor = balance;
+        }
+        return std::move(days_);
+    }
+
+    const std::string& first_date() const { return days_.front().date; }
+
+  private:
+    std::vector<ForecastDay> days_;
+};
+
+// The first `limit` open items by due date and then id, kept while the items
+// stream past, so only those few are read in full afterwards.
+class FirstOpenItems {
+  public:
+    explicit FirstOpenItems(std::size_t limit)
+        : limit_(limit),
+          // Trimming back to the limit whenever twice as many are held keeps
+          // the work proportional to the items, also for a large limit.
+          trim_at_(limit < MAX_HELD / 2 ? 2 * std::max<std::size_t>(limit, 32) : MAX_HELD) {}
+
+    void offer(const ItemAmount& item) {
+        if (item.remaining_minor <= 0 || limit_ == 0) return;
+        keys_.push_back(Key{item.due_date, item.id});
+        if (keys_.size() >= trim_at_) keep_first(limit_);
+    }
+
+    std::vector<CashItemView> read(SQLite::Database& connection) {
+        keep_first(limit_);
+        if (keys_.empty()) return {};
+        std::string ids = "[";
+        for (const Key& key : keys_) {
+            if (ids.size() > 1) ids += ',';
+            ids += std::to_string(key.id);
+        }
+        ids += ']';
+        // One bound JSON list of ids, however many were asked for.
+        SQLite::Statement query(connection,
+                                item_query::sql("ci.id IN (SELECT value FROM json_each(:ids))"));
+        query.bind(":ids", ids);
+        return item_query::read_views(connection, query, item_query::Order::due_then_oldest);
+    }
+
+  private:
+    static constexpr std::size_t MAX_HELD = static_cast<std::size_t>(-1);
+
+    struct Key {
+        std::string due_date;
+        Id id = 0;
+        bool operator<(const Key& other) const {
+            if (due_date != other.due_date) return due_date < other.due_date;
+            return id < other.id;
+        }
+    };
+
+    void keep_first(std::size_t count) {
+        if (keys_.size() > count) {
+            std::nth_element(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(count),
+                             keys_.end());
+            keys_.resize(count);
+        }
+    }
+
+    std::size_t limit_;
+    std::size_t trim_at_;
+    std::vector<Key> keys_;
+};
+
+class ItemSums {
+  public:
+    explicit ItemSums(std::string today) : today_(std::move(today)) {}
+
+    void add(const ItemAmount& item) {
+        const bool overdue = status_for_item_on(
+                                 ItemStatusInput{
+                                     .remaining_minor = item.remaining_minor,
+                                     .paid_minor = item.paid_minor,
+                                     .due_date = item.due_date,
+                                     .is_cancelled = false,
+                                 },
+                                 today_) == STATUS_OVERDUE;
+        if (is_incoming(item.item_type)) {
+            stats_.receivables_minor += item.remaining_minor;
+            if (overdue) stats_.overdue_receivables_minor += item.remaining_minor;
+        } else {
+            stats_.payables_minor += item.remaining_minor;
+            if (overdue) stats_.overdue_payables_minor += item.remaining_minor;
+        }
+    }
+
+    DashboardStats stats() const { return stats_; }
+
+  private:
+    std::string today_;
+    DashboardStats stats_;
+};
+
+// The first day with the lowest projected balance.
+std::optional<ForecastDay> low_point_of(const std::vector<ForecastDay>& days) {
+    // min_element keeps the first of equal elements, so a tie goes to the earliest day.
+    auto lowest = std::min_element(
+        days.begin(), days.end(), [](const ForecastDay& left, const ForecastDay& right) {
+            return left.projected_balance_minor < right.projected_balance_minor;
+        });
+    if (lowest == days.end()) return std::nullopt;
+    return *lowest;
 }
 
 }  // namespace
 
 std::vector<CashItemView> Database::due_items(std::string_view date_from, std::string_view date_to,
                                               std::optional<std::int64_t> item_type) const {
-    std::vector<CashItemView> items = list_cash_items(item_type);
-    std::erase_if(items, [&](const CashItemView& item) {
-        return item.due_date < date_from || item.due_date > date_to;
-    });
-    return items;
+    item_query::ItemFilter filter;
+    filter.item_type = item_type;
+    filter.due_from = std::string(date_from);
+    filter.due_to = std::string(date_to);
+    return read_snapshot(
+        [&](SQLite::Database& connection) { return item_query::list(connection, filter); });
 }
 
 std::vector<ForecastDay> Database::forecast(std::string_view date_from,
@@ -59,63 +230,49 @@ std::vector<ForecastDay> Database::forecast(std::string_view date_from,
     const std::chrono::sys_days first{parse_iso_date(date_from)};
     const std::chrono::sys_days last{parse_iso_date(date_to)};
     if (last < first) throw ValidationError("Крайната дата трябва да бъде след началната.");
-    const std::string first_text = format_iso_date(std::chrono::year_month_day{first});
-    const std::string last_text = format_iso_date(std::chrono::year_month_day{last});
+    return read_snapshot([&](SQLite::Database& connection) {
+        Projection projection(first, last);
+        const Minor opening = read_balances(connection, projection.first_date()).as_of_minor;
+        for_each_item(connection, [&](const ItemAmount& item) { projection.add(item); });
+        return std::move(projection).days(opening);
+    });
+}
 
-    Minor balance = total_balance(first_text);
-    const auto flows = flows_by_day(list_cash_items(), first_text, last_text);
+DashboardOverview Database::dashboard_overview(std::size_t upcoming_limit) const {
+    const std::string today = today_iso();
+    const std::chrono::sys_days first{parse_iso_date(today)};
+    const std::chrono::sys_days last = first + std::chrono::days{DASHBOARD_FORECAST_DAYS};
+    return read_snapshot([&](SQLite::Database& connection) {
+        const Balances balances = read_balances(connection, today);
+        ItemSums sums(today);
+        Projection projection(first, last);
+        FirstOpenItems first_open(upcoming_limit);
+        for_each_item(connection, [&](const ItemAmount& item) {
+            sums.add(item);
+            projection.add(item);
+            first_open.offer(item);
+        });
 
-    std::vector<ForecastDay> days;
-    days.reserve(static_cast<std::size_t>((last - first).count()) + 1);
-    for (std::chrono::sys_days day = first; day <= last; day += std::chrono::days{1}) {
-        ForecastDay entry{.date = format_iso_date(std::chrono::year_month_day{day})};
-        if (auto found = flows.find(entry.date); found != flows.end()) {
-            entry.incoming_minor = found->second.incoming_minor;
-            entry.outgoing_minor = found->second.outgoing_minor;
-        }
-        entry.net_minor = entry.incoming_minor - entry.outgoing_minor;
-        balance += entry.net_minor;
-        entry.projected_balance_minor = balance;
-        days.push_back(std::move(entry));
-    }
-    return days;
+        DashboardOverview overview;
+        overview.forecast = std::move(projection).days(balances.as_of_minor);
+        overview.stats = sums.stats();
+        overview.stats.balance_minor = balances.total_minor;
+        overview.stats.low_point = low_point_of(overview.forecast);
+        overview.upcoming = first_open.read(connection);
+        return overview;
+    });
 }
 
 DashboardStats Database::dashboard_stats() const {
-    DashboardStats stats;
-    for (const CashItemView& item : list_cash_items()) {
-        const bool overdue = item.status == STATUS_OVERDUE;
-        if (is_incoming(item)) {
-            stats.receivables_minor += item.remaining_minor;
-            if (overdue) stats.overdue_receivables_minor += item.remaining_minor;
-        } else {
-            stats.payables_minor += item.remaining_minor;
-            if (overdue) stats.overdue_payables_minor += item.remaining_minor;
-        }
-    }
-
-    const std::string today = today_iso();
-    const std::vector<ForecastDay> days = forecast(today, add_days(today, DASHBOARD_FORECAST_DAYS));
-    // min_element keeps the first of equal elements, so a tie goes to the earliest day.
-    auto lowest = std::min_element(
-        days.begin(), days.end(), [](const ForecastDay& left, const ForecastDay& right) {
-            return left.projected_balance_minor < right.projected_balance_minor;
-        });
-    if (lowest != days.end()) stats.low_point = *lowest;
-
-    stats.balance_minor = total_balance();
-    return stats;
+    return dashboard_overview(0).stats;
 }
 
 std::vector<CashItemView> Database::upcoming_items(std::size_t limit) const {
-    std::vector<CashItemView> items = list_cash_items();
-    std::erase_if(items, [](const CashItemView& item) { return item.remaining_minor <= 0; });
-    std::sort(items.begin(), items.end(), [](const CashItemView& left, const CashItemView& right) {
-        if (left.due_date != right.due_date) return left.due_date < right.due_date;
-        return left.id < right.id;
+    return read_snapshot([&](SQLite::Database& connection) {
+        FirstOpenItems first_open(limit);
+        for_each_item(connection, [&](const ItemAmount& item) { first_open.offer(item); });
+        return first_open.read(connection);
     });
-    if (items.size() > limit) items.resize(limit);
-    return items;
 }
 
 }  // namespace krestal

@@ -3,40 +3,34 @@
 #include <algorithm>
 #include <optional>
 
+#include "db/paid_amounts.h"
 #include "db/sql_values.h"
 #include "utils/dates.h"
 #include "utils/status.h"
+#include "utils/text.h"
 
 namespace krestal::item_query {
 
 namespace {
 
+// Lists read most of the table: walking the due-date or type index would fetch
+// every row from another page. NOT INDEXED still finds a single id directly.
 constexpr std::string_view ITEM_COLUMNS =
     "SELECT ci.id, ci.item_type, ci.counterparty_id, ci.description, ci.document_date, "
     "ci.document_number, ci.net_amount_minor, ci.vat_rate_id, ci.gross_amount_minor, "
     "ci.due_date, ci.category_id, ci.notes, ci.currency_id, ci.exchange_rate_to_base, "
     "ci.original_amount_minor, ci.base_amount_minor, ci.is_cancelled, ci.created_at, "
     "ci.updated_at, cp.name AS counterparty_name, cat.name AS category_name, "
-    "vr.label AS vat_label, vr.rate_basis_points, cur.code AS currency_code, "
-    "COALESCE(paid.paid_minor, 0) AS paid_minor "
-    "FROM cash_items ci "
+    "vr.label AS vat_label, vr.rate_basis_points, cur.code AS currency_code "
+    "FROM cash_items ci NOT INDEXED "
     "JOIN currencies cur ON cur.id = ci.currency_id "
     "LEFT JOIN counterparties cp ON cp.id = ci.counterparty_id "
     "LEFT JOIN categories cat ON cat.id = ci.category_id "
     "LEFT JOIN vat_rates vr ON vr.id = ci.vat_rate_id ";
 
-// The index on cash_item_id does not hold the amount, so walking it costs one
-// random table read per allocation; a straight scan grouped in a sorter is
-// several times faster when every allocation is summed.
-constexpr std::string_view PAID_ALL_ITEMS =
-    "LEFT JOIN (SELECT cash_item_id, SUM(amount_minor) AS paid_minor "
-    "FROM allocations NOT INDEXED GROUP BY cash_item_id) paid "
-    "ON paid.cash_item_id = ci.id ";
-
-constexpr std::string_view PAID_ONE_ITEM =
-    "LEFT JOIN (SELECT cash_item_id, SUM(amount_minor) AS paid_minor "
-    "FROM allocations WHERE cash_item_id = :item_id GROUP BY cash_item_id) paid "
-    "ON paid.cash_item_id = ci.id ";
+// Positions in ITEM_COLUMNS of what the open-items filter reads before the rest.
+constexpr int ID_COLUMN = 0;
+constexpr int GROSS_COLUMN = 8;
 
 bool present(const std::optional<std::string>& text) {
     return text && !text->empty();
@@ -75,10 +69,10 @@ void read_stored_item(SQLite::Statement& row, CashItemView& item) {
     item.vat_label = optional_text(next());
     item.rate_basis_points = optional_integer(next());
     item.currency_code = next().getString();
-    item.paid_minor = next().getInt64();
 }
 
-void decorate(CashItemView& item, std::string_view today) {
+void decorate(CashItemView& item, Minor paid_minor, std::string_view today) {
+    item.paid_minor = paid_minor;
     item.remaining_minor = std::max<Minor>(0, item.gross_amount_minor - item.paid_minor);
     item.status = status_for_item_on(
         ItemStatusInput{
@@ -91,40 +85,108 @@ void decorate(CashItemView& item, std::string_view today) {
     item.display_name = display_name_of(item);
 }
 
-}  // namespace
-
-std::size_t stored_item_count(SQLite::Database& connection) {
+// The highest item id bounds the number of items from above without counting
+// them. Growing a vector of large records costs more than the query itself;
+// the untouched rest of a reservation costs nothing.
+std::size_t item_count_bound(SQLite::Database& connection) {
     return static_cast<std::size_t>(
-        connection.execAndGet("SELECT count(*) FROM cash_items").getInt64());
+        connection.execAndGet("SELECT COALESCE(MAX(id), 0) FROM cash_items").getInt64());
 }
 
-std::string sql(PaidScope scope, std::string_view where, std::string_view order_by) {
-    std::string text(ITEM_COLUMNS);
-    text += scope == PaidScope::one_item ? PAID_ONE_ITEM : PAID_ALL_ITEMS;
-    if (!where.empty()) {
-        text += "WHERE ";
-        text += where;
-        text += ' ';
+void sort_items(std::vector<CashItemView>& items, Order order) {
+    const bool newest_first = order == Order::due_then_newest;
+    std::sort(items.begin(), items.end(), [&](const CashItemView& left, const CashItemView& right) {
+        if (left.due_date != right.due_date) return left.due_date < right.due_date;
+        return newest_first ? left.id > right.id : left.id < right.id;
+    });
+}
+
+std::vector<CashItemView> read_open_items(SQLite::Database& connection, SQLite::Statement& query,
+                                          std::string_view today) {
+    const PaidAmounts paid = PaidAmounts::of_every_item(connection);
+    std::vector<CashItemView> items;
+    items.reserve(item_count_bound(connection));
+    while (query.executeStep()) {
+        const Minor paid_minor = paid.of(query.getColumn(ID_COLUMN).getInt64());
+        // Settled items are most of a large file: they are skipped before being read.
+        if (query.getColumn(GROSS_COLUMN).getInt64() <= paid_minor) continue;
+        CashItemView& item = items.emplace_back();
+        read_stored_item(query, item);
+        decorate(item, paid_minor, today);
     }
-    if (!order_by.empty()) {
-        text += "ORDER BY ";
-        text += order_by;
+    return items;
+}
+
+std::vector<CashItemView> read_all_items(SQLite::Database& connection, SQLite::Statement& query,
+                                         std::string_view today) {
+    std::vector<CashItemView> items;
+    items.reserve(item_count_bound(connection));
+    while (query.executeStep()) read_stored_item(query, items.emplace_back());
+
+    std::vector<Id> ids;
+    ids.reserve(items.size());
+    for (const CashItemView& item : items) ids.push_back(item.id);
+    const PaidAmounts paid = PaidAmounts::for_items(connection, ids);
+    for (CashItemView& item : items) decorate(item, paid.of(item.id), today);
+    return items;
+}
+
+std::string joined_with_and(const std::vector<std::string_view>& conditions) {
+    std::string text;
+    for (std::string_view condition : conditions) {
+        if (!text.empty()) text += " AND ";
+        text += condition;
     }
     return text;
 }
 
-std::vector<CashItemView> read_views(SQLite::Statement& query, std::size_t expected_rows) {
+}  // namespace
+
+std::string sql(std::string_view where) {
+    std::string text(ITEM_COLUMNS);
+    if (!where.empty()) {
+        text += "WHERE ";
+        text += where;
+    }
+    return text;
+}
+
+std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::Statement& query,
+                                     Order order, Rows rows) {
     // One date for the whole list, so a list read across midnight stays consistent.
     const std::string today = today_iso();
-    std::vector<CashItemView> items;
-    // Growing a vector of large records costs more than the query itself.
-    items.reserve(expected_rows);
-    while (query.executeStep()) {
-        CashItemView& item = items.emplace_back();
-        read_stored_item(query, item);
-        decorate(item, today);
-    }
+    std::vector<CashItemView> items = rows == Rows::open_only
+                                          ? read_open_items(connection, query, today)
+                                          : read_all_items(connection, query, today);
+    sort_items(items, order);
     return items;
+}
+
+std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter) {
+    const bool by_type = filter.item_type && *filter.item_type != 0;
+    const std::string pattern_text = trimmed(filter.search);
+    const bool from = filter.due_from.has_value();
+    const bool to = filter.due_to.has_value();
+    std::vector<std::string_view> conditions;
+    if (by_type) conditions.push_back("ci.item_type = :item_type");
+    if (!filter.include_cancelled) conditions.push_back("ci.is_cancelled = 0");
+    if (from) conditions.push_back("ci.due_date >= :due_from");
+    if (to) conditions.push_back("ci.due_date <= :due_to");
+    if (!pattern_text.empty()) {
+        // LIKE folds Latin letters only, and a typed % or _ stays a wildcard; a
+        // NULL field never matches. Names are matched in their own small tables
+        // first, so the items are read once without joining every row.
+        conditions.push_back(
+            "(ci.description LIKE :pattern OR ci.document_number LIKE :pattern"
+            " OR ci.counterparty_id IN (SELECT id FROM counterparties WHERE name LIKE :pattern)"
+            " OR ci.category_id IN (SELECT id FROM categories WHERE name LIKE :pattern))");
+    }
+    SQLite::Statement query(connection, sql(joined_with_and(conditions)));
+    if (by_type) query.bind(":item_type", *filter.item_type);
+    if (from) query.bind(":due_from", *filter.due_from);
+    if (to) query.bind(":due_to", *filter.due_to);
+    if (!pattern_text.empty()) query.bind(":pattern", "%" + pattern_text + "%");
+    return read_views(connection, query, Order::due_then_newest);
 }
 
 }  // namespace krestal::item_query

@@ -2,7 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,23 +12,41 @@
 
 namespace krestal::item_query {
 
-// Which allocations the paid amounts are summed over: all of them for a list,
-// or only those of the item bound as :item_id for a single read, so that one
-// item is not charged for grouping every allocation in the file.
-enum class PaidScope { all_items, one_item };
-
 // The one query behind every read of cash items: every column of the item, the
-// names of its counterparty, category and VAT rate, its currency code and its
-// paid amount, one row per item. The item table is aliased ci, the counterparty
-// cp, the category cat and the summed allocations paid (column paid_minor).
-// `where` and `order_by` are fixed SQL fragments; values are bound by the caller.
-std::string sql(PaidScope scope, std::string_view where, std::string_view order_by);
+// names of its counterparty, category and VAT rate and its currency code, one
+// row per item, in table order. The item table is aliased ci, the counterparty
+// cp, the category cat. Paid amounts and the order are added by read_views:
+// summing and sorting in the engine costs several times more than here.
+// `where` is a fixed SQL fragment; values are bound by the caller.
+std::string sql(std::string_view where);
 
-// Steps through the query and decorates every row, with one reading of today.
-// `expected_rows` is a capacity hint (an upper bound serves).
-std::vector<CashItemView> read_views(SQLite::Statement& query, std::size_t expected_rows = 1);
+enum class Order {
+    due_then_newest,  // due date ascending, then id descending
+    due_then_oldest,  // due date ascending, then id ascending
+};
 
-// How many items are stored: the upper bound of any list.
-std::size_t stored_item_count(SQLite::Database& connection);
+// Which rows of the query become records.
+enum class Rows {
+    all,
+    open_only,  // only items whose gross amount is above their paid amount
+};
+
+// Steps through the query, adds each item's paid amount, decorates every item
+// with one reading of today, and sorts them.
+std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::Statement& query,
+                                     Order order, Rows rows = Rows::all);
+
+// Which items a list holds; an absent, zero or empty type or search sets no
+// filter, a due bound applies whenever it is given.
+struct ItemFilter {
+    std::optional<std::int64_t> item_type;
+    std::string_view search;  // trimmed here
+    bool include_cancelled = false;
+    std::optional<std::string> due_from;  // inclusive, compared as text
+    std::optional<std::string> due_to;    // inclusive, compared as text
+};
+
+// The items of the filter, by due date and then newest first.
+std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter);
 
 }  // namespace krestal::item_query

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "db/allocation_labels.h"
 #include "db/database.h"
 #include "db/sql_values.h"
 #include "platform/uuid.h"
@@ -97,27 +99,32 @@ TransactionView transaction_from(SQLite::Statement& row) {
         .account_name = row.getColumn(13).getString(),
         .currency_code = row.getColumn(14).getString(),
         .payment_method = optional_text(row.getColumn(15)),
-        .allocated_to = optional_text(row.getColumn(16)),
+        .allocated_to = std::nullopt,
     };
 }
 
-// What each transaction paid is gathered per transaction, in the order of its
-// allocations, so the text is stable and the list needs no grouping of its own.
+// What each transaction paid (allocated_to) is added by AllocationLabels, and
+// the order by sorting the records: in the engine, both cost several times more.
 constexpr const char* LIST_TRANSACTIONS_SQL =
     "SELECT t.id, t.transaction_date, t.account_id, t.direction, t.transaction_type, "
     "t.amount_minor, t.currency_id, t.exchange_rate_to_base, t.base_amount_minor, "
     "t.payment_method_id, t.description, t.transfer_group, t.created_at, "
-    "a.name, c.code, p.name, "
-    "(SELECT group_concat(label, ', ') FROM ("
-    "   SELECT COALESCE(cp.name, i.description, i.document_number) AS label "
-    "   FROM allocations al "
-    "   JOIN cash_items i ON i.id = al.cash_item_id "
-    "   LEFT JOIN counterparties cp ON cp.id = i.counterparty_id "
-    "   WHERE al.cash_transaction_id = t.id ORDER BY al.id)) "
+    "a.name, c.code, p.name "
     "FROM cash_transactions t "
     "JOIN accounts a ON a.id = t.account_id "
     "JOIN currencies c ON c.id = t.currency_id "
     "LEFT JOIN payment_methods p ON p.id = t.payment_method_id ";
+
+// Newest date first; of one date, the highest id first.
+void sort_newest_first(std::vector<TransactionView>& transactions) {
+    std::sort(transactions.begin(), transactions.end(),
+              [](const TransactionView& left, const TransactionView& right) {
+                  if (left.transaction_date != right.transaction_date) {
+                      return left.transaction_date > right.transaction_date;
+                  }
+                  return left.id > right.id;
+              });
+}
 
 // Binds an inclusive upper date bound; an absent or empty one is NULL (no bound).
 void bind_date_bound(SQLite::Statement& query, int index, const std::optional<std::string>& as_of) {
@@ -257,16 +264,27 @@ std::vector<TransactionView> Database::list_transactions(const TransactionFilter
     for (std::size_t index = 0; index < conditions.size(); ++index) {
         sql += (index == 0 ? "WHERE " : " AND ") + conditions[index];
     }
-    sql += " ORDER BY t.transaction_date DESC, t.id DESC";
-
-    return read([&](SQLite::Database& connection) {
+    return read_snapshot([&](SQLite::Database& connection) {
         SQLite::Statement query(connection, sql);
         if (direction != 0) query.bind(":direction", direction);
         if (account_id != 0) query.bind(":account_id", account_id);
         if (!date_from.empty()) query.bind(":date_from", date_from);
         if (!date_to.empty()) query.bind(":date_to", date_to);
         std::vector<TransactionView> transactions;
+        // The highest id bounds their number; the untouched rest costs nothing.
+        transactions.reserve(static_cast<std::size_t>(
+            connection.execAndGet("SELECT COALESCE(MAX(id), 0) FROM cash_transactions")
+                .getInt64()));
         while (query.executeStep()) transactions.push_back(transaction_from(query));
+
+        std::vector<Id> ids;
+        ids.reserve(transactions.size());
+        for (const TransactionView& transaction : transactions) ids.push_back(transaction.id);
+        const AllocationLabels labels = AllocationLabels::for_transactions(connection, ids);
+        for (TransactionView& transaction : transactions) {
+            transaction.allocated_to = labels.of(transaction.id);
+        }
+        sort_newest_first(transactions);
         return transactions;
     });
 }

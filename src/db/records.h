@@ -182,6 +182,13 @@ struct DashboardStats {
     std::optional<ForecastDay> low_point;
 };
 
+// Everything the dashboard shows, read at one moment.
+struct DashboardOverview {
+    DashboardStats stats;
+    std::vector<ForecastDay> forecast;   // today to today plus 30 days
+    std::vector<CashItemView> upcoming;  // the first open items by due date, then id
+};
+
 struct HealthCheck {
     std::string name;
     bool ok = false;
