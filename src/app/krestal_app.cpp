@@ -111,6 +111,8 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
     }
 
     build_layout();
+    // Before the window is first drawn, so that no other page shows meanwhile.
+    interp_.call({"raise", page("dashboard")->path()});
     interp_.call({"wm", "deiconify", ROOT});
     refresh_all();
     show_page("dashboard");
@@ -353,7 +355,9 @@ void KrestalApp::refresh_all() {
     set_status(STATUS_REFRESHING);
     // Lets the status text show while the pages reload.
     interp_.update_idletasks();
-    for (auto& [key, page] : layout_->pages) page->refresh();
+    // Only the page on top can be seen; every other page reloads when it is
+    // shown, so a change costs one page's reload, not ten.
+    if (BasePage* shown = page(current_page_)) shown->refresh();
     set_status(STATUS_UP_TO_DATE);
 }
 

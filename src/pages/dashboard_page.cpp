@@ -1,10 +1,10 @@
 #include "pages/dashboard_page.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "utils/codes.h"
-#include "utils/dates.h"
 #include "utils/money.h"
 #include "widgets/theme.h"
 
@@ -13,7 +13,12 @@ namespace {
 
 using tk::Obj;
 
-constexpr int FORECAST_DAYS = 30;
+constexpr int CARD_PADDING = 16;
+constexpr int CARD_BODY_PADDING_X = 15;
+constexpr int CARD_VALUE_FONT_SIZE = 18;
+constexpr int CARD_VALUE_MIN_FONT_SIZE = 12;
+// The panes' requested widths, in the proportion of their weights.
+constexpr int PANE_WIDTH_UNIT = 100;
 
 std::string no_value() {
     return "—";
@@ -25,11 +30,11 @@ DashboardPage::DashboardPage(tk::Interp& interp, const std::string& parent,
                              const Database& database, PageHost& app)
     : BasePage(interp, parent, database, app),
       cards_{{
-          {"balance", "Наличност", std::string(color("blue")), nullptr},
-          {"receivables", "Неполучени вземания", std::string(color("success")), nullptr},
-          {"payables", "Неплатени задължения", std::string(color("warning")), nullptr},
-          {"overdue_in", "Просрочени вземания", "#D26A43", nullptr},
-          {"overdue_out", "Просрочени задължения", std::string(color("danger")), nullptr},
+          {"balance", "Наличност", std::string(color("blue")), nullptr, {}},
+          {"receivables", "Неполучени вземания", std::string(color("success")), nullptr, {}},
+          {"payables", "Неплатени задължения", std::string(color("warning")), nullptr, {}},
+          {"overdue_in", "Просрочени вземания", "#D26A43", nullptr, {}},
+          {"overdue_out", "Просрочени задължения", std::string(color("danger")), nullptr, {}},
       }},
       low_point_(std::make_unique<tk::Var>(interp)) {
     title_block("Обобщение", "Текуща ликвидност, вземания, задължения и 30-дневна прогноза");
@@ -71,7 +76,29 @@ void DashboardPage::build_cards() {
         interp.call({"ttk::label", body + ".value", "-textvariable", card.value->name(), "-style",
                      "CardValue.TLabel"});
         interp.call({"pack", body + ".value", "-anchor", "w", "-pady", Obj::list({7, 0})});
+        card.body = body;
+        interp.call({"bind", body, "<Configure>",
+                     interp.command_for(body, [this, index] { fit_card(cards_[index]); })});
     }
+}
+
+void DashboardPage::fit_card(const Card& card) {
+    const std::int64_t width = interp.call({"winfo", "width", card.body}).as_int();
+    // Not laid out yet: the binding runs again once the card has its size.
+    if (width <= 1) return;
+    const std::int64_t inside = std::max<std::int64_t>(1, width - 2 * CARD_BODY_PADDING_X);
+    interp.call({card.body + ".label", "configure", "-wraplength", inside});
+    // The value steps down from the style's size until the whole amount with
+    // its currency code fits, but no further than a still readable size; on a
+    // card narrower still, the code wraps onto a line of its own.
+    const std::string value = card.value->get();
+    int size = CARD_VALUE_FONT_SIZE;
+    while (size > CARD_VALUE_MIN_FONT_SIZE &&
+           interp.call({"font", "measure", arial_bold(size), value}).as_int() > inside) {
+        --size;
+    }
+    interp.call(
+        {card.body + ".value", "configure", "-font", arial_bold(size), "-wraplength", inside});
 }
 
 void DashboardPage::build_panes() {
@@ -79,18 +106,36 @@ void DashboardPage::build_panes() {
     interp.call({"ttk::panedwindow", panes, "-orient", "horizontal"});
     interp.call({"pack", panes, "-fill", "both", "-expand", 1});
 
+    // The panes share the width by their weights alone: each card asks for a
+    // width in the same 3 : 2 proportion whatever it holds, so a long text or
+    // a wide table never moves the divider.
     const std::string chart_card = panes + ".chart_card";
-    interp.call({"ttk::frame", chart_card, "-style", "Card.TFrame", "-padding", 16});
+    interp.call({"ttk::frame", chart_card, "-style", "Card.TFrame", "-padding", CARD_PADDING,
+                 "-width", 3 * PANE_WIDTH_UNIT});
+    interp.call({"pack", "propagate", chart_card, 0});
     interp.call({panes, "add", chart_card, "-weight", 3});
     chart_ = std::make_unique<SimpleChart>(interp, chart_card + ".chart",
                                            std::vector<Obj>{"-height", 360});
-    interp.call({"pack", chart_->path(), "-fill", "both", "-expand", 1});
-    interp.call({"ttk::label", chart_card + ".low_point", "-textvariable", low_point_->name(),
-                 "-style", "Surface.TLabel"});
-    interp.call({"pack", chart_card + ".low_point", "-anchor", "w", "-pady", Obj::list({8, 0})});
+    // Packed first, at the bottom, so the line keeps its room when the page is
+    // low and the chart gives up height instead.
+    const std::string low_point = chart_card + ".low_point";
+    interp.call(
+        {"ttk::label", low_point, "-textvariable", low_point_->name(), "-style", "Surface.TLabel"});
+    interp.call({"pack", low_point, "-side", "bottom", "-anchor", "w", "-pady", Obj::list({8, 0})});
+    interp.call({"pack", chart_->path(), "-side", "top", "-fill", "both", "-expand", 1});
+    // The line wraps inside its card rather than running past its edge.
+    interp.call(
+        {"bind", chart_card, "<Configure>",
+         interp.command_for(chart_card, [this, chart_card, low_point] {
+             const std::int64_t width = interp.call({"winfo", "width", chart_card}).as_int();
+             interp.call({low_point, "configure", "-wraplength",
+                          std::max<std::int64_t>(1, width - 2 * CARD_PADDING)});
+         })});
 
     const std::string list_card = panes + ".list_card";
-    interp.call({"ttk::frame", list_card, "-style", "Card.TFrame", "-padding", 16});
+    interp.call({"ttk::frame", list_card, "-style", "Card.TFrame", "-padding", CARD_PADDING,
+                 "-width", 2 * PANE_WIDTH_UNIT});
+    interp.call({"pack", "propagate", list_card, 0});
     interp.call({panes, "add", list_card, "-weight", 2});
     interp.call({"ttk::label", list_card + ".heading", "-text", "Предстоящи и просрочени позиции",
                  "-style", "Surface.TLabel", "-font", arial_bold(11)});
@@ -113,11 +158,12 @@ std::string DashboardPage::card_value(const std::string& key) const {
 }
 
 void DashboardPage::refresh() {
-    const DashboardStats stats = database.dashboard_stats();
-    fill_cards(stats);
-    fill_table();
-    fill_chart();
-    fill_low_point(stats);
+    // One read gives the figures, the projection and the open items alike.
+    const DashboardOverview overview = database.dashboard_overview();
+    fill_cards(overview.stats);
+    fill_table(overview.upcoming);
+    fill_chart(overview.forecast);
+    fill_low_point(overview.stats);
 }
 
 void DashboardPage::fill_cards(const DashboardStats& stats) {
@@ -126,12 +172,13 @@ void DashboardPage::fill_cards(const DashboardStats& stats) {
                                          stats.overdue_payables_minor};
     for (std::size_t index = 0; index < cards_.size(); ++index) {
         cards_[index].value->set(format_money(values[index], currency));
+        fit_card(cards_[index]);
     }
 }
 
-void DashboardPage::fill_table() {
+void DashboardPage::fill_table(const std::vector<CashItemView>& upcoming) {
     interp.call({tree_, "delete", interp.call({tree_, "children", ""})});
-    for (const CashItemView& item : database.upcoming_items()) {
+    for (const CashItemView& item : upcoming) {
         const Obj values = Obj::list({
             item.due_date,
             std::string(label_for(ITEM_LABELS, static_cast<int>(item.item_type))),
@@ -143,11 +190,10 @@ void DashboardPage::fill_table() {
     }
 }
 
-void DashboardPage::fill_chart() {
-    const std::string today = today_iso();
+void DashboardPage::fill_chart(const std::vector<ForecastDay>& forecast) {
     std::vector<std::string> labels;
     ChartSeries series{"Прогнозна наличност", {}, std::string(color("teal"))};
-    for (const ForecastDay& day : database.forecast(today, add_days(today, FORECAST_DAYS))) {
+    for (const ForecastDay& day : forecast) {
         labels.push_back(day.date.substr(5));
         series.values.push_back(static_cast<double>(day.projected_balance_minor) / 100.0);
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pages/base_page.h"
 #include "tk/var.h"
@@ -32,13 +33,16 @@ class DashboardPage : public BasePage {
         std::string label;
         std::string accent;
         std::unique_ptr<tk::Var> value;
+        std::string body;  // the white body holding the label and the value
     };
 
     void build_cards();
     void build_panes();
+    // Wraps the card's label and steps its value's font down until both fit.
+    void fit_card(const Card& card);
     void fill_cards(const DashboardStats& stats);
-    void fill_table();
-    void fill_chart();
+    void fill_table(const std::vector<CashItemView>& upcoming);
+    void fill_chart(const std::vector<ForecastDay>& forecast);
     void fill_low_point(const DashboardStats& stats);
 
     std::array<Card, 5> cards_;

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pages/base_page.h"
 #include "widgets/theme.h"
@@ -34,6 +38,29 @@ void configure_column(tk::Interp& interp, const std::string& tree, const ColumnS
                  column.anchor, "-stretch", stretches(column.key) ? 1 : 0});
 }
 
+// Tk gives a wider table's extra width to the stretching columns but never takes
+// width back from them, so a narrower table would hide its last columns (often
+// the amounts) behind the scrollbar. Stretching columns give up width first,
+// down to their minimum; only then does the table scroll sideways.
+void fit_stretching_columns(tk::Interp& interp, const std::string& tree,
+                            const std::vector<std::string>& keys) {
+    const std::int64_t width = interp.call({"winfo", "width", tree}).as_int();
+    if (width <= 1) return;
+    std::int64_t total = 0;
+    for (const std::string& key : keys) {
+        total += interp.call({tree, "column", key, "-width"}).as_int();
+    }
+    std::int64_t deficit = total - width;
+    for (const std::string& key : keys) {
+        if (deficit <= 0) break;
+        if (!stretches(key)) continue;
+        const std::int64_t column_width = interp.call({tree, "column", key, "-width"}).as_int();
+        const std::int64_t given = std::min(deficit, std::max<std::int64_t>(0, column_width - 50));
+        interp.call({tree, "column", key, "-width", column_width - given});
+        deficit -= given;
+    }
+}
+
 }  // namespace
 
 std::string make_tree(tk::Interp& interp, const std::string& parent,
@@ -63,6 +90,12 @@ std::string make_tree(tk::Interp& interp, const std::string& parent,
     interp.call({"grid", "columnconfigure", frame, 0, "-weight", 1});
 
     for (const ColumnSpec& column : columns) configure_column(interp, tree, column);
+    std::vector<std::string> column_keys;
+    for (const ColumnSpec& column : columns) column_keys.push_back(column.key);
+    interp.call(
+        {"bind", tree, "<Configure>", interp.command_for(tree, [&interp, tree, column_keys] {
+             fit_stretching_columns(interp, tree, column_keys);
+         })});
     for (const auto& [tag, colour_key] : ROW_TAGS) {
         interp.call({tree, "tag", "configure", tag, "-foreground", color(colour_key)});
     }

@@ -15,6 +15,15 @@ using tk::Obj;
 constexpr const char* NO_DATA = "Няма данни за избрания период";
 constexpr const char* GRID_COLOR = "#EDF2F4";
 
+constexpr double PLOT_LEFT = 62;
+constexpr double PLOT_TOP = 54;
+constexpr double SCALE_TEXT_GAP = 7;   // between a scale text and the axis
+constexpr double CANVAS_EDGE_GAP = 6;  // kept free left of the widest scale text
+constexpr double LEGEND_TOP = 20;
+constexpr double LEGEND_TITLE_GAP = 12;  // the least room between title and legend
+constexpr double LEGEND_BELOW_TITLE = 6;
+constexpr int SCALE_STEPS = 4;
+
 std::string muted() {
     return std::string(color("muted"));
 }
@@ -37,13 +46,19 @@ std::string format_scale_value(double value) {
 
 // The plot area and its value scale for one drawing.
 struct SimpleChart::Plot {
-    double left = 62;
+    double left = PLOT_LEFT;
     double right = 0;
-    double top = 54;
+    double top = PLOT_TOP;
     double bottom = 0;
     double minimum = 0;
     double maximum = 0;
     double slot = 0;
+    double legend_top = LEGEND_TOP;
+
+    // The value written beside grid line `step`, from the top one down.
+    double grid_value(int step) const {
+        return maximum - step / static_cast<double>(SCALE_STEPS) * (maximum - minimum);
+    }
 
     double y(double value) const {
         return top + (maximum - value) / (maximum - minimum) * (bottom - top);
@@ -86,8 +101,9 @@ void SimpleChart::redraw() {
     const double height = static_cast<double>(
         std::max<std::int64_t>(interp_.call({"winfo", "height", path_}).as_int(), 200));
 
-    interp_.call({path_, "create", "text", 18, 16, "-anchor", "nw", "-text", title_, "-font",
-                  arial_bold(11), "-fill", std::string(color("navy")), "-tags", "title"});
+    const std::string title =
+        interp_.text({path_, "create", "text", 18, 16, "-anchor", "nw", "-text", title_, "-font",
+                      arial_bold(11), "-fill", std::string(color("navy")), "-tags", "title"});
     if (labels_.empty() || series_.empty()) {
         draw_empty(width, height);
         return;
@@ -106,6 +122,8 @@ void SimpleChart::redraw() {
     const double pad = (plot.maximum - plot.minimum) * 0.08;
     plot.minimum -= pad;
     plot.maximum += pad;
+    make_room_for_scale(plot);
+    make_room_for_legend(plot, title);
     plot.slot =
         (plot.right - plot.left) / static_cast<double>(std::max<std::size_t>(labels_.size(), 1));
 
@@ -117,6 +135,36 @@ void SimpleChart::redraw() {
     }
     draw_labels(plot);
     draw_legend(plot);
+}
+
+double SimpleChart::text_width(const std::string& text) {
+    return static_cast<double>(interp_.call({"font", "measure", arial(8), text}).as_int());
+}
+
+// Large amounts make long scale texts: the plot moves right until the widest
+// of them, minus sign included, stands inside the canvas.
+void SimpleChart::make_room_for_scale(Plot& plot) {
+    double widest = 0;
+    for (int step = 0; step <= SCALE_STEPS; ++step) {
+        widest = std::max(widest, text_width(format_scale_value(plot.grid_value(step))));
+    }
+    plot.left = std::max(PLOT_LEFT, CANVAS_EDGE_GAP + widest + SCALE_TEXT_GAP);
+}
+
+// On a narrow canvas a long title reaches the legend: the legend then moves
+// below the title, and the plot below the legend by as much.
+void SimpleChart::make_room_for_legend(Plot& plot, const std::string& title) {
+    double legend_width = 0;
+    for (const ChartSeries& series : series_) {
+        legend_width += text_width(series.name) + 18 + 8;
+    }
+    const double legend_left = plot.right - legend_width + 8;
+    const std::vector<Obj> box = interp_.call({path_, "bbox", title}).elements(interp_.raw());
+    if (box.size() < 4) return;
+    const double title_right = box[2].as_double(interp_.raw());
+    if (title_right + LEGEND_TITLE_GAP <= legend_left) return;
+    plot.legend_top = box[3].as_double(interp_.raw()) + LEGEND_BELOW_TITLE;
+    plot.top += plot.legend_top - LEGEND_TOP;
 }
 
 void SimpleChart::draw_empty(double width, double height) {
@@ -131,15 +179,14 @@ void SimpleChart::draw_scale(const Plot& plot) {
                   "-tags", "zero"});
     interp_.call({path_, "create", "line", plot.left, plot.top, plot.left, plot.bottom, "-fill",
                   axis_color, "-tags", "axis"});
-    for (int step = 0; step <= 4; ++step) {
-        const double f = step / 4.0;
+    for (int step = 0; step <= SCALE_STEPS; ++step) {
+        const double f = step / static_cast<double>(SCALE_STEPS);
         const double gy = plot.top + f * (plot.bottom - plot.top);
-        const double gv = plot.maximum - f * (plot.maximum - plot.minimum);
         interp_.call({path_, "create", "line", plot.left, gy, plot.right, gy, "-fill", GRID_COLOR,
                       "-tags", "grid"});
-        interp_.call({path_, "create", "text", plot.left - 7, gy, "-anchor", "e", "-text",
-                      format_scale_value(gv), "-fill", muted(), "-font", arial(8), "-tags",
-                      "scale"});
+        interp_.call({path_, "create", "text", plot.left - SCALE_TEXT_GAP, gy, "-anchor", "e",
+                      "-text", format_scale_value(plot.grid_value(step)), "-fill", muted(), "-font",
+                      arial(8), "-tags", "scale"});
     }
 }
 
@@ -201,14 +248,14 @@ void SimpleChart::draw_legend(const Plot& plot) {
         const ChartSeries& series = series_[s];
         const Obj tags = Obj::list({"legend", "series" + std::to_string(s)});
         const std::string name =
-            interp_.text({path_, "create", "text", lx, 20, "-anchor", "ne", "-text", series.name,
-                          "-fill", muted(), "-font", arial(8), "-tags", tags});
+            interp_.text({path_, "create", "text", lx, plot.legend_top, "-anchor", "ne", "-text",
+                          series.name, "-fill", muted(), "-font", arial(8), "-tags", tags});
         const std::vector<Obj> box = interp_.call({path_, "bbox", name}).elements(interp_.raw());
         // An empty name has no box; its square then stands where the name would end.
         const double name_left = box.empty() ? lx : box[0].as_double(interp_.raw());
         lx = name_left - 18;
-        interp_.call({path_, "create", "rectangle", lx, 21, lx + 10, 31, "-fill", series.color,
-                      "-outline", "", "-tags", tags});
+        interp_.call({path_, "create", "rectangle", lx, plot.legend_top + 1, lx + 10,
+                      plot.legend_top + 11, "-fill", series.color, "-outline", "", "-tags", tags});
         lx -= 8;
     }
 }

@@ -36,6 +36,9 @@ class SimpleChart {
 
   private:
     struct Plot;
+    double text_width(const std::string& text);
+    void make_room_for_scale(Plot& plot);
+    void make_room_for_legend(Plot& plot, const std::string& title);
     void draw_empty(double width, double height);
     void draw_scale(const Plot& plot);
     void draw_lines(const Plot& plot);
