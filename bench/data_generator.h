@@ -9,6 +9,10 @@ namespace krestal_bench {
 // generated company names end with, so it matches a good part of the items.
 inline constexpr const char* SEARCH_TEXT = "ООД";
 
+// A text that only a handful of items hold: the sales are numbered from
+// 1000000001 up, so this is part of the numbers 1000000780 to 1000000789.
+inline constexpr const char* SEARCH_FEW_TEXT = "100000078";
+
 // What generate_database wrote.
 struct GeneratedCounts {
     std::int64_t counterparties = 0;

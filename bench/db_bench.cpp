@@ -1,7 +1,8 @@
 // The data-store operations a user waits for, on generated businesses of
-// 10 000 and 100 000 cash items. Each size is generated once per process into
-// a temporary folder that is removed at exit; VELTRANO_BENCH_DB_10K and
-// VELTRANO_BENCH_DB_100K name existing files to use instead.
+// 10 000, 30 000 and 100 000 cash items. Each size is generated once per
+// process into a temporary folder that is removed at exit;
+// VELTRANO_BENCH_DB_10K, VELTRANO_BENCH_DB_30K and VELTRANO_BENCH_DB_100K name
+// existing files to use instead.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,19 +17,22 @@
 #include "backup/backup_service.h"
 #include "data_generator.h"
 #include "db/database.h"
+#include "platform/memory.h"
 #include "platform/temporary_folder.h"
 #include "utils/dates.h"
 
 namespace {
 
 constexpr std::int64_t SMALL = 10'000;
+constexpr std::int64_t MEDIUM = 30'000;
 constexpr std::int64_t LARGE = 100'000;
 constexpr std::uint64_t SEED = 42;
 
 std::optional<std::filesystem::path> given_database(std::int64_t item_count) {
-    const char* variable = item_count == SMALL   ? "VELTRANO_BENCH_DB_10K"
-                           : item_count == LARGE ? "VELTRANO_BENCH_DB_100K"
-                                                 : nullptr;
+    const char* variable = item_count == SMALL    ? "VELTRANO_BENCH_DB_10K"
+                           : item_count == MEDIUM ? "VELTRANO_BENCH_DB_30K"
+                           : item_count == LARGE  ? "VELTRANO_BENCH_DB_100K"
+                                                  : nullptr;
     const char* value = variable != nullptr ? std::getenv(variable) : nullptr;
     if (value == nullptr || *value == '\0') return std::nullopt;
     return std::filesystem::path(value);
@@ -91,8 +95,8 @@ class DataStore : public benchmark::Fixture {
     const krestal::Database* database_ = nullptr;
 };
 
-void at_both_sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(SMALL)->Arg(LARGE)->Unit(benchmark::kMillisecond);
+void at_every_size(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(SMALL)->Arg(MEDIUM)->Arg(LARGE)->Unit(benchmark::kMillisecond);
 }
 
 void count_rows(benchmark::State& state, std::size_t rows) {
@@ -109,7 +113,7 @@ BENCHMARK_DEFINE_F(DataStore, list_cash_items)(benchmark::State& state) {
     }
     count_rows(state, rows);
 }
-BENCHMARK_REGISTER_F(DataStore, list_cash_items)->Apply(at_both_sizes);
+BENCHMARK_REGISTER_F(DataStore, list_cash_items)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, list_cash_items_search)(benchmark::State& state) {
     if (!ready()) return;
@@ -121,7 +125,19 @@ BENCHMARK_DEFINE_F(DataStore, list_cash_items_search)(benchmark::State& state) {
     }
     count_rows(state, rows);
 }
-BENCHMARK_REGISTER_F(DataStore, list_cash_items_search)->Apply(at_both_sizes);
+BENCHMARK_REGISTER_F(DataStore, list_cash_items_search)->Apply(at_every_size);
+
+BENCHMARK_DEFINE_F(DataStore, list_cash_items_search_few)(benchmark::State& state) {
+    if (!ready()) return;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto items = database().list_cash_items(std::nullopt, krestal_bench::SEARCH_FEW_TEXT);
+        rows = items.size();
+        benchmark::DoNotOptimize(items);
+    }
+    count_rows(state, rows);
+}
+BENCHMARK_REGISTER_F(DataStore, list_cash_items_search_few)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, list_open_items)(benchmark::State& state) {
     if (!ready()) return;
@@ -133,7 +149,7 @@ BENCHMARK_DEFINE_F(DataStore, list_open_items)(benchmark::State& state) {
     }
     count_rows(state, rows);
 }
-BENCHMARK_REGISTER_F(DataStore, list_open_items)->Apply(at_both_sizes);
+BENCHMARK_REGISTER_F(DataStore, list_open_items)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, list_transactions)(benchmark::State& state) {
     if (!ready()) return;
@@ -145,7 +161,7 @@ BENCHMARK_DEFINE_F(DataStore, list_transactions)(benchmark::State& state) {
     }
     count_rows(state, rows);
 }
-BENCHMARK_REGISTER_F(DataStore, list_transactions)->Apply(at_both_sizes);
+BENCHMARK_REGISTER_F(DataStore, list_transactions)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, forecast)(benchmark::State& state) {
     if (!ready()) return;
@@ -156,7 +172,7 @@ BENCHMARK_DEFINE_F(DataStore, forecast)(benchmark::State& state) {
         benchmark::DoNotOptimize(days);
     }
 }
-BENCHMARK_REGISTER_F(DataStore, forecast)->Apply(at_both_sizes);
+BENCHMARK_REGISTER_F(DataStore, forecast)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, dashboard_stats)(benchmark::State& state) {
     if (!ready()) return;
@@ -165,7 +181,16 @@ BENCHMARK_DEFINE_F(DataStore, dashboard_stats)(benchmark::State& state) {
         benchmark::DoNotOptimize(stats);
     }
 }
-BENCHMARK_REGISTER_F(DataStore, dashboard_stats)->Apply(at_both_sizes);
+BENCHMARK_REGISTER_F(DataStore, dashboard_stats)->Apply(at_every_size);
+
+BENCHMARK_DEFINE_F(DataStore, dashboard_overview)(benchmark::State& state) {
+    if (!ready()) return;
+    for (auto _ : state) {
+        auto overview = database().dashboard_overview();
+        benchmark::DoNotOptimize(overview);
+    }
+}
+BENCHMARK_REGISTER_F(DataStore, dashboard_overview)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, health_checks)(benchmark::State& state) {
     if (!ready()) return;
@@ -177,7 +202,7 @@ BENCHMARK_DEFINE_F(DataStore, health_checks)(benchmark::State& state) {
         }
     }
 }
-BENCHMARK_REGISTER_F(DataStore, health_checks)->Apply(at_both_sizes);
+BENCHMARK_REGISTER_F(DataStore, health_checks)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, create_backup)(benchmark::State& state) {
     if (!ready()) return;
@@ -188,7 +213,7 @@ BENCHMARK_DEFINE_F(DataStore, create_backup)(benchmark::State& state) {
         benchmark::DoNotOptimize(written);
     }
 }
-BENCHMARK_REGISTER_F(DataStore, create_backup)->Apply(at_both_sizes);
+BENCHMARK_REGISTER_F(DataStore, create_backup)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, inspect_backup)(benchmark::State& state) {
     if (!ready()) return;
@@ -200,8 +225,17 @@ BENCHMARK_DEFINE_F(DataStore, inspect_backup)(benchmark::State& state) {
         benchmark::DoNotOptimize(manifest);
     }
 }
-BENCHMARK_REGISTER_F(DataStore, inspect_backup)->Apply(at_both_sizes);
+BENCHMARK_REGISTER_F(DataStore, inspect_backup)->Apply(at_every_size);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The program's own memory policy applies here too, so the lists are timed as
+// the program reloads them.
+int main(int argc, char** argv) {
+    krestal::platform::keep_freed_memory_for_reuse();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,9 @@
 // Writes a small, believable business into a new database file, for screenshots:
 // two accounts with opening balances, a dozen purchases, sales and other
-// expenses around today, and a few settlements. Usage: veltrano_demo_data FILE
+// expenses around today, and a few settlements. With --large every document is
+// a thousand times larger and its counterparty's name much longer, so amounts
+// run into the millions and the projection into a shortfall: the texts that must
+// still fit. Usage: veltrano_demo_data FILE [--large]
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -59,25 +62,32 @@ std::optional<Id> first_category(const Database& database, int item_type) {
     return categories.front().id;
 }
 
-Id add_item(const Database& database, const DemoItem& demo, const std::string& today) {
+// How the large business differs from the small one.
+struct Scale {
+    Minor documents = 1;
+    std::string name_suffix;
+};
+
+Id add_item(const Database& database, const DemoItem& demo, const std::string& today,
+            const Scale& scale) {
     CashItemInput input;
     input.item_type = demo.item_type;
-    if (demo.counterparty) input.counterparty_name = demo.counterparty;
+    if (demo.counterparty) input.counterparty_name = demo.counterparty + scale.name_suffix;
     input.description = demo.description;
     if (demo.number) input.document_number = demo.number;
     input.document_date = add_days(today, -demo.issued_days_ago);
     input.due_date = add_days(today, demo.due_in_days);
-    input.net_amount_minor = demo.net;
+    input.net_amount_minor = demo.net * scale.documents;
     input.category_id = first_category(database, demo.item_type);
     if (demo.item_type == ITEM_EXPENSE) {
-        input.gross_amount_minor = demo.net;
+        input.gross_amount_minor = input.net_amount_minor;
     } else {
         input.vat_rate_id = vat_rate_of(database, 2000);
     }
     return database.add_cash_item(input);
 }
 
-void write_demo(const std::filesystem::path& file) {
+void write_demo(const std::filesystem::path& file, const Scale& scale) {
     Database database(file);
     database.initialize();
     database.set_base_currency("EUR");
@@ -90,27 +100,40 @@ void write_demo(const std::filesystem::path& file) {
     database.create_transfer({add_days(today, -20), bank, cash, 150000, "Захранване на касата"});
 
     for (const DemoItem& demo : ITEMS) {
-        Id item = add_item(database, demo, today);
+        Id item = add_item(database, demo, today, scale);
         if (demo.settled == 0) continue;
         SettlementRequest settlement;
         settlement.incoming = demo.item_type == ITEM_SALE;
         settlement.transaction_date = add_days(today, -2);
         settlement.account_id = bank;
-        settlement.allocations = {{item, demo.settled}};
+        settlement.allocations = {{item, demo.settled * scale.documents}};
         settlement.description = demo.number ? demo.number : "";
         database.create_settlement(settlement);
+    }
+    if (scale.documents > 1) {
+        // A large instalment soon: the projection falls below zero.
+        add_item(
+            database,
+            {ITEM_EXPENSE, nullptr, "Лизинг на производствена линия", nullptr, 2500000, 1, 5, 0},
+            today, scale);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: veltrano_demo_data DATABASE_FILE\n");
+    const bool large = argc == 3 && std::string(argv[2]) == "--large";
+    if (argc != 2 && !large) {
+        std::fprintf(stderr, "usage: veltrano_demo_data DATABASE_FILE [--large]\n");
         return 2;
     }
+    Scale scale;
+    if (large) {
+        scale.documents = 1000;
+        scale.name_suffix = " — клон Пловдив, Стара Загора и Южна България";
+    }
     try {
-        write_demo(argv[1]);
+        write_demo(argv[1], scale);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veltrano_demo_data: %s\n", failure.what());
         return 1;
