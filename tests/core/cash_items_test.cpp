@@ -466,6 +466,34 @@ TEST_F(CashItems, OverAllocatedItemIsPaidWithNothingRemainingAndNotOpen) {
     EXPECT_TRUE(db().list_open_items(true).empty());
 }
 
+// A list of a few items looks their paid amounts up one by one, a long list sums
+// every allocation at once: both ways must give the same amounts.
+TEST_F(CashItems, AFewItemsFoundBySearchAreAsPaidAsInTheWholeList) {
+    for (int index = 0; index < 20; ++index) {
+        const Id other =
+            db().add_cash_item(sale("Клиент " + std::to_string(index), 10000, VAT_NONE));
+        allocate(other, 100 + index);
+    }
+    const Id partly = db().add_cash_item(sale("Единствен ООД", 10000, VAT_NONE));
+    allocate(partly, 1000);
+    allocate(partly, 2500);
+    const Id unpaid = db().add_cash_item(purchase("Единствен ООД", 5000, VAT_NONE));
+
+    const std::vector<CashItemView> whole = db().list_cash_items();
+    const std::vector<CashItemView> found = db().list_cash_items(std::nullopt, "Единствен");
+    ASSERT_EQ(ids_of(found), (std::vector<Id>{unpaid, partly}));
+    for (const CashItemView& item : found) {
+        const auto listed = std::find_if(whole.begin(), whole.end(),
+                                         [&](const CashItemView& v) { return v.id == item.id; });
+        ASSERT_NE(listed, whole.end());
+        EXPECT_EQ(item.paid_minor, listed->paid_minor);
+        EXPECT_EQ(item.remaining_minor, listed->remaining_minor);
+        EXPECT_EQ(item.status, listed->status);
+    }
+    EXPECT_EQ(found[1].paid_minor, 3500);
+    EXPECT_EQ(found[0].paid_minor, 0);
+}
+
 TEST_F(CashItems, ListFiltersByTypeAndCancelledFlag) {
     const Id bought = db().add_cash_item(purchase("Доставчик", 100));
     const Id sold = db().add_cash_item(sale("Клиент", 100));

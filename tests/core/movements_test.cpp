@@ -511,5 +511,35 @@ TEST_F(MovementsTest, ListNamesAccountCurrencyAndWhatWasPaid) {
     EXPECT_EQ(list[1].amount_minor, 500);
 }
 
+// A filtered list of a few transactions looks their allocations up one by one,
+// the whole list reads every allocation at once: both ways name the same items.
+TEST_F(MovementsTest, AFewFilteredTransactionsNameWhatTheyPaidAsInTheWholeList) {
+    for (int index = 0; index < 20; ++index) {
+        pay({{add_item(ITEM_PURCHASE, 10000, "Доставчик " + std::to_string(index)), 100}});
+    }
+    Id by_name = add_item(ITEM_PURCHASE, 10000, "Каса ООД");
+    Id by_description = add_item(ITEM_EXPENSE, 10000, std::nullopt, "Наем");
+    Id from_cash = db().create_settlement(
+        settlement(cash_, std::nullopt, {{by_description, 100}, {by_name, 200}}));
+
+    TransactionFilter only_cash;
+    only_cash.account_id = cash_;
+    const auto filtered = db().list_transactions(only_cash);
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered[0].id, from_cash);
+    EXPECT_EQ(filtered[0].allocated_to, "Наем, Каса ООД");
+
+    const auto whole = db().list_transactions();
+    ASSERT_EQ(whole.size(), 21u);
+    for (const TransactionView& transaction : whole) {
+        if (transaction.id == from_cash) {
+            EXPECT_EQ(transaction.allocated_to, filtered[0].allocated_to);
+        } else {
+            EXPECT_TRUE(transaction.allocated_to.has_value() &&
+                        transaction.allocated_to->starts_with("Доставчик "));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace krestal

@@ -294,5 +294,74 @@ TEST_F(DashboardPageTest, TableHasTheFourColumns) {
     EXPECT_EQ(interp.text({tree, "cget", "-height"}), "10");
 }
 
+// ---- Texts that fit ----
+
+// A business in the tens of millions with a shortfall ahead, shown in a page as
+// wide as the main window leaves it at its smallest (1180 less the sidebar).
+class DashboardFitTest : public DashboardPageTest {
+  protected:
+    void show_large_business(const std::string& geometry) {
+        interp.call({"wm", "geometry", ".", geometry});
+        opening_balance(116'469'756);
+        item(ITEM_SALE, "Клиент", 4'996'000'000, 20);
+        item(ITEM_EXPENSE, "Лизинг", 2'500'000'000, 5);
+        page().refresh();
+        interp.update();
+    }
+
+    std::int64_t number(const std::vector<Obj>& command) { return interp.call(command).as_int(); }
+
+    std::string panes() { return page().path() + ".panes"; }
+};
+
+TEST_F(DashboardFitTest, TheLowPointLineWrapsInsideItsCardAndThePanesKeepThreeToTwo) {
+    show_large_business("910x720");
+    ASSERT_TRUE(page().low_point_text().ends_with(" — ликвиден недостиг"));
+    const std::string chart_card = panes() + ".chart_card";
+    const std::string line = chart_card + ".low_point";
+    const std::int64_t inside = number({"winfo", "width", chart_card}) - 2 * 16;
+    EXPECT_EQ(number({line, "cget", "-wraplength"}), inside);
+    EXPECT_LE(number({"winfo", "reqwidth", line}), inside);
+    EXPECT_GE(number({"winfo", "reqheight", line}),
+              2 * number({"font", "metrics", "TkDefaultFont", "-linespace"}))
+        << "the line takes two rows";
+
+    const double chart_width = static_cast<double>(number({"winfo", "width", chart_card}));
+    const double list_width =
+        static_cast<double>(number({"winfo", "width", panes() + ".list_card"}));
+    EXPECT_NEAR(chart_width / list_width, 1.5, 0.02);
+}
+
+TEST_F(DashboardFitTest, CardTextsStayWholeAtTheSmallestWindow) {
+    show_large_business("910x720");
+    for (const char* key : {"balance", "receivables", "payables", "overdue_in", "overdue_out"}) {
+        SCOPED_TRACE(key);
+        const std::string body = page().path() + ".cards." + key + ".body";
+        const std::int64_t inside = number({"winfo", "width", body}) - 2 * 15;
+        EXPECT_LE(number({"winfo", "reqwidth", body + ".label"}), inside);
+        EXPECT_LE(number({"winfo", "reqwidth", body + ".value"}), inside);
+        const std::string font = interp.text({body + ".value", "cget", "-font"});
+        EXPECT_GE(number({"font", "actual", font, "-size"}), 12);
+    }
+}
+
+TEST_F(DashboardFitTest, ACardValueStepsDownOnlyAsFarAsItNeeds) {
+    show_large_business("1190x880");  // the page of a 1460 × 880 window
+    auto value = [&](const char* key) { return page().path() + ".cards." + key + ".body.value"; };
+    // 49 960 000,00 EUR needs a smaller size; 0,00 EUR keeps the style's 18.
+    const std::string large = interp.text({value("receivables"), "cget", "-font"});
+    EXPECT_EQ(page().card_value("receivables"), "49 960 000,00 EUR");
+    const std::int64_t size = number({"font", "actual", large, "-size"});
+    EXPECT_LT(size, 18);
+    EXPECT_GE(size, 12);
+    const std::int64_t inside =
+        number({"winfo", "width", page().path() + ".cards.receivables.body"}) - 2 * 15;
+    EXPECT_LE(number({"font", "measure", large, "49 960 000,00 EUR"}), inside);
+    EXPECT_GT(
+        number({"font", "measure", arial_bold(static_cast<int>(size) + 1), "49 960 000,00 EUR"}),
+        inside);
+    EXPECT_EQ(interp.text({value("overdue_out"), "cget", "-font"}), "Arial 18 bold");
+}
+
 }  // namespace
 }  // namespace krestal

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/brand_images.h"
+#include "pages/dashboard_page.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
@@ -203,6 +204,32 @@ TEST_F(MainWindow, F5RefreshesAndAChosenPageSaysReadyAgain) {
 
     app->show_page("sales");
     EXPECT_EQ(app->status_text(), PAGE_SHOWN);
+}
+
+// A change reloads the page that can be seen; a hidden page shows the change as
+// soon as it is shown.
+TEST_F(MainWindow, RefreshAllReloadsThePageOnTopAndAHiddenOneWhenShown) {
+    open();
+    auto* dashboard = dynamic_cast<DashboardPage*>(app->page("dashboard"));
+    ASSERT_NE(dashboard, nullptr);
+    const Id account = data.db().save_account("Банка", ACCOUNT_BANK);
+    auto book = [&](Minor amount) {
+        data.db().create_adjustment({today_iso(), account, amount, true, "", false});
+    };
+    EXPECT_EQ(dashboard->card_value("balance"), "0,00 EUR");
+
+    book(10000);
+    app->refresh_all();
+    EXPECT_EQ(dashboard->card_value("balance"), "100,00 EUR");
+
+    app->show_page("sales");
+    book(5000);
+    app->refresh_all();
+    EXPECT_EQ(dashboard->card_value("balance"), "100,00 EUR") << "hidden: not reloaded";
+    EXPECT_EQ(app->status_text(), "Данните са актуални");
+
+    app->show_page("dashboard");
+    EXPECT_EQ(dashboard->card_value("balance"), "150,00 EUR");
 }
 
 TEST_F(MainWindow, ControlNOnTheDashboardDoesNothing) {

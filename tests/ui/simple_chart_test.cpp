@@ -158,6 +158,50 @@ TEST_F(ChartTest, ScaleTextsAreGroupedAndSigned) {
     EXPECT_EQ(option(scale.back(), "-text"), "-81 333");
 }
 
+// Tens of millions make scale texts too wide for the usual margin: the plot
+// moves right so that each text, minus sign included, stays on the canvas.
+TEST_F(ChartTest, WideScaleTextsMoveThePlotRightInsteadOfLeavingTheCanvas) {
+    chart().set_data("", {"a", "b"}, {{"s", {-20063467.4, 1250000}, TEAL}}, "line");
+    const std::vector<std::string> scale = items("scale");
+    ASSERT_EQ(scale.size(), 5u);
+    EXPECT_EQ(option(scale.back(), "-text").front(), '-');
+    const double left = coords(items("axis").at(0)).at(0);
+    EXPECT_GT(left, LEFT);
+    for (const std::string& text : scale) {
+        const std::vector<Obj> box = interp.call({".chart", "bbox", text}).elements(interp.raw());
+        EXPECT_GE(box.at(0).as_double(interp.raw()), 0) << option(text, "-text");
+        EXPECT_LE(box.at(2).as_double(interp.raw()), left) << option(text, "-text");
+    }
+    // The grid, the line and the labels all start from the moved axis.
+    EXPECT_EQ(coords(items("grid").at(0)).at(0), left);
+    EXPECT_NEAR(coords(items("label").at(0)).at(0), left + (RIGHT - left) / 4, 1e-9);
+}
+
+// On a narrow canvas a long title would run into the legend: the legend moves
+// below the title, and the plot below the legend.
+TEST_F(ChartTest, ALegendThatWouldMeetTheTitleMovesBelowIt) {
+    auto box = [&](const std::string& item) {
+        std::vector<double> values;
+        for (const Obj& value : interp.call({".chart", "bbox", item}).elements(interp.raw())) {
+            values.push_back(value.as_double(interp.raw()));
+        }
+        return values;
+    };
+    SimpleChart& c = chart(360, 300);
+    c.set_data("Прогнозна обща наличност (EUR)", {"a", "b"},
+               {{"Прогнозна наличност", {1, 2}, TEAL}}, "line");
+    const std::vector<double> title = box(items("title").at(0));
+    const std::vector<std::string> legend = items("legend");
+    ASSERT_EQ(legend.size(), 2u);
+    for (const std::string& part : legend) EXPECT_GT(box(part).at(1), title.at(3));
+    EXPECT_GT(coords(items("grid").at(0)).at(1), box(legend[0]).at(3));
+
+    // Where there is room, the legend stays level with the title.
+    c.set_data("Падежи", {"a", "b"}, {{"Прогнозна наличност", {1, 2}, TEAL}}, "line");
+    EXPECT_EQ(coords(items("legend").at(0)).at(1), 20);
+    EXPECT_EQ(coords(items("grid").at(0)).at(1), TOP);
+}
+
 TEST_F(ChartTest, AtMostTenCategoryLabelsAlwaysWithTheFirst) {
     SimpleChart& c = chart();
     const std::pair<int, std::vector<std::size_t>> cases[] = {
