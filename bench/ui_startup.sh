@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Times the windowed start on generated businesses of 10 000 and 100 000 cash
-# items under a virtual display: from the process start until the dashboard is
-# drawn, and one full refresh of all ten pages (F5). The first start of a day
-# also makes the daily copy of the database; it is reported apart.
+# Times the windowed program on generated businesses of 0, 10 000, 30 000 and
+# 100 000 cash items under a virtual display: from the process start until the
+# dashboard is drawn, one refresh_all with the dashboard on top (F5), and a
+# payment of three open purchases booked through Database followed by
+# refresh_all (what every booking costs). The first start of a day also makes
+# the daily copy of the database; it is reported apart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=build-bench
-SIZES=(10000 100000)
+SIZES=(0 10000 30000 100000)
 RUNS=5
 
-# Inside the virtual display: one line per start, "N run start_to_drawn_ms refresh_all_ms".
+# Inside the virtual display: one line per start,
+# "N run start_to_drawn_ms refresh_all_ms settle_and_refresh_ms".
 if [[ ${1:-} == --inside-display ]]; then
     work=$2
     for n in "${SIZES[@]}"; do
@@ -19,7 +22,8 @@ if [[ ${1:-} == --inside-display ]]; then
             line=$(LOCALAPPDATA="$work/$n" VELTRANO_EXIT_AFTER_DRAW=1 "$BUILD/Veltrano")
             drawn=$(sed -n 's/.*drawn_at_epoch_ms=\([0-9]*\).*/\1/p' <<<"$line")
             refresh=$(sed -n 's/.*refresh_all_ms=\([0-9.]*\).*/\1/p' <<<"$line")
-            echo "$n $run $((drawn - started)) $refresh"
+            settle=$(sed -n 's/.*settle_and_refresh_ms=\([0-9.-]*\).*/\1/p' <<<"$line")
+            echo "$n $run $((drawn - started)) $refresh $settle"
         done
     done
     exit 0
@@ -40,10 +44,12 @@ RESULTS=$(xvfb-run -a -s "-screen 0 1600x1000x24" "$0" --inside-display "$WORK")
 
 echo
 echo "Milliseconds; the first start also makes the day's copy, the others are medians."
-printf '%7s %22s %22s %16s\n' "N" "first start to drawn" "start to drawn" "refresh_all"
+printf '%7s %22s %16s %16s %20s\n' "N" "first start to drawn" "start to drawn" "refresh_all" \
+    "payment + refresh"
 for n in "${SIZES[@]}"; do
     awk -v n="$n" '
         function median(values, count,    i, j, swap) {
+            if (count == 0) return -1
             for (i = 2; i <= count; i++)
                 for (j = i; j > 1 && values[j - 1] > values[j]; j--) {
                     swap = values[j]; values[j] = values[j - 1]; values[j - 1] = swap
@@ -52,7 +58,11 @@ for n in "${SIZES[@]}"; do
         }
         $1 == n && $2 == 1 { first = $3 }
         $1 == n { refresh[++all] = $4 }
+        $1 == n && $5 != "-" { settle[++settled] = $5 }
         $1 == n && $2 > 1 { drawn[++later] = $3 }
-        END { printf "%7d %22d %22.0f %16.1f\n", n, first, median(drawn, later), median(refresh, all) }
+        END {
+            payment = settled ? sprintf("%.1f", median(settle, settled)) : "-"
+            printf "%7d %22d %16.0f %16.1f %20s\n", n, first, median(drawn, later), median(refresh, all), payment
+        }
     ' <<<"$RESULTS"
 done

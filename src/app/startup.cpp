@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <clocale>
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "app/krestal_app.h"
 #include "app/startup_log.h"
+#include "app/startup_timing.h"
 #include "backup/backup_service.h"
 #include "db/database.h"
 #include "platform/memory.h"
@@ -38,31 +38,6 @@ void show_startup_error(const std::exception& failure) {
     interp.call({"destroy", "."});
 }
 
-double milliseconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-// For the start-up benchmark only (VELTRANO_EXIT_AFTER_DRAW set): prints when
-// the dashboard has been drawn and how long one full refresh takes, then closes
-// the window without entering the event loop.
-void report_timings_and_close(tk::Interp& interp, KrestalApp& app,
-                              std::chrono::steady_clock::time_point started) {
-    interp.update();
-    double drawn = milliseconds_since(started);
-    auto epoch_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-    auto refresh_start = std::chrono::steady_clock::now();
-    app.refresh_all();
-    interp.update();
-    double refresh = milliseconds_since(refresh_start);
-    std::printf("drawn_at_epoch_ms=%lld run_to_drawn_ms=%.1f refresh_all_ms=%.1f\n",
-                static_cast<long long>(epoch_ms), drawn, refresh);
-    std::fflush(stdout);
-    interp.call({"destroy", "."});
-}
-
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -87,7 +62,7 @@ int run(int argc, char** argv) {
         tk::PromptsScope prompts(std::make_unique<tk::TkPrompts>(interp));
         KrestalApp app(interp, database);
         if (app.exists() && platform::environment_variable("VELTRANO_EXIT_AFTER_DRAW")) {
-            report_timings_and_close(interp, app, started);
+            report_timings_and_close(interp, app, database, started);
         }
         if (app.exists()) interp.main_loop();
     } catch (const std::exception& failure) {

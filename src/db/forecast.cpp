@@ -21,10 +21,6 @@ bool is_incoming(std::int64_t item_type) {
     return item_type == ITEM_SALE;
 }
 
-Minor signed_sum(SQLite::Statement& query, int column) {
-    return query.getColumn(column).getInt64();
-}
-
 struct Balances {
     Minor total_minor = 0;  // every booking, future-dated ones included
     Minor as_of_minor = 0;  // bookings dated on or before the given day
@@ -41,7 +37,8 @@ Balances read_balances(SQLite::Database& connection, const std::string& as_of) {
         "FROM cash_transactions)");
     query.bind(1, as_of);
     query.executeStep();
-    return Balances{.total_minor = signed_sum(query, 0), .as_of_minor = signed_sum(query, 1)};
+    return Balances{.total_minor = query.getColumn(0).getInt64(),
+                    .as_of_minor = query.getColumn(1).getInt64()};
 }
 
 // A non-cancelled item as the figures see it.
