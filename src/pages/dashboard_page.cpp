@@ -15,7 +15,8 @@ using tk::Obj;
 
 constexpr int CARD_PADDING = 16;
 constexpr int CARD_BODY_PADDING_X = 15;
-constexpr int CARD_VALUE_FONT_SIZE = 18;
+constexpr int CARD_LABEL_FONT_SIZE = 9;   // CardLabel.TLabel
+constexpr int CARD_VALUE_FONT_SIZE = 18;  // CardValue.TLabel
 constexpr int CARD_VALUE_MIN_FONT_SIZE = 12;
 // The panes' requested widths, in the proportion of their weights.
 constexpr int PANE_WIDTH_UNIT = 100;
@@ -87,18 +88,35 @@ void DashboardPage::fit_card(const Card& card) {
     // Not laid out yet: the binding runs again once the card has its size.
     if (width <= 1) return;
     const std::int64_t inside = std::max<std::int64_t>(1, width - 2 * CARD_BODY_PADDING_X);
-    interp.call({card.body + ".label", "configure", "-wraplength", inside});
+    const std::string label = card.body + ".label";
+    const std::string value = card.body + ".value";
+
+    wrap_to_fit(label, arial_bold(CARD_LABEL_FONT_SIZE), card.label, inside);
     // The value steps down from the style's size until the whole amount with
     // its currency code fits, but no further than a still readable size; on a
     // card narrower still, the code wraps onto a line of its own.
-    const std::string value = card.value->get();
+    interp.call({value, "configure", "-wraplength", 0});
     int size = CARD_VALUE_FONT_SIZE;
-    while (size > CARD_VALUE_MIN_FONT_SIZE &&
-           interp.call({"font", "measure", arial_bold(size), value}).as_int() > inside) {
-        --size;
+    interp.call({value, "configure", "-font", arial_bold(size)});
+    while (size > CARD_VALUE_MIN_FONT_SIZE && requested_width(value) > inside) {
+        interp.call({value, "configure", "-font", arial_bold(--size)});
     }
-    interp.call(
-        {card.body + ".value", "configure", "-font", arial_bold(size), "-wraplength", inside});
+    wrap_to_fit(value, arial_bold(size), card.value->get(), inside);
+}
+
+std::int64_t DashboardPage::requested_width(const std::string& widget) {
+    return interp.call({"winfo", "reqwidth", widget}).as_int();
+}
+
+// A label asks for its text's width plus the theme's border around it; when
+// that is more than there is room for, the text wraps within the room left.
+void DashboardPage::wrap_to_fit(const std::string& label, const tk::Obj& font,
+                                const std::string& text, std::int64_t room) {
+    interp.call({label, "configure", "-wraplength", 0});
+    const std::int64_t needed = requested_width(label);
+    if (needed <= room) return;
+    const std::int64_t border = needed - interp.call({"font", "measure", font, text}).as_int();
+    interp.call({label, "configure", "-wraplength", std::max<std::int64_t>(1, room - border)});
 }
 
 void DashboardPage::build_panes() {
@@ -123,14 +141,10 @@ void DashboardPage::build_panes() {
         {"ttk::label", low_point, "-textvariable", low_point_->name(), "-style", "Surface.TLabel"});
     interp.call({"pack", low_point, "-side", "bottom", "-anchor", "w", "-pady", Obj::list({8, 0})});
     interp.call({"pack", chart_->path(), "-side", "top", "-fill", "both", "-expand", 1});
-    // The line wraps inside its card rather than running past its edge.
-    interp.call(
-        {"bind", chart_card, "<Configure>",
-         interp.command_for(chart_card, [this, chart_card, low_point] {
-             const std::int64_t width = interp.call({"winfo", "width", chart_card}).as_int();
-             interp.call({low_point, "configure", "-wraplength",
-                          std::max<std::int64_t>(1, width - 2 * CARD_PADDING)});
-         })});
+    chart_card_ = chart_card;
+    low_point_label_ = low_point;
+    interp.call({"bind", chart_card, "<Configure>",
+                 interp.command_for(chart_card, [this] { fit_low_point(); })});
 
     const std::string list_card = panes + ".list_card";
     interp.call({"ttk::frame", list_card, "-style", "Card.TFrame", "-padding", CARD_PADDING,
@@ -209,6 +223,15 @@ void DashboardPage::fill_low_point(const DashboardStats& stats) {
         " на " + day.date;
     if (day.projected_balance_minor < 0) text += " — ликвиден недостиг";
     low_point_->set(text);
+    fit_low_point();
+}
+
+// The line wraps inside its card rather than running past its edge.
+void DashboardPage::fit_low_point() {
+    const std::int64_t width = interp.call({"winfo", "width", chart_card_}).as_int();
+    if (width <= 1) return;
+    wrap_to_fit(low_point_label_, interp.call({"ttk::style", "lookup", "Surface.TLabel", "-font"}),
+                low_point_->get(), width - 2 * CARD_PADDING);
 }
 
 }  // namespace krestal

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ class DashboardPage : public BasePage {
     void build_panes();
     // Wraps the card's label and steps its value's font down until both fit.
     void fit_card(const Card& card);
+    void fit_low_point();
+    std::int64_t requested_width(const std::string& widget);
+    void wrap_to_fit(const std::string& label, const tk::Obj& font, const std::string& text,
+                     std::int64_t room);
     void fill_cards(const DashboardStats& stats);
     void fill_table(const std::vector<CashItemView>& upcoming);
     void fill_chart(const std::vector<ForecastDay>& forecast);
@@ -49,6 +54,8 @@ class DashboardPage : public BasePage {
     std::unique_ptr<tk::Var> low_point_;
     std::unique_ptr<SimpleChart> chart_;
     std::string tree_;
+    std::string chart_card_;
+    std::string low_point_label_;
 };
 
 }  // namespace krestal

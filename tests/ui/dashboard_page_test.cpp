@@ -320,7 +320,6 @@ TEST_F(DashboardFitTest, TheLowPointLineWrapsInsideItsCardAndThePanesKeepThreeTo
     const std::string chart_card = panes() + ".chart_card";
     const std::string line = chart_card + ".low_point";
     const std::int64_t inside = number({"winfo", "width", chart_card}) - 2 * 16;
-    EXPECT_EQ(number({line, "cget", "-wraplength"}), inside);
     EXPECT_LE(number({"winfo", "reqwidth", line}), inside);
     EXPECT_GE(number({"winfo", "reqheight", line}),
               2 * number({"font", "metrics", "TkDefaultFont", "-linespace"}))
