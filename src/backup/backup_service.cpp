@@ -11,10 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "backup/database_swap.h"
+#include "backup/restore_check.h"
 #include "backup/sha256.h"
 #include "backup/zip_archive.h"
 #include "db/database.h"
 #include "platform/clock.h"
+#include "platform/partial_file.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
 #include "utils/codes.h"
@@ -31,7 +34,8 @@ constexpr const char* MANIFEST_ENTRY = "manifest.json";
 constexpr const char* RESTORE_TEMPORARY = "krestal.restore.tmp";
 constexpr const char* BACKUPS_FOLDER = "Backups";
 constexpr const char* DAILY_PREFIX = "krestal-";
-constexpr const char* SQLITE_MAGIC = "SQLite format 3";
+// Far more than any manifest the program writes; a larger one is not ours.
+constexpr std::size_t MANIFEST_LIMIT = 1 << 20;
 
 constexpr const char* PORTABLE_README =
     "Veltrano - преносимо копие\r\n"
@@ -47,13 +51,20 @@ std::string ascii_lower(std::string text) {
     return text;
 }
 
-// Streams the archive's database entry into a file, hashing it on the way.
+// Streams the archive's database entry into a file, hashing it on the way. An
+// entry that does not begin like a database is refused at its first bytes,
+// before gigabytes of anything else are written.
 std::string extract_database_entry(const ZipReader& archive, const fs::path& target) {
     std::ofstream output(target, std::ios::binary | std::ios::trunc);
     if (!output)
         throw std::system_error(errno, std::generic_category(), "cannot write " + target.string());
     Sha256 digest;
+    bool first = true;
     archive.stream_entry(DATABASE_ENTRY, [&](const char* data, std::size_t size) {
+        if (first && !could_begin_database(data, size)) {
+            throw ValidationError("Базата в архива е повредена.");
+        }
+        first = false;
         digest.update(data, size);
         output.write(data, static_cast<std::streamsize>(size));
     });
@@ -69,39 +80,25 @@ std::string hash_database_entry(const ZipReader& archive) {
     return digest.hex_digest();
 }
 
-// The schema version stored in a database file's header (0 for an empty file).
-std::uint32_t stored_schema_version(const fs::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    std::array<unsigned char, 64> header{};
-    input.read(reinterpret_cast<char*>(header.data()), header.size());
-    if (input.gcount() < static_cast<std::streamsize>(header.size())) return 0;
-    if (std::string(reinterpret_cast<const char*>(header.data()), 15) != SQLITE_MAGIC) return 0;
-    return (std::uint32_t{header[60]} << 24) | (std::uint32_t{header[61]} << 16) |
-           (std::uint32_t{header[62]} << 8) | std::uint32_t{header[63]};
-}
-
-// Brings everything committed into the main file, so nothing is lost when the
-// companion files are deleted.
-void checkpoint(const fs::path& database_file) {
-    SQLite::Database connection(database_file.string(), SQLite::OPEN_READWRITE, 20000);
-    connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-}
-
-// Deletes a file when the scope ends, unless told it has found its place.
-class RemovedUnlessKept {
+// The restore's temporary database, removed with its companions however the
+// restore ends: its contents are copied into the working file, never moved.
+class TemporaryDatabase {
   public:
-    explicit RemovedUnlessKept(fs::path file) : file_(std::move(file)) {}
-    ~RemovedUnlessKept() {
-        std::error_code ignored;
-        if (!kept_) fs::remove(file_, ignored);
-    }
-    RemovedUnlessKept(const RemovedUnlessKept&) = delete;
-    RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
-    void keep() { kept_ = true; }
+    explicit TemporaryDatabase(fs::path file) : file_(std::move(file)) { remove_all(); }
+    ~TemporaryDatabase() { remove_all(); }
+    TemporaryDatabase(const TemporaryDatabase&) = delete;
+    TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
+    const fs::path& path() const { return file_; }
 
   private:
+    void remove_all() {
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            fs::remove(fs::path(file_.string() + suffix), ignored);
+        }
+    }
+
     fs::path file_;
-    bool kept_ = false;
 };
 
 struct DailyCopy {
@@ -163,11 +160,12 @@ fs::path BackupService::create_backup(const fs::path& destination) const {
     platform::TemporaryFolder folder("krestal-backup-");
     fs::path snapshot = database_.backup_to(folder.path() / DATABASE_ENTRY);
     BackupManifest manifest = _manifest(snapshot);
-    ZipWriter archive(target);
+    platform::PartialFile file(target);
+    ZipWriter archive(file.path());
     archive.add_file(DATABASE_ENTRY, snapshot);
     archive.add_text(MANIFEST_ENTRY, manifest_text(manifest));
     archive.close();
-    return target;
+    return file.commit();
 }
 
 BackupManifest BackupService::inspect_backup(const fs::path& source) const {
@@ -175,7 +173,10 @@ BackupManifest BackupService::inspect_backup(const fs::path& source) const {
     if (!archive.has_entry(MANIFEST_ENTRY) || !archive.has_entry(DATABASE_ENTRY)) {
         throw ValidationError("Архивът не е валиден архив на приложението.");
     }
-    BackupManifest manifest = BackupManifest::parse(archive.read_entry(MANIFEST_ENTRY));
+    std::optional<std::string> manifest_json =
+        archive.read_entry_up_to(MANIFEST_ENTRY, MANIFEST_LIMIT);
+    if (!manifest_json) throw ValidationError("Архивът не е валиден архив на приложението.");
+    BackupManifest manifest = BackupManifest::parse(*manifest_json);
     auto format = manifest.is_object() ? manifest.find("format") : manifest.end();
     if (format == manifest.end() || *format != "KrestalBackup") {
         throw ValidationError("Архивът е с непознат формат.");
@@ -195,29 +196,22 @@ void BackupService::restore_backup(const fs::path& source) const {
     if (!folder.empty()) fs::create_directories(folder);
 
     // The archive's database goes into the temporary file first and is checked
-    // there, so that a newer one is refused before anything is replaced.
-    const fs::path temporary = folder / RESTORE_TEMPORARY;
-    RemovedUnlessKept temporary_guard(temporary);
-    std::string digest = extract_database_entry(ZipReader(source), temporary);
+    // and brought to the current schema there: a database that cannot serve is
+    // refused before anything of the working data changes.
+    TemporaryDatabase temporary(folder / RESTORE_TEMPORARY);
+    std::string digest = extract_database_entry(ZipReader(source), temporary.path());
     if (digest != manifest["database_sha256"].get<std::string>()) {
         throw ValidationError("Архивът е повреден — контролната сума не съвпада.");
     }
-    if (stored_schema_version(temporary) > static_cast<std::uint32_t>(SCHEMA_VERSION)) {
-        throw StateError("Базата е създадена от по-нова версия на приложението.");
-    }
+    prepare_restored_database(temporary.path());
 
     fs::create_directories(folder / BACKUPS_FOLDER);
+    std::optional<fs::path> safety_copy;
     if (fs::exists(database_file)) {
-        database_.backup_to(folder / BACKUPS_FOLDER /
-                            ("before-restore-" + platform::local_datetime_compact() + ".db"));
-        checkpoint(database_file);
+        safety_copy = folder / BACKUPS_FOLDER /
+                      ("before-restore-" + platform::local_datetime_compact() + ".db");
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        fs::remove(fs::path(database_file.string() + suffix));
-    }
-    fs::rename(temporary, database_file);
-    temporary_guard.keep();
-    database_.initialize();
+    replace_database_contents(database_, temporary.path(), safety_copy);
 }
 
 fs::path BackupService::automatic_backup_directory() const {
@@ -251,13 +245,14 @@ fs::path BackupService::create_portable_archive(const fs::path& destination) con
     const fs::path executable = platform::executable_path();
     platform::TemporaryFolder folder("krestal-portable-");
     fs::path snapshot = database_.backup_to(folder.path() / DATABASE_ENTRY);
-    ZipWriter archive(target);
+    platform::PartialFile file(target);
+    ZipWriter archive(file.path());
     archive.add_file("Veltrano.exe", executable, /*executable=*/true);
     archive.add_file("Data/krestal.db", snapshot);
     archive.add_text("portable.mode", "portable\n");
     archive.add_text("README.txt", PORTABLE_README);
     archive.close();
-    return target;
+    return file.commit();
 }
 
 }  // namespace krestal

@@ -1,5 +1,6 @@
 #include "backup/zip_archive.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace krestal {
@@ -124,6 +125,23 @@ std::string ZipReader::read_entry(std::string_view name) const {
     std::string content;
     stream_entry(name, [&](const char* data, std::size_t size) { content.append(data, size); });
     return content;
+}
+
+std::optional<std::string> ZipReader::read_entry_up_to(std::string_view name,
+                                                       std::size_t limit) const {
+    if (entry_size(name) > limit) return std::nullopt;
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(
+        zip_fopen(archive_, std::string(name).c_str(), 0));
+    if (!file) fail_with(archive_);
+    std::string content;
+    std::vector<char> chunk(std::min<std::size_t>(CHUNK_SIZE, limit + 1));
+    while (true) {
+        zip_int64_t count = zip_fread(file.get(), chunk.data(), chunk.size());
+        if (count < 0) throw ZipError(zip_error_strerror(zip_file_get_error(file.get())));
+        if (count == 0) return content;
+        content.append(chunk.data(), static_cast<std::size_t>(count));
+        if (content.size() > limit) return std::nullopt;
+    }
 }
 
 }  // namespace krestal

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class ZipReader {
     std::vector<std::string> entry_names() const;
     std::uint64_t entry_size(std::string_view name) const;
     std::string read_entry(std::string_view name) const;
+    // The whole entry, or absent when it holds more than `limit` bytes; never
+    // reads more than that, whatever size the archive claims for it.
+    std::optional<std::string> read_entry_up_to(std::string_view name, std::size_t limit) const;
     // Feeds the entry's bytes to `sink` in chunks of at most 1 MiB.
     void stream_entry(std::string_view name,
                       const std::function<void(const char*, std::size_t)>& sink) const;

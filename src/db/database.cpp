@@ -19,11 +19,7 @@ std::filesystem::path Database::backup_to(const std::filesystem::path& destinati
     if (destination.has_parent_path())
         std::filesystem::create_directories(destination.parent_path());
     ClosingConnection source = connect();
-    {
-        // Declared after the source, so it is closed first.
-        SQLite::Database target(destination.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        copy_whole_database(source.handle(), target);
-    }
+    copy_database_to_file(source.handle(), destination);
     return destination;
 }
 

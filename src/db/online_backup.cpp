@@ -4,6 +4,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include "platform/partial_file.h"
+
 namespace krestal {
 
 void copy_whole_database(SQLite::Database& source, SQLite::Database& target) {
@@ -11,6 +13,16 @@ void copy_whole_database(SQLite::Database& source, SQLite::Database& target) {
     int result = backup.executeStep();
     // SQLiteCpp returns BUSY and LOCKED instead of throwing them.
     if (result != SQLITE_DONE) throw SQLite::Exception(sqlite3_errstr(result), result);
+}
+
+void copy_database_to_file(SQLite::Database& source, const std::filesystem::path& destination) {
+    platform::PartialFile file(destination);
+    {
+        // Closed before the rename, so the file is complete on disk.
+        SQLite::Database target(file.path().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        copy_whole_database(source, target);
+    }
+    file.commit();
 }
 
 }  // namespace krestal
