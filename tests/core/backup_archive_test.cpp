@@ -639,6 +639,30 @@ TEST_F(BackupArchiveTest, AnEmptyDatabaseRestoresToAFreshOne) {
     }
 }
 
+// The online backup cannot change the page size of a file in write-ahead-log
+// mode: a database made with other pages is rebuilt before it is put in place.
+TEST_F(BackupArchiveTest, ADatabaseWithOtherPagesRestores) {
+    const fs::path small_pages = db().backup_to(scratch("small-pages.db"));
+    {
+        SQLite::Database connection(small_pages.string(), SQLite::OPEN_READWRITE);
+        connection.exec("PRAGMA journal_mode = DELETE");
+        connection.exec("PRAGMA page_size = 1024");
+        connection.exec("VACUUM");
+        ASSERT_EQ(connection.execAndGet("PRAGMA page_size").getInt(), 1024);
+    }
+    const std::vector<std::string> archived = rows_of(small_pages);
+    change_data();
+
+    service_.restore_backup(
+        archive_of_bytes(service_, scratch_.path(), "small-pages", read_bytes(small_pages)));
+
+    EXPECT_EQ(rows_of(database_file()), archived);
+    EXPECT_EQ(fixture_.scalar("PRAGMA page_size"), 4096);
+    EXPECT_EQ(fixture_.scalar("SELECT count(*) FROM pragma_integrity_check WHERE "
+                              "integrity_check = 'ok'"),
+              1);
+}
+
 // Every description that the booking process acknowledged, in order.
 std::vector<std::string> acknowledged(const fs::path& file) {
     std::ifstream input(file);
