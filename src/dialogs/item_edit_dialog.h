@@ -1,0 +1,105 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/database.h"
+#include "dialogs/modal_dialog.h"
+#include "tk/var.h"
+#include "widgets/date_entry.h"
+
+namespace krestal {
+
+// The one editor of cash items: a new purchase, sale or other expense, or an
+// existing one. Purchases and sales carry a required counterparty, a net amount,
+// a VAT rate and a live gross; other expenses a description, an optional
+// recipient and a single amount that is the gross.
+class ItemEditDialog : public ModalDialog {
+  public:
+    using NameIds = std::vector<std::pair<std::string, Id>>;
+    using VatMap = std::vector<std::pair<std::string, VatRate>>;
+
+    ItemEditDialog(tk::Interp& interp, const std::string& parent, const Database& database,
+                   int item_type, std::optional<Id> item_id = std::nullopt);
+    ~ItemEditDialog() override;
+
+    int item_type() const { return item_type_; }
+    const std::optional<Id>& item_id() const { return item_id_; }
+    const std::optional<CashItemView>& existing() const { return existing_; }
+    // The base currency's code, empty when none is set.
+    const std::string& currency() const { return currency_; }
+    // Name to id, in the store's list order.
+    const NameIds& counterparty_map() const { return counterparty_map_; }
+    const NameIds& category_map() const { return category_map_; }
+    // VAT label to rate, in the store's list order.
+    const VatMap& vat_map() const { return vat_map_; }
+
+    // The form's texts; description only has a field for other expenses, VAT
+    // only for purchases and sales.
+    tk::Var& description() { return *description_; }
+    tk::Var& counterparty() { return *counterparty_; }
+    tk::Var& document_number() { return *document_number_; }
+    tk::Var& amount() { return *amount_; }
+    tk::Var& vat() { return *vat_; }
+    tk::Var& category() { return *category_; }
+    DateEntry& document_date() { return *document_date_; }
+    DateEntry& due_date() { return *due_date_; }
+
+    // Widget paths.
+    std::string body() const { return path() + ".body"; }
+    std::string counterparty_combo() const { return body() + ".counterparty"; }
+    std::string amount_entry() const { return body() + ".amount"; }
+    std::string vat_combo() const { return body() + ".vat"; }
+    std::string category_combo() const { return body() + ".category"; }
+    std::string notes() const { return body() + ".notes"; }
+    std::string save_button() const { return body() + ".buttons.save"; }
+    std::string cancel_button() const { return body() + ".buttons.cancel"; }
+    // The text of the gross row (purchases and sales only).
+    std::string gross_text();
+
+    // Shows the gross of the typed amount at the chosen VAT rate, or "—".
+    void _update_gross();
+    // Handler of "Запази".
+    void _save();
+
+  private:
+    void _build();
+    void _load();
+    bool has_vat() const;
+    void add_label(int row, const std::string& text);
+    void build_title(int row);
+    int build_amount_rows(int row);
+    void build_notes(int row);
+    void build_buttons(int row);
+    void wire_gross();
+    void load_existing(const CashItemView& item);
+
+    // The record to store, or absent when the user declined a new counterparty.
+    std::optional<CashItemInput> checked_input();
+    bool confirm_counterparty(const std::string& name);
+    void report(const std::exception& failure, const char* title);
+
+    const Database& database;
+    int item_type_;
+    std::optional<Id> item_id_;
+    std::optional<CashItemView> existing_;
+    std::string currency_;
+    NameIds counterparty_map_;
+    NameIds category_map_;
+    VatMap vat_map_;
+
+    std::unique_ptr<tk::Var> description_;
+    std::unique_ptr<tk::Var> counterparty_;
+    std::unique_ptr<tk::Var> document_number_;
+    std::unique_ptr<tk::Var> amount_;
+    std::unique_ptr<tk::Var> vat_;
+    std::unique_ptr<tk::Var> category_;
+    std::unique_ptr<DateEntry> document_date_;
+    std::unique_ptr<DateEntry> due_date_;
+};
+
+}  // namespace krestal
