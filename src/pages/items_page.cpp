@@ -1,9 +1,18 @@
 #include "pages/items_page.h"
 
+#include <vector>
+
+#include "dialogs/item_edit_dialog.h"
+#include "tk/prompts.h"
 #include "utils/codes.h"
+#include "utils/errors.h"
+#include "utils/money.h"
+#include "widgets/theme.h"
 
 namespace krestal {
 namespace {
+
+using tk::Obj;
 
 struct Heading {
     std::string title;
@@ -22,13 +31,141 @@ Heading heading_for(int item_type) {
     }
 }
 
+std::string or_dash(const std::optional<std::string>& text) {
+    return text && !text->empty() ? *text : "—";
+}
+
+// An unpaid item keeps the table's normal colours: it has no tag.
+Obj tags_for(std::string_view status) {
+    if (status == STATUS_OVERDUE) return Obj::list({"overdue"});
+    if (status == STATUS_PARTIAL) return Obj::list({"partial"});
+    if (status == STATUS_PAID) return Obj::list({"paid"});
+    return Obj::list({});
+}
+
 }  // namespace
 
 ItemsPage::ItemsPage(tk::Interp& interp, const std::string& parent, const Database& database,
                      PageHost& app, int item_type)
-    : BasePage(interp, parent, database, app), item_type_(item_type) {
+    : BasePage(interp, parent, database, app),
+      item_type_(item_type),
+      search_(std::make_unique<tk::Var>(interp)),
+      count_(std::make_unique<tk::Var>(interp)) {
     const Heading heading = heading_for(item_type);
-    title_block(heading.title, heading.subtitle);
+    const std::string block = title_block(heading.title, heading.subtitle);
+    interp.call({"ttk::button", block + ".add", "-text", "Нов запис", "-style", "Accent.TButton",
+                 "-command", interp.command_for(block + ".add", [this] { _add(); })});
+    interp.call({"pack", block + ".add", "-side", "right"});
+    build_toolbar();
+    build_table();
+}
+
+void ItemsPage::build_toolbar() {
+    const std::string bar = path() + ".toolbar";
+    interp.call(
+        {"ttk::frame", bar, "-style", "Toolbar.TFrame", "-padding", Obj::list({12, 10, 12, 10})});
+    interp.call({"pack", bar, "-fill", "x", "-pady", Obj::list({0, 10})});
+
+    interp.call({"ttk::label", bar + ".label", "-text", "Търсене", "-style", "Toolbar.TLabel"});
+    interp.call({"pack", bar + ".label", "-side", "left"});
+    search_entry_ = bar + ".search";
+    interp.call({"ttk::entry", search_entry_, "-textvariable", search_->name(), "-width", 30});
+    interp.call({"pack", search_entry_, "-side", "left", "-padx", Obj::list({7, 12})});
+    // Every key release searches at once: no delay, no minimum length.
+    interp.call({"bind", search_entry_, "<KeyRelease>",
+                 interp.command_for(search_entry_, [this] { refresh(); })});
+    interp.call({"ttk::button", bar + ".edit", "-text", "Редактирай", "-style", "Secondary.TButton",
+                 "-command", interp.command_for(bar + ".edit", [this] { _edit(); })});
+    interp.call({"pack", bar + ".edit", "-side", "left"});
+    interp.call({"ttk::button", bar + ".cancel", "-text", "Анулирай", "-style", "Danger.TButton",
+                 "-command", interp.command_for(bar + ".cancel", [this] { _cancel(); })});
+    interp.call({"pack", bar + ".cancel", "-side", "left", "-padx", Obj::list({7, 0})});
+
+    interp.call({"ttk::button", bar + ".refresh", "-text", "Обнови", "-command",
+                 interp.command_for(bar + ".refresh", [this] { refresh(); })});
+    interp.call({"pack", bar + ".refresh", "-side", "right"});
+    interp.call({"ttk::label", bar + ".count", "-textvariable", count_->name(), "-style",
+                 "Toolbar.TLabel", "-foreground", color("muted")});
+    interp.call({"pack", bar + ".count", "-side", "right", "-padx", 12});
+}
+
+void ItemsPage::build_table() {
+    tree_ = make_tree(interp, path(),
+                      {
+                          {"date", "Дата", 92, "center"},
+                          {"number", "№/референция", 115, "w"},
+                          {"name", "Контрагент/описание", 205, "w"},
+                          {"category", "Категория", 155, "w"},
+                          {"due", "Падеж", 92, "center"},
+                          {"total", "Общо", 115, "e"},
+                          {"paid", "Платено", 115, "e"},
+                          {"remaining", "Остатък", 115, "e"},
+                          {"status", "Статус", 125, "center"},
+                      });
+    interp.call(
+        {"bind", tree_, "<Double-Button-1>", interp.command_for(tree_, [this] { _edit(); })});
+}
+
+void ItemsPage::refresh() {
+    interp.call({tree_, "delete", interp.call({tree_, "children", ""})});
+    const std::vector<CashItemView> items = database.list_cash_items(item_type_, search_->get());
+    for (const CashItemView& item : items) insert_row(item);
+    count_->set(std::to_string(items.size()) + " записа");
+}
+
+void ItemsPage::insert_row(const CashItemView& item) {
+    const Obj values = Obj::list({
+        item.document_date,
+        or_dash(item.document_number),
+        item.display_name,
+        or_dash(item.category_name),
+        item.due_date,
+        format_money(item.gross_amount_minor, currency),
+        format_money(item.paid_minor, currency),
+        format_money(item.remaining_minor, currency),
+        item.status,
+    });
+    interp.call({tree_, "insert", "", "end", "-id", std::to_string(item.id), "-values", values,
+                 "-tags", tags_for(item.status)});
+}
+
+std::optional<Id> ItemsPage::selected_id() {
+    const std::vector<Obj> selection = interp.call({tree_, "selection"}).elements(interp.raw());
+    if (selection.empty()) return std::nullopt;
+    return selection.front().as_int(interp.raw());
+}
+
+void ItemsPage::_add() {
+    ItemEditDialog dialog(interp, path(), database, item_type_);
+    if (dialog.show()) app.refresh_all();
+}
+
+void ItemsPage::_edit() {
+    const std::optional<Id> id = selected_id();
+    if (!id) {
+        tk::prompts().information(path(), "Избор", "Изберете ред за редактиране.");
+        return;
+    }
+    ItemEditDialog dialog(interp, path(), database, item_type_, *id);
+    if (dialog.show()) app.refresh_all();
+}
+
+void ItemsPage::_cancel() {
+    const std::optional<Id> id = selected_id();
+    if (!id) {
+        tk::prompts().information(path(), "Избор", "Изберете ред за анулиране.");
+        return;
+    }
+    if (!tk::prompts().ask_yes_no(path(), "Анулиране", "Да бъде ли анулиран избраният запис?")) {
+        return;
+    }
+    try {
+        database.cancel_cash_item(*id);
+    } catch (const ValidationError& refused) {
+        tk::prompts().error(path(), "Записът не може да бъде анулиран", refused.what());
+        return;
+    }
+    app.refresh_all();
 }
 
 }  // namespace krestal

@@ -190,6 +190,11 @@ std::int64_t gross_from_net(std::int64_t net_minor, std::int64_t rate_basis_poin
     __int128 magnitude = product < 0 ? -product : product;
     __int128 quotient = magnitude / 10000;
     if ((magnitude % 10000) * 2 >= 10000) ++quotient;
+    // A gross that no longer fits the hundredths of an amount is no amount at
+    // all, rather than one that wraps round to another value.
+    if (quotient > std::numeric_limits<std::int64_t>::max()) {
+        throw ValidationError("Сумата трябва да бъде валидно число.");
+    }
     return static_cast<std::int64_t>(product < 0 ? -quotient : quotient);
 }
 

@@ -173,7 +173,9 @@ std::vector<StyleSpec> input_styles() {
           {"bordercolor", c("border_strong")},
           {"arrowcolor", c("navy")},
           {"borderwidth", 1}},
-         {{"bordercolor", {{"focus", c("aqua")}, {"readonly", c("border_strong")}}}}},
+         {{"bordercolor", {{"focus", c("aqua")}, {"readonly", c("border_strong")}}},
+          // The theme paints a read-only field grey, as if it were disabled.
+          {"fieldbackground", {{"readonly", c("surface")}}}}},
         {"TCheckbutton", {{"background", c("background")}, {"foreground", c("text")}}, {}},
         {"Surface.TCheckbutton", {{"background", c("surface")}, {"foreground", c("text")}}, {}},
     };

@@ -230,6 +230,16 @@ TEST_P(GrossFromNet, RoundsHalvesAwayFromZero) {
         << GetParam().net << " at " << GetParam().rate;
 }
 
+// Near the largest amount the gross no longer fits: it is refused, not wrapped round.
+TEST(GrossFromNetLimits, AGrossBeyondTheLargestAmountIsRefused) {
+    constexpr std::int64_t LARGEST = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(gross_from_net(LARGEST, 0), LARGEST);
+    EXPECT_EQ(gross_from_net(-LARGEST, 0), -LARGEST);
+    for (std::int64_t net : {LARGEST, LARGEST / 10 * 9, -LARGEST}) {
+        EXPECT_THROW(gross_from_net(net, 2000), ValidationError) << net;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, GrossFromNet,
                          ::testing::Values(GrossCase{10000, 2000, 12000},
                                            GrossCase{1001, 2000, 1201}, GrossCase{50, 900, 55},

@@ -232,6 +232,19 @@ TEST_F(MainWindow, RefreshAllReloadsThePageOnTopAndAHiddenOneWhenShown) {
     EXPECT_EQ(dashboard->card_value("balance"), "150,00 EUR");
 }
 
+TEST_F(MainWindow, ControlNOnAnItemsPageOpensTheEditorForItsType) {
+    open();
+    app->show_page("sales");
+    std::string title;
+    when_dialog_opens(interp, [&](const std::string& dialog) {
+        title = interp.text({"wm", "title", dialog});
+        interp.call({"destroy", dialog});
+    });
+    interp.call({"focus", "-force", "."});
+    interp.call({"event", "generate", ".", "<Control-n>"});
+    EXPECT_EQ(title, "Нов запис: Продажба");
+}
+
 TEST_F(MainWindow, ControlNOnTheDashboardDoesNothing) {
     open();
     interp.call({"focus", "-force", "."});

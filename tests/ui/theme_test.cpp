@@ -107,6 +107,13 @@ TEST_F(Theme, StateMapsKeepTheirOrder) {
               "focus #59B5CF readonly #C9D6DB");
 }
 
+// A read-only drop-down is a choice to make, not a disabled field: it keeps
+// the white field of the other inputs.
+TEST_F(Theme, ReadOnlyDropDownsKeepAWhiteField) {
+    EXPECT_EQ(lookup("TCombobox", "-fieldbackground", "readonly"), "#FFFFFF");
+    EXPECT_EQ(lookup("TCombobox", "-fieldbackground", "readonly focus"), "#FFFFFF");
+}
+
 TEST_F(Theme, DisabledButtonsShowTheirMutedColours) {
     EXPECT_EQ(lookup("Danger.TButton", "-background", "disabled"), "#D9AFB2");
     EXPECT_EQ(lookup("Danger.TButton", "-foreground", "disabled"), "#F8EEEE");

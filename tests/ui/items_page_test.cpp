@@ -1,0 +1,294 @@
+#include "pages/items_page.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/scripted_prompts.h"
+#include "support/test_database.h"
+#include "tk/interp.h"
+#include "utils/codes.h"
+#include "utils/dates.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+namespace {
+
+using testing::ScriptedPromptsScope;
+using testing::TestDatabase;
+using tk::Obj;
+
+constexpr Id VAT_NONE = 1;  // the seeded "Без ДДС", so gross equals net
+constexpr Id VAT_20 = 4;
+
+// Reloads what the main window would reload: the page on top, which is this one.
+struct OnePageHost : PageHost {
+    std::function<void()> reload;
+    int refreshes = 0;
+    void refresh_all() override {
+        ++refreshes;
+        if (reload) reload();
+    }
+    void handle_database_reset() override {}
+};
+
+struct Row {
+    std::string id;
+    std::vector<std::string> values;
+    std::string tags;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    out << row.id << " {";
+    for (const std::string& value : row.values) out << value << " | ";
+    return out << "tags: " << row.tags << "}";
+}
+
+class ItemsPageTest : public ::testing::Test {
+  protected:
+    ItemsPageTest() : today(today_iso()) {
+        configure_styles(interp);
+        interp.call({"wm", "geometry", ".", "1190x880"});
+        account = database.db().save_account("Банка", ACCOUNT_BANK);
+    }
+
+    ItemsPage& page(int item_type = ITEM_PURCHASE) {
+        if (!page_) {
+            page_ = std::make_unique<ItemsPage>(interp, ".", database.db(), host, item_type);
+            interp.call({"pack", page_->path(), "-fill", "both", "-expand", 1});
+            host.reload = [this] { page_->refresh(); };
+        }
+        return *page_;
+    }
+
+    Id item(int type, const std::string& name, Minor net, int due_in_days,
+            std::optional<std::string> number = std::nullopt, Id vat = VAT_NONE) {
+        CashItemInput input;
+        input.item_type = type;
+        if (type == ITEM_EXPENSE) {
+            input.description = name;
+        } else {
+            input.counterparty_name = name;
+            input.vat_rate_id = vat;
+        }
+        input.document_date = add_days(today, -30);
+        input.document_number = number;
+        input.net_amount_minor = net;
+        input.due_date = add_days(today, due_in_days);
+        return database.db().add_cash_item(input);
+    }
+
+    void pay(Id item_id, Minor amount) {
+        SettlementRequest request;
+        request.transaction_date = today;
+        request.account_id = account;
+        request.allocations = {{item_id, amount}};
+        database.db().create_settlement(request);
+    }
+
+    std::vector<Row> rows() {
+        std::vector<Row> result;
+        const std::string tree = page().tree();
+        for (const Obj& id : interp.call({tree, "children", ""}).elements()) {
+            Row row{id.str(), {}, interp.text({tree, "item", id, "-tags"})};
+            for (const Obj& value : interp.call({tree, "item", id, "-values"}).elements()) {
+                row.values.push_back(value.str());
+            }
+            result.push_back(row);
+        }
+        return result;
+    }
+
+    std::vector<std::string> listed_names() {
+        std::vector<std::string> names;
+        for (const Row& row : rows()) names.push_back(row.values.at(2));
+        return names;
+    }
+
+    void select(Id item_id) { interp.call({page().tree(), "selection", "set", item_id}); }
+
+    // What typing into the search field does: the text changes, then the key is released.
+    void type_search(const std::string& text) {
+        page().search().set(text);
+        // Key events go to the window that has the keyboard focus.
+        interp.call({"focus", "-force", page().search_entry()});
+        interp.update();
+        interp.call({"event", "generate", page().search_entry(), "<KeyRelease>"});
+    }
+
+    // Runs `action` on the item editor once it is open, which is while the page
+    // waits for it to close.
+    void when_editor_opens(std::function<void(const std::string&)> action) {
+        interp.after(20, [this, action] {
+            for (const Obj& child : interp.call({"winfo", "children", page().path()}).elements()) {
+                if (interp.text({"winfo", "class", child}) == "Toplevel") {
+                    action(child.str());
+                    return;
+                }
+            }
+            when_editor_opens(action);
+        });
+    }
+
+    const std::string today;
+    TestDatabase database;
+    tk::Interp interp;
+    ScriptedPromptsScope prompts;
+    OnePageHost host;
+    Id account = 0;
+    std::unique_ptr<ItemsPage> page_;
+};
+
+TEST_F(ItemsPageTest, ListsTheItemsOfItsTypeWithTheirAmountsAndStatusColours) {
+    const Id unpaid = item(ITEM_PURCHASE, "Доставчик А", 100000, 10, "0001", VAT_20);
+    const Id overdue = item(ITEM_PURCHASE, "Доставчик Б", 250000, -3);
+    const Id partly = item(ITEM_PURCHASE, "Доставчик В", 1'234'567'89, 5, "0003");
+    pay(partly, 100000);
+    const Id paid = item(ITEM_PURCHASE, "Доставчик Г", 5000, 5);
+    pay(paid, 5000);
+    item(ITEM_SALE, "Клиент", 7000, 5);  // another type
+    database.db().cancel_cash_item(item(ITEM_PURCHASE, "Анулиран", 100, 1));
+
+    page().refresh();
+
+    const std::string date = add_days(today, -30);
+    const std::vector<Row> expected = {
+        {std::to_string(overdue),
+         {date, "—", "Доставчик Б", "—", add_days(today, -3), "2 500,00 EUR", "0,00 EUR",
+          "2 500,00 EUR", "Просрочена"},
+         "overdue"},
+        // Due the same day: the newest first.
+        {std::to_string(paid),
+         {date, "—", "Доставчик Г", "—", add_days(today, 5), "50,00 EUR", "50,00 EUR", "0,00 EUR",
+          "Платена"},
+         "paid"},
+        {std::to_string(partly),
+         {date, "0003", "Доставчик В", "—", add_days(today, 5), "1 234 567,89 EUR", "1 000,00 EUR",
+          "1 233 567,89 EUR", "Частично платена"},
+         "partial"},
+        {std::to_string(unpaid),
+         {date, "0001", "Доставчик А", "—", add_days(today, 10), "1 200,00 EUR", "0,00 EUR",
+          "1 200,00 EUR", "Неплатена"},
+         ""},
+    };
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(page().count_text(), "4 записа");
+}
+
+TEST_F(ItemsPageTest, ANewItemSavedInTheEditorIsListedWithItsGross) {
+    page().refresh();
+    std::string title;
+    when_editor_opens([&](const std::string& editor) {
+        title = interp.text({"wm", "title", editor});
+        interp.call({editor + ".body.counterparty", "set", "Нов доставчик ООД"});
+        interp.call({editor + ".body.amount", "insert", 0, "100"});
+        interp.call({editor + ".body.buttons.save", "invoke"});
+    });
+    prompts->yes_no_answers = {true};  // "Нов контрагент"
+    page()._add();
+
+    EXPECT_EQ(title, "Нов запис: Покупка");
+    EXPECT_EQ(host.refreshes, 1);
+    const std::vector<Row> listed = rows();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].values.at(2), "Нов доставчик ООД");
+    EXPECT_EQ(listed[0].values.at(5), "120,00 EUR");
+    EXPECT_EQ(page().count_text(), "1 записа");
+}
+
+TEST_F(ItemsPageTest, AClosedEditorReloadsNothing) {
+    const Id listed = item(ITEM_PURCHASE, "Доставчик", 100, 1);
+    page().refresh();
+    select(listed);
+    std::string title;
+    when_editor_opens([&](const std::string& editor) {
+        title = interp.text({"wm", "title", editor});
+        interp.call({editor + ".body.buttons.cancel", "invoke"});
+    });
+    // A double click anywhere in the table edits the selected row.
+    interp.call({interp.text({"bind", page().tree(), "<Double-Button-1>"})});
+    EXPECT_EQ(title, "Редактиране: Покупка");
+    EXPECT_EQ(host.refreshes, 0);
+}
+
+TEST_F(ItemsPageTest, EveryKeyReleaseSearches) {
+    item(ITEM_PURCHASE, "Фирма Изток", 100, 1, "INV-2019");
+    item(ITEM_PURCHASE, "Acme Ltd", 100, 2, "A-77");
+    item(ITEM_PURCHASE, "Такса 20 лв", 100, 3);
+    page().refresh();
+    struct Case {
+        const char* typed;
+        std::vector<std::string> names;
+        const char* count;
+    };
+    const std::vector<Case> cases = {
+        {"Фирма", {"Фирма Изток"}, "1 записа"},
+        {"фирма", {}, "0 записа"},           // Cyrillic in other letter case does not match
+        {"acme", {"Acme Ltd"}, "1 записа"},  // Latin does
+        {"20%", {"Фирма Изток", "Такса 20 лв"}, "2 записа"},  // % stands for any run of text
+        {"   ", {"Фирма Изток", "Acme Ltd", "Такса 20 лв"}, "3 записа"},
+    };
+    for (const Case& c : cases) {
+        type_search(c.typed);
+        EXPECT_EQ(listed_names(), c.names) << '"' << c.typed << '"';
+        EXPECT_EQ(page().count_text(), c.count) << '"' << c.typed << '"';
+    }
+    // The search text stays and applies to every reload.
+    type_search("Acme");
+    page().refresh();
+    EXPECT_EQ(listed_names(), std::vector<std::string>{"Acme Ltd"});
+}
+
+TEST_F(ItemsPageTest, EditAndCancelNeedASelectedRow) {
+    item(ITEM_PURCHASE, "Доставчик", 100, 1);
+    page().refresh();
+    page()._edit();
+    page()._cancel();
+    ASSERT_EQ(prompts->asked.size(), 2u);
+    EXPECT_EQ(prompts->asked[0].kind, "information");
+    EXPECT_EQ(prompts->asked[0].title, "Избор");
+    EXPECT_EQ(prompts->asked[0].message, "Изберете ред за редактиране.");
+    EXPECT_EQ(prompts->asked[1].title, "Избор");
+    EXPECT_EQ(prompts->asked[1].message, "Изберете ред за анулиране.");
+    EXPECT_EQ(prompts->asked[1].parent, page().path());
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(ItemsPageTest, CancellingAsksFirstAndRefusesAnItemWithPayments) {
+    const Id kept = item(ITEM_PURCHASE, "Запазен", 100, 1);
+    const Id with_payment = item(ITEM_PURCHASE, "Платен", 1000, 2);
+    pay(with_payment, 100);
+    const Id cancelled = item(ITEM_PURCHASE, "Анулиран", 100, 3);
+    page().refresh();
+
+    select(kept);
+    prompts->yes_no_answers = {false};
+    page()._cancel();
+    EXPECT_EQ(prompts->asked.back().title, "Анулиране");
+    EXPECT_EQ(prompts->asked.back().message, "Да бъде ли анулиран избраният запис?");
+    EXPECT_EQ(rows().size(), 3u);
+
+    select(with_payment);
+    prompts->yes_no_answers = {true};
+    page()._cancel();
+    EXPECT_EQ(prompts->asked.back().kind, "error");
+    EXPECT_EQ(prompts->asked.back().title, "Записът не може да бъде анулиран");
+    EXPECT_EQ(prompts->asked.back().message, "Запис с плащания не може да бъде анулиран.");
+    EXPECT_EQ(host.refreshes, 0);
+    EXPECT_EQ(rows().size(), 3u);
+
+    select(cancelled);
+    prompts->yes_no_answers = {true};
+    page()._cancel();
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_EQ(listed_names(), (std::vector<std::string>{"Запазен", "Платен"}));
+    EXPECT_FALSE(page().selected_id().has_value());
+}
+
+}  // namespace
+}  // namespace krestal
