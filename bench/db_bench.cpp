@@ -1,91 +1,24 @@
 // The data-store operations a user waits for, on generated businesses of
-// 10 000, 30 000 and 100 000 cash items. Each size is generated once per
-// process into a temporary folder that is removed at exit;
-// VELTRANO_BENCH_DB_10K, VELTRANO_BENCH_DB_30K and VELTRANO_BENCH_DB_100K name
-// existing files to use instead.
+// 10 000, 30 000 and 100 000 cash items (bench_databases.h).
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <exception>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "backup/backup_service.h"
+#include "bench_databases.h"
 #include "data_generator.h"
 #include "db/database.h"
-#include "platform/memory.h"
 #include "platform/temporary_folder.h"
 #include "utils/dates.h"
 
 namespace {
 
-constexpr std::int64_t SMALL = 10'000;
-constexpr std::int64_t MEDIUM = 30'000;
-constexpr std::int64_t LARGE = 100'000;
-constexpr std::uint64_t SEED = 42;
-
-std::optional<std::filesystem::path> given_database(std::int64_t item_count) {
-    const char* variable = item_count == SMALL    ? "VELTRANO_BENCH_DB_10K"
-                           : item_count == MEDIUM ? "VELTRANO_BENCH_DB_30K"
-                           : item_count == LARGE  ? "VELTRANO_BENCH_DB_100K"
-                                                  : nullptr;
-    const char* value = variable != nullptr ? std::getenv(variable) : nullptr;
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::filesystem::path(value);
-}
-
-// One database per size for the whole process. The folder member is declared
-// first so that it outlives the databases and is removed last, at exit.
-class Databases {
-  public:
-    static Databases& instance() {
-        static Databases databases;
-        return databases;
-    }
-
-    const krestal::Database& of_size(std::int64_t item_count) {
-        auto found = databases_.find(item_count);
-        if (found != databases_.end()) return found->second;
-        std::optional<std::filesystem::path> path = given_database(item_count);
-        if (path) {
-            if (!std::filesystem::exists(*path)) {
-                throw std::runtime_error("no database at " + path->string());
-            }
-        } else {
-            path = generated(item_count);
-        }
-        return databases_.emplace(item_count, krestal::Database(*path)).first->second;
-    }
-
-  private:
-    std::filesystem::path generated(std::int64_t item_count) {
-        if (!folder_)
-            folder_ = std::make_unique<krestal::platform::TemporaryFolder>("veltrano-bench-");
-        std::filesystem::path path =
-            folder_->path() / ("items-" + std::to_string(item_count) + ".db");
-        krestal_bench::generate_database(path, item_count, SEED);
-        return path;
-    }
-
-    std::unique_ptr<krestal::platform::TemporaryFolder> folder_;
-    std::map<std::int64_t, krestal::Database> databases_;
-};
+using krestal_bench::at_every_size;
 
 class DataStore : public benchmark::Fixture {
   public:
     using benchmark::Fixture::SetUp;
-    void SetUp(benchmark::State& state) override {
-        database_ = nullptr;
-        try {
-            database_ = &Databases::instance().of_size(state.range(0));
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
-        }
-    }
+    void SetUp(benchmark::State& state) override { database_ = krestal_bench::database_for(state); }
 
   protected:
     const krestal::Database& database() const { return *database_; }
@@ -94,10 +27,6 @@ class DataStore : public benchmark::Fixture {
   private:
     const krestal::Database* database_ = nullptr;
 };
-
-void at_every_size(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(SMALL)->Arg(MEDIUM)->Arg(LARGE)->Unit(benchmark::kMillisecond);
-}
 
 void count_rows(benchmark::State& state, std::size_t rows) {
     state.counters["rows"] = static_cast<double>(rows);
@@ -229,13 +158,6 @@ BENCHMARK_REGISTER_F(DataStore, inspect_backup)->Apply(at_every_size);
 
 }  // namespace
 
-// The program's own memory policy applies here too, so the lists are timed as
-// the program reloads them.
 int main(int argc, char** argv) {
-    krestal::platform::keep_freed_memory_for_reuse();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return krestal_bench::run_benchmarks(argc, argv);
 }

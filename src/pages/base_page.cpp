@@ -11,6 +11,14 @@ BasePage::BasePage(tk::Interp& interp, const std::string& parent, const Database
     if (std::optional<Currency> base = database.base_currency()) currency = base->code;
 }
 
+BasePage::~BasePage() {
+    try {
+        if (interp.exists(path_)) interp.call({"destroy", path_});
+    } catch (...) {
+        // The interpreter may be on its way out with the program.
+    }
+}
+
 std::string BasePage::title_block(const std::string& title, const std::string& subtitle) {
     const std::string block = interp.unique_path(path_, "title");
     interp.call({"ttk::frame", block});

@@ -29,7 +29,8 @@ class BasePage {
   public:
     BasePage(tk::Interp& interp, const std::string& parent, const Database& database,
              PageHost& app);
-    virtual ~BasePage() = default;
+    // Destroys the page's widgets: their handlers refer to this object.
+    virtual ~BasePage();
     BasePage(const BasePage&) = delete;
     BasePage& operator=(const BasePage&) = delete;
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dialogs/item_edit_dialog.h"
+#include "pages/tree_rows.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
@@ -36,11 +37,11 @@ std::string or_dash(const std::optional<std::string>& text) {
 }
 
 // An unpaid item keeps the table's normal colours: it has no tag.
-Obj tags_for(std::string_view status) {
-    if (status == STATUS_OVERDUE) return Obj::list({"overdue"});
-    if (status == STATUS_PARTIAL) return Obj::list({"partial"});
-    if (status == STATUS_PAID) return Obj::list({"paid"});
-    return Obj::list({});
+std::string_view tag_for(std::string_view status) {
+    if (status == STATUS_OVERDUE) return "overdue";
+    if (status == STATUS_PARTIAL) return "partial";
+    if (status == STATUS_PAID) return "paid";
+    return "";
 }
 
 }  // namespace
@@ -102,31 +103,34 @@ void ItemsPage::build_table() {
                           {"remaining", "Остатък", 115, "e"},
                           {"status", "Статус", 125, "center"},
                       });
+    rows_ = std::make_unique<TreeRows>(interp, tree_);
     interp.call(
         {"bind", tree_, "<Double-Button-1>", interp.command_for(tree_, [this] { _edit(); })});
 }
 
 void ItemsPage::refresh() {
-    interp.call({tree_, "delete", interp.call({tree_, "children", ""})});
     const std::vector<CashItemView> items = database.list_cash_items(item_type_, search_->get());
-    for (const CashItemView& item : items) insert_row(item);
+    std::vector<TableRow> rows;
+    rows.reserve(items.size());
+    for (const CashItemView& item : items) rows.push_back(row_of(item));
+    rows_->show(rows);
     count_->set(std::to_string(items.size()) + " записа");
 }
 
-void ItemsPage::insert_row(const CashItemView& item) {
-    const Obj values = Obj::list({
-        item.document_date,
-        or_dash(item.document_number),
-        item.display_name,
-        or_dash(item.category_name),
-        item.due_date,
-        format_money(item.gross_amount_minor, currency),
-        format_money(item.paid_minor, currency),
-        format_money(item.remaining_minor, currency),
-        item.status,
-    });
-    interp.call({tree_, "insert", "", "end", "-id", std::to_string(item.id), "-values", values,
-                 "-tags", tags_for(item.status)});
+TableRow ItemsPage::row_of(const CashItemView& item) const {
+    return TableRow{std::to_string(item.id),
+                    {
+                        item.document_date,
+                        or_dash(item.document_number),
+                        item.display_name,
+                        or_dash(item.category_name),
+                        item.due_date,
+                        format_money(item.gross_amount_minor, currency),
+                        format_money(item.paid_minor, currency),
+                        format_money(item.remaining_minor, currency),
+                        item.status,
+                    },
+                    std::string(tag_for(item.status))};
 }
 
 std::optional<Id> ItemsPage::selected_id() {

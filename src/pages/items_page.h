@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pages/base_page.h"
+#include "pages/tree_rows.h"
 #include "tk/var.h"
 
 namespace krestal {
@@ -36,13 +37,14 @@ class ItemsPage : public BasePage {
   private:
     void build_toolbar();
     void build_table();
-    void insert_row(const CashItemView& item);
+    TableRow row_of(const CashItemView& item) const;
 
     int item_type_;
     std::unique_ptr<tk::Var> search_;
     std::unique_ptr<tk::Var> count_;
     std::string search_entry_;
     std::string tree_;
+    std::unique_ptr<TreeRows> rows_;
 };
 
 }  // namespace krestal

@@ -62,14 +62,18 @@ Obj::Obj(Tcl_Obj* object) : object_(object) {
 }
 
 Obj::Obj(std::string_view text) : object_(nullptr) {
-    std::string tcl_text = to_tcl_utf8(text);
-    object_ = Tcl_NewStringObj(tcl_text.data(), static_cast<int>(tcl_text.size()));
+    // Most texts mean the same in both encodings and go in without a copy.
+    if (needs_conversion(text)) {
+        std::string tcl_text = to_tcl_utf8(text);
+        object_ = Tcl_NewStringObj(tcl_text.data(), static_cast<int>(tcl_text.size()));
+    } else {
+        object_ = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+    }
     Tcl_IncrRefCount(object_);
 }
 
 Obj::Obj(Obj&& other) noexcept : object_(other.object_) {
-    other.object_ = Tcl_NewObj();
-    Tcl_IncrRefCount(other.object_);
+    other.object_ = nullptr;
 }
 
 Obj& Obj::operator=(Obj other) noexcept {
@@ -78,7 +82,7 @@ Obj& Obj::operator=(Obj other) noexcept {
 }
 
 Obj::~Obj() {
-    Tcl_DecrRefCount(object_);
+    if (object_ != nullptr) Tcl_DecrRefCount(object_);
 }
 
 Obj Obj::list(const std::vector<Obj>& elements) {

@@ -10,7 +10,8 @@
 namespace krestal::tk {
 
 // A counted reference to a Tcl object. Texts go in and come out as valid UTF-8;
-// a shared object is never modified.
+// a shared object is never modified. A moved-from Obj holds nothing and may
+// only be assigned to or destroyed.
 class Obj {
   public:
     Obj() : Obj(Tcl_NewObj()) {}

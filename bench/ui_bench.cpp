@@ -1,0 +1,173 @@
+// What a user of the documents pages waits for, on generated businesses of
+// 10 000, 30 000 and 100 000 cash items, with the real pages in a window of
+// 1460 × 880 on a display (run it under Xvfb): a search keystroke that finds a
+// handful of items and one that finds half of them, a reload of the purchases
+// page, opening the item editor, and a payment of 20 items followed by the
+// reload of the payments page. Beside them the floor: the toolkit filling a
+// table with as many rows of the same width from a Tcl loop.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_databases.h"
+#include "data_generator.h"
+#include "dialogs/item_edit_dialog.h"
+#include "pages/items_page.h"
+#include "pages/settlements_page.h"
+#include "utils/codes.h"
+#include "utils/dates.h"
+#include "widgets/theme.h"
+
+namespace {
+
+using krestal_bench::at_every_size;
+using krestal_bench::database_for;
+
+struct NoHost : krestal::PageHost {
+    void refresh_all() override {}
+    void handle_database_reset() override {}
+};
+
+// One interpreter and window for the whole run: Tk starts once per process.
+krestal::tk::Interp& interp() {
+    static krestal::tk::Interp instance;
+    return instance;
+}
+
+class Window {
+  public:
+    Window() {
+        static bool styled = false;
+        if (!styled) {
+            krestal::configure_styles(interp());
+            interp().call({"wm", "geometry", ".", "1190x880"});
+            styled = true;
+        }
+    }
+
+    template <class Page>
+    void show(Page& page) {
+        interp().call({"pack", page.path(), "-fill", "both", "-expand", 1});
+        interp().update();
+    }
+};
+
+template <class Page, class... Extra>
+std::unique_ptr<Page> make_page(const krestal::Database& database, NoHost& host, Extra... extra) {
+    Window window;
+    auto page = std::make_unique<Page>(interp(), ".", database, host, extra...);
+    window.show(*page);
+    return page;
+}
+
+void search_keystroke(benchmark::State& state, const char* text) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_SALE);
+    page->search().set(text);
+    // Key events go to the window that has the keyboard focus.
+    interp().call({"focus", "-force", page->search_entry()});
+    interp().update();
+    for (auto _ : state) {
+        interp().call({"event", "generate", page->search_entry(), "<KeyRelease>"});
+        interp().update_idletasks();
+    }
+    state.counters["rows"] = static_cast<double>(
+        interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
+}
+
+void BM_search_finds_a_few(benchmark::State& state) {
+    search_keystroke(state, krestal_bench::SEARCH_FEW_TEXT);
+}
+BENCHMARK(BM_search_finds_a_few)->Apply(at_every_size);
+
+void BM_search_finds_half(benchmark::State& state) {
+    search_keystroke(state, krestal_bench::SEARCH_TEXT);
+}
+BENCHMARK(BM_search_finds_half)->Apply(at_every_size);
+
+void BM_purchases_page_reload(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_PURCHASE);
+    for (auto _ : state) {
+        page->refresh();
+        interp().update_idletasks();
+    }
+    state.counters["rows"] = static_cast<double>(
+        interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
+}
+BENCHMARK(BM_purchases_page_reload)->Apply(at_every_size);
+
+// The toolkit alone: as many rows of nine cells into the same table, each row
+// with texts of its own, from a Tcl loop, after deleting the rows before.
+void BM_floor_fill_table(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_PURCHASE);
+    page->refresh();
+    const auto rows = static_cast<long>(
+        interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
+    interp().call({"proc", "::bench_fill", "tree rows",
+                   "$tree delete [$tree children {}]\n"
+                   "for {set i 0} {$i < $rows} {incr i} {\n"
+                   "  $tree insert {} end -id $i -values [list 2026-01-15 00012$i "
+                   "\"Доставчик $i ООД\" Материали 2026-02-14 \"1 2$i,00 EUR\" {0,00 EUR} "
+                   "\"1 $i,00 EUR\" Неплатена] -tags {}\n"
+                   "}"});
+    for (auto _ : state) {
+        interp().call({"::bench_fill", page->tree(), rows});
+        interp().update_idletasks();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_floor_fill_table)->Apply(at_every_size);
+
+void BM_open_item_editor(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    Window window;
+    const krestal::Id item = database->list_open_items(false).front().id;
+    for (auto _ : state) {
+        krestal::ItemEditDialog dialog(interp(), ".", *database, krestal::ITEM_PURCHASE, item);
+        interp().update_idletasks();
+    }
+}
+BENCHMARK(BM_open_item_editor)->Apply(at_every_size);
+
+// A hundredth paid on each of the first 20 open purchases, then the reload of
+// the payments page that shows it.
+void BM_pay_twenty_items_and_reload(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<krestal::SettlementsPage>(*database, host, false);
+    page->refresh();
+    const krestal::Id account = database->list_accounts().front().id;
+    for (auto _ : state) {
+        krestal::SettlementRequest payment;
+        payment.transaction_date = krestal::today_iso();
+        payment.account_id = account;
+        state.PauseTiming();
+        const std::vector<krestal::CashItemView> open = database->list_open_items(false);
+        for (std::size_t index = 0; index < 20 && index < open.size(); ++index) {
+            payment.allocations.push_back({open[index].id, 1});
+        }
+        state.ResumeTiming();
+        database->create_settlement(payment);
+        page->refresh();
+        interp().update_idletasks();
+    }
+}
+BENCHMARK(BM_pay_twenty_items_and_reload)->Apply(at_every_size);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return krestal_bench::run_benchmarks(argc, argv);
+}

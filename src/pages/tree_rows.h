@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tk/interp.h"
+
+namespace krestal {
+
+// One row of a table as a page wants it shown.
+struct TableRow {
+    std::string id;
+    std::vector<std::string> cells;
+    std::string tag;  // empty: the table's normal colours
+};
+
+// Keeps a table showing a list of rows. A reload usually shows what is shown
+// already, or a part of it (a search typed further, a row changed by a
+// booking): only the rows that differ are touched, so a reload of tens of
+// thousands of rows costs little beyond reading them. The table must be
+// changed through this object alone.
+class TreeRows {
+  public:
+    TreeRows(tk::Interp& interp, std::string tree);
+
+    // Makes the table show exactly these rows, in this order, with no row
+    // selected.
+    void show(const std::vector<TableRow>& rows);
+
+  private:
+    struct Shown {
+        std::string id;
+        std::string content;  // the cells and the tag, as one comparable text
+    };
+
+    void replace_all(const std::vector<TableRow>& rows, std::vector<Shown>& shown);
+    bool keep_and_insert(const std::vector<TableRow>& rows, std::vector<Shown>& shown);
+    void insert(const TableRow& row, const tk::Obj& position);
+    void update(const TableRow& row);
+
+    tk::Interp& interp_;
+    std::string tree_;
+    std::vector<Shown> shown_;
+};
+
+}  // namespace krestal
