@@ -62,16 +62,26 @@ std::unique_ptr<Page> make_page(const krestal::Database& database, NoHost& host,
     return page;
 }
 
-void search_keystroke(benchmark::State& state, const char* text) {
+// The last key of a search: the page shows what the text without its last
+// character finds, then the text is completed and the key released.
+void search_keystroke(benchmark::State& state, const std::string& text) {
     const krestal::Database* database = database_for(state);
     if (database == nullptr) return;
     NoHost host;
     auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_SALE);
-    page->search().set(text);
     // Key events go to the window that has the keyboard focus.
     interp().call({"focus", "-force", page->search_entry()});
     interp().update();
+    std::size_t last = text.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+    const std::string shorter = text.substr(0, last);  // one character less, not one byte
     for (auto _ : state) {
+        state.PauseTiming();
+        page->search().set(shorter);
+        page->refresh();
+        interp().update_idletasks();
+        page->search().set(text);
+        state.ResumeTiming();
         interp().call({"event", "generate", page->search_entry(), "<KeyRelease>"});
         interp().update_idletasks();
     }
@@ -89,11 +99,15 @@ void BM_search_finds_half(benchmark::State& state) {
 }
 BENCHMARK(BM_search_finds_half)->Apply(at_every_size);
 
+// A reload of the page as it is shown (F5, showing the page, a change
+// elsewhere): the rows are there already.
 void BM_purchases_page_reload(benchmark::State& state) {
     const krestal::Database* database = database_for(state);
     if (database == nullptr) return;
     NoHost host;
     auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_PURCHASE);
+    page->refresh();
+    interp().update_idletasks();
     for (auto _ : state) {
         page->refresh();
         interp().update_idletasks();
@@ -102,6 +116,26 @@ void BM_purchases_page_reload(benchmark::State& state) {
         interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
 }
 BENCHMARK(BM_purchases_page_reload)->Apply(at_every_size);
+
+// The first load of the page after the start, into an empty table.
+void BM_purchases_page_first_load(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_PURCHASE);
+        state.ResumeTiming();
+        page->refresh();
+        interp().update_idletasks();
+        state.PauseTiming();
+        state.counters["rows"] = static_cast<double>(
+            interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
+        page.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_purchases_page_first_load)->Apply(at_every_size);
 
 // The toolkit alone: as many rows of nine cells into the same table, each row
 // with texts of its own, from a Tcl loop, after deleting the rows before.

@@ -114,6 +114,8 @@ void ItemsPage::refresh() {
     rows.reserve(items.size());
     for (const CashItemView& item : items) rows.push_back(row_of(item));
     rows_->show(rows);
+    // The selection does not survive a reload.
+    interp.call({tree_, "selection", "set", Obj::list({})});
     count_->set(std::to_string(items.size()) + " записа");
 }
 

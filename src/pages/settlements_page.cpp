@@ -133,6 +133,7 @@ void SettlementsPage::build_table() {
                           {"amount", "Сума сега", 125, "e"},
                           {"status", "Статус", 125, "center"},
                       });
+    rows_ = std::make_unique<TreeRows>(interp, tree_);
     // Tk puts the pointer's position in place of %x and %y; the rest is our
     // own command name.
     const std::string press =
@@ -222,21 +223,10 @@ void SettlementsPage::_render_rows() {
     const std::string selected = interp.text({tree_, "selection"});
     const std::string focused = interp.text({tree_, "focus"});
 
-    interp.call({tree_, "delete", interp.call({tree_, "children", ""})});
-    // The words every row shares are made once per render, not once per row.
-    std::vector<Obj> insert = {tree_, "insert",  "",    "end",   "-id",
-                               Obj(), "-values", Obj(), "-tags", Obj()};
-    const Obj no_tag = Obj::list({});
-    const Obj overdue = Obj::list({"overdue"});
-    const Obj partial = Obj::list({"partial"});
-    for (const CashItemView& item : open_items_) {
-        insert[5] = Obj(row_id(item.id));
-        insert[7] = row_values(item);
-        insert[9] = item.status == STATUS_OVERDUE   ? overdue
-                    : item.status == STATUS_PARTIAL ? partial
-                                                    : no_tag;
-        interp.call(insert);
-    }
+    std::vector<TableRow> rows;
+    rows.reserve(open_items_.size());
+    for (const CashItemView& item : open_items_) rows.push_back(row_of(item));
+    rows_->show(rows);
 
     if (!selected.empty() && open_item(selected) != nullptr) {
         interp.call({tree_, "selection", "set", selected});
@@ -245,26 +235,28 @@ void SettlementsPage::_render_rows() {
     show_toggle_text();
 }
 
-Obj SettlementsPage::row_values(const CashItemView& item) const {
+TableRow SettlementsPage::row_of(const CashItemView& item) const {
     const std::string number = item.document_number.value_or("");
-    return Obj::list({
-        ticked_.contains(item.id) ? TICKED : UNTICKED,
-        item.due_date,
-        item.display_name,
-        number.empty() ? std::string("—") : number,
-        std::string(label_for(ITEM_LABELS, static_cast<int>(item.item_type))),
-        format_money(item.remaining_minor, currency),
-        format_money(amount_of(item), currency),
-        item.status,
-    });
+    return TableRow{row_id(item.id),
+                    {
+                        ticked_.contains(item.id) ? TICKED : UNTICKED,
+                        item.due_date,
+                        item.display_name,
+                        number.empty() ? std::string("—") : number,
+                        std::string(label_for(ITEM_LABELS, static_cast<int>(item.item_type))),
+                        format_money(item.remaining_minor, currency),
+                        format_money(amount_of(item), currency),
+                        item.status,
+                    },
+                    item.status == STATUS_OVERDUE   ? "overdue"
+                    : item.status == STATUS_PARTIAL ? "partial"
+                                                    : ""};
 }
 
 // A press or a new amount changes one row: redrawing just that row gives what
 // a whole redraw would, without its cost on a long list.
 void SettlementsPage::show_row_state(const CashItemView& item) {
-    const std::string row = row_id(item.id);
-    interp.call({tree_, "set", row, "selected", ticked_.contains(item.id) ? TICKED : UNTICKED});
-    interp.call({tree_, "set", row, "amount", format_money(amount_of(item), currency)});
+    rows_->update_row(row_of(item));
     show_toggle_text();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pages/base_page.h"
+#include "pages/tree_rows.h"
 #include "tk/var.h"
 #include "widgets/date_entry.h"
 
@@ -63,7 +64,7 @@ class SettlementsPage : public BasePage {
     const CashItemView* open_item(Id id) const;
     const CashItemView* open_item(const std::string& row) const;
     Minor amount_of(const CashItemView& item) const;
-    tk::Obj row_values(const CashItemView& item) const;
+    TableRow row_of(const CashItemView& item) const;
     void show_row_state(const CashItemView& item);
     void show_toggle_text();
     bool all_ticked() const;
@@ -89,6 +90,7 @@ class SettlementsPage : public BasePage {
     std::string toggle_button_;
     std::string action_button_;
     std::string tree_;
+    std::unique_ptr<TreeRows> rows_;
 };
 
 }  // namespace krestal

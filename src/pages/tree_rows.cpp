@@ -43,7 +43,20 @@ void TreeRows::show(const std::vector<TableRow>& rows) {
     shown.reserve(rows.size());
     if (!keep_and_insert(rows, shown)) replace_all(rows, shown);
     shown_ = std::move(shown);
-    interp_.call({tree_, "selection", "set", Obj::list({})});
+    position_.clear();
+    position_.reserve(shown_.size());
+    for (std::size_t index = 0; index < shown_.size(); ++index) {
+        position_.emplace(shown_[index].id, index);
+    }
+}
+
+void TreeRows::update_row(const TableRow& row) {
+    auto found = position_.find(row.id);
+    if (found == position_.end()) return;
+    std::string content = content_of(row);
+    if (shown_[found->second].content == content) return;
+    update(row);
+    shown_[found->second].content = std::move(content);
 }
 
 // The rows shown already keep their places when they stay in the same order:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tk/interp.h"
@@ -23,9 +24,11 @@ class TreeRows {
   public:
     TreeRows(tk::Interp& interp, std::string tree);
 
-    // Makes the table show exactly these rows, in this order, with no row
-    // selected.
+    // Makes the table show exactly these rows, in this order. A row that stays
+    // keeps its selection.
     void show(const std::vector<TableRow>& rows);
+    // Rewrites one shown row in place; a row not shown is left alone.
+    void update_row(const TableRow& row);
 
   private:
     struct Shown {
@@ -41,6 +44,7 @@ class TreeRows {
     tk::Interp& interp_;
     std::string tree_;
     std::vector<Shown> shown_;
+    std::unordered_map<std::string, std::size_t> position_;  // id to its index in shown_
 };
 
 }  // namespace krestal

@@ -1,0 +1,151 @@
+// Takes pictures of the program's screens for a person to look at: the main
+// window on a prepared business, page by page, with its dialogs open. Runs on
+// a display (scripts/screens starts a virtual one) and saves one PNG per
+// screen through ImageMagick.
+// Usage: veltrano_screens DATABASE OUTPUT_FOLDER [WIDTHxHEIGHT]
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/krestal_app.h"
+#include "db/database.h"
+#include "dialogs/item_edit_dialog.h"
+#include "pages/items_page.h"
+#include "pages/settlements_page.h"
+#include "tk/interp.h"
+#include "tk/prompts.h"
+#include "utils/codes.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace krestal;
+namespace fs = std::filesystem;
+
+// Answers every question without a person: yes, and a fixed amount for a prompt.
+class AnsweringPrompts : public tk::Prompts {
+  public:
+    std::string text_answer = "1500,00";
+    void information(const std::string&, const std::string&, const std::string&) override {}
+    void error(const std::string&, const std::string&, const std::string&) override {}
+    bool ask_yes_no(const std::string&, const std::string&, const std::string&) override {
+        return true;
+    }
+    std::optional<std::string> save_file(const std::string&, const tk::FileDialogOptions&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> open_file(const std::string&, const tk::FileDialogOptions&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> ask_string(const std::string&, const std::string&,
+                                          const std::string&, const std::string&) override {
+        return text_answer;
+    }
+};
+
+class Camera {
+  public:
+    Camera(tk::Interp& interp, fs::path folder) : interp_(interp), folder_(std::move(folder)) {}
+
+    // Saves the window (a toplevel path) as NAME.png once everything is drawn.
+    void take(const std::string& name, const std::string& window = ".") {
+        for (int round = 0; round < 5; ++round) {
+            interp_.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        const auto metric = [&](const char* what) {
+            return std::to_string(interp_.call({"winfo", what, window}).as_int());
+        };
+        const std::string crop = metric("width") + "x" + metric("height") + "+" +
+                                 metric("rootx") + "+" + metric("rooty");
+        const fs::path full = folder_ / (name + ".full.png");
+        run({"/usr/bin/import", "-window", "root", full.string()});
+        run({"/usr/bin/convert", full.string(), "-crop", crop, "+repage",
+             (folder_ / (name + ".png")).string()});
+        fs::remove(full);
+        std::printf("%s\n", (folder_ / (name + ".png")).c_str());
+    }
+
+  private:
+    static void run(std::vector<std::string> command) {
+        std::vector<char*> argv;
+        for (std::string& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+
+    tk::Interp& interp_;
+    fs::path folder_;
+};
+
+// Opens the item editor over a page and takes its picture while it is open.
+void take_editor(tk::Interp& interp, Camera& camera, const Database& database,
+                 const std::string& page, int item_type, const std::string& name) {
+    ItemEditDialog dialog(interp, page, database, item_type);
+    dialog.center();
+    camera.take(name, dialog.path());
+}
+
+void take_payments(tk::Interp& interp, Camera& camera, KrestalApp& app) {
+    app.show_page("payments");
+    auto* payments = dynamic_cast<SettlementsPage*>(app.page("payments"));
+    const std::vector<tk::Obj> rows =
+        interp.call({payments->tree(), "children", ""}).elements(interp.raw());
+    for (std::size_t index = 0; index < rows.size() && index < 3; ++index) {
+        payments->_click(rows[index].str(), "#1");
+    }
+    if (rows.size() > 1) payments->_double_click(rows[1].str(), "#7");
+    camera.take("payments");
+}
+
+void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Camera& camera) {
+    for (const char* key : {"dashboard", "purchases", "sales", "expenses", "receipts"}) {
+        app.show_page(key);
+        camera.take(key);
+    }
+    take_payments(interp, camera, app);
+    app.show_page("purchases");
+    take_editor(interp, camera, database, app.page("purchases")->path(), ITEM_PURCHASE,
+                "editor-purchase");
+    app.show_page("expenses");
+    take_editor(interp, camera, database, app.page("expenses")->path(), ITEM_EXPENSE,
+                "editor-expense");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: veltrano_screens DATABASE OUTPUT_FOLDER [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    try {
+        const Database database{fs::path(argv[1])};
+        fs::create_directories(argv[2]);
+        tk::Interp interp;
+        tk::PromptsScope prompts(std::make_unique<AnsweringPrompts>());
+        KrestalApp app(interp, database);
+        if (argc == 4) interp.call({"wm", "geometry", ".", argv[3]});
+        Camera camera(interp, argv[2]);
+        take_all(interp, app, database, camera);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "veltrano_screens: %s\n", failure.what());
+        return 1;
+    }
+    return 0;
+}
