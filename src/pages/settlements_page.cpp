@@ -108,17 +108,45 @@ void SettlementsPage::build_form() {
     toggle_button_ = card + ".toggle";
     interp.call({"ttk::button", toggle_button_, "-text", SELECT_ALL, "-style", "Secondary.TButton",
                  "-command", interp.command_for(toggle_button_, [this] { _toggle_all(); })});
-    interp.call(
-        {"grid", toggle_button_, "-row", 1, "-column", 3, "-padx", pad(0, 8), "-pady", pad(4, 0)});
 
     action_button_ = card + ".action";
     interp.call({"ttk::button", action_button_, "-text",
                  incoming_ ? "Запиши постъплението" : "Запиши плащането", "-style",
                  "Accent.TButton", "-command",
                  interp.command_for(action_button_, [this] { _settle(); })});
-    interp.call({"grid", action_button_, "-row", 1, "-column", 4, "-pady", pad(4, 0)});
+    place_buttons(false);
 
     interp.call({"grid", "columnconfigure", card, 1, "-weight", 1});
+    interp.call(
+        {"bind", card, "<Configure>", interp.command_for(card, [this, card] { fit_form(card); })});
+}
+
+// Beside the choices, or on a row of their own under them.
+void SettlementsPage::place_buttons(bool below) {
+    if (below) {
+        interp.call({"grid", toggle_button_, "-row", 2, "-column", 0, "-columnspan", 2, "-sticky",
+                     "e", "-padx", pad(0, 8), "-pady", pad(10, 0)});
+        interp.call({"grid", action_button_, "-row", 2, "-column", 2, "-columnspan", 1, "-sticky",
+                     "e", "-pady", pad(10, 0)});
+    } else {
+        interp.call({"grid", toggle_button_, "-row", 1, "-column", 3, "-columnspan", 1, "-sticky",
+                     "", "-padx", pad(0, 8), "-pady", pad(4, 0)});
+        interp.call({"grid", action_button_, "-row", 1, "-column", 4, "-columnspan", 1, "-sticky",
+                     "", "-pady", pad(4, 0)});
+    }
+    buttons_below_ = below;
+}
+
+// In a narrow window one row cannot hold the form: rather than cutting the
+// account's name and balance, the buttons move under the choices.
+void SettlementsPage::fit_form(const std::string& card) {
+    if (one_row_width_ == 0) {
+        if (buttons_below_) place_buttons(false);
+        interp.update_idletasks();
+        one_row_width_ = interp.call({"winfo", "reqwidth", card}).as_int();
+    }
+    const bool below = interp.call({"winfo", "width", card}).as_int() < one_row_width_;
+    if (below != buttons_below_) place_buttons(below);
 }
 
 void SettlementsPage::build_table() {

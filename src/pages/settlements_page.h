@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -56,6 +57,8 @@ class SettlementsPage : public BasePage {
   private:
     void build_form();
     void build_table();
+    void place_buttons(bool below);
+    void fit_form(const std::string& card);
     void reload_accounts();
     void reload_methods();
     void reload_items();
@@ -91,6 +94,8 @@ class SettlementsPage : public BasePage {
     std::string action_button_;
     std::string tree_;
     std::unique_ptr<TreeRows> rows_;
+    std::int64_t one_row_width_ = 0;  // what the form asks for with one row of controls
+    bool buttons_below_ = false;
 };
 
 }  // namespace krestal
