@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tk/geometry.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -61,7 +62,7 @@ void ModalDialog::center() {
                   std::max(20, (window_metric(interp, "height", reference) -
                                 window_metric(interp, "height", path_)) /
                                    2);
-    interp.call({"wm", "geometry", path_, "+" + std::to_string(x) + "+" + std::to_string(y)});
+    interp.call({"wm", "geometry", path_, tk::position_text(x, y)});
 }
 
 bool ModalDialog::show() {

@@ -179,8 +179,11 @@ std::string format_money(std::optional<std::int64_t> amount_minor, std::string_v
 
 std::string minor_to_decimal(std::int64_t amount_minor) {
     unsigned long long magnitude = magnitude_of(amount_minor);
-    return (amount_minor < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
-           two_digits(magnitude % 100);
+    std::string text = amount_minor < 0 ? "-" : "";
+    text += std::to_string(magnitude / 100);
+    text += '.';
+    text += two_digits(magnitude % 100);
+    return text;
 }
 
 std::int64_t gross_from_net(std::int64_t net_minor, std::int64_t rate_basis_points) {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "tk/geometry.h"
 #include "utils/dates.h"
 #include "widgets/month_calendar.h"
 #include "widgets/theme.h"
@@ -77,7 +78,7 @@ void CalendarPopup::place_below(const std::string& parent) {
     const auto x = interp_.call({"winfo", "rootx", parent}).as_int();
     const auto y = interp_.call({"winfo", "rooty", parent}).as_int() +
                    interp_.call({"winfo", "height", parent}).as_int() + 4;
-    interp_.call({"wm", "geometry", path_, "+" + std::to_string(x) + "+" + std::to_string(y)});
+    interp_.call({"wm", "geometry", path_, tk::position_text(x, y)});
 }
 
 void CalendarPopup::_render() {
