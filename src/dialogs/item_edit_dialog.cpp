@@ -1,5 +1,6 @@
 #include "dialogs/item_edit_dialog.h"
 
+#include "dialogs/notes_area.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -194,28 +195,7 @@ void ItemEditDialog::build_notes(int row) {
     interp.call({"ttk::label", label, "-text", "Бележки"});
     // Top-aligned, so the label stays beside the first line of a tall area.
     place(interp, label, row, 0, 1, "nw", Obj::list({0, 12}));
-    interp.call({"text",
-                 notes(),
-                 "-height",
-                 5,
-                 "-wrap",
-                 "word",
-                 "-font",
-                 arial(10),
-                 "-relief",
-                 "flat",
-                 "-borderwidth",
-                 0,
-                 "-highlightthickness",
-                 1,
-                 "-highlightbackground",
-                 color("border_strong"),
-                 "-highlightcolor",
-                 color("aqua"),
-                 "-padx",
-                 8,
-                 "-pady",
-                 6});
+    make_notes_area(interp, notes());
     place(interp, notes(), row, 1, 2, "nsew");
     interp.call({"grid", "rowconfigure", body(), row, "-weight", 1});
 }
@@ -334,7 +314,7 @@ std::optional<CashItemInput> ItemEditDialog::checked_input() {
         .vat_rate_id = vat_rate_id,
         .due_date = due_date_->get(),
         .category_id = category_id,
-        .notes = trimmed(interp.text({notes(), "get", "1.0", "end-1c"})),
+        .notes = trimmed(notes_text(interp, notes())),
     };
 }
 

@@ -1,0 +1,112 @@
+#include "dialogs/account_dialog.h"
+
+#include <vector>
+
+#include "dialogs/notes_area.h"
+#include "tk/prompts.h"
+#include "utils/codes.h"
+#include "utils/errors.h"
+#include "utils/text.h"
+
+namespace krestal {
+namespace {
+
+using tk::Obj;
+
+constexpr const char* TITLE = "Сметка или каса";
+constexpr const char* CHECK_THE_DATA = "Проверете данните";
+constexpr const char* NAME_TAKEN = "Това име вече съществува.";
+
+Obj type_labels() {
+    std::vector<Obj> labels;
+    for (const auto& [code, label] : ACCOUNT_LABELS) labels.emplace_back(label);
+    return Obj::list(labels);
+}
+
+std::string preset_type(const std::optional<AccountView>& existing) {
+    const int code = existing ? static_cast<int>(existing->account_type) : ACCOUNT_BANK;
+    return std::string(label_for(ACCOUNT_LABELS, code));
+}
+
+// A label in column 0 and its field in column 1, 7 pixels above and below.
+void add_row(tk::Interp& interp, const std::string& body, int row, const std::string& text,
+             const std::string& field, const char* label_sticky = "w",
+             const char* field_sticky = "ew") {
+    const std::string label = body + ".label" + std::to_string(row);
+    interp.call({"ttk::label", label, "-text", text});
+    interp.call({"grid", label, "-row", row, "-column", 0, "-sticky", label_sticky, "-padx",
+                 Obj::list({0, 12}), "-pady", 7});
+    interp.call({"grid", field, "-row", row, "-column", 1, "-sticky", field_sticky, "-pady", 7});
+}
+
+}  // namespace
+
+AccountDialog::AccountDialog(tk::Interp& interp, const std::string& parent,
+                             const Database& database, std::optional<AccountView> existing)
+    : ModalDialog(interp, parent, TITLE, 500, 360),
+      database(database),
+      existing_(std::move(existing)),
+      name_(std::make_unique<tk::Var>(interp, existing_ ? existing_->name : "")),
+      account_type_(std::make_unique<tk::Var>(interp, preset_type(existing_))) {
+    build();
+}
+
+AccountDialog::~AccountDialog() {
+    try {
+        // The widgets are bound to this object's variables, which go before
+        // the base class would close the window.
+        destroy();
+    } catch (...) {
+        // A destructor never throws; the window goes with the interpreter anyway.
+    }
+}
+
+void AccountDialog::build() {
+    interp.call({"ttk::frame", body(), "-padding", 24});
+    interp.call({"pack", body(), "-fill", "both", "-expand", 1});
+    interp.call({"grid", "columnconfigure", body(), 1, "-weight", 1});
+    interp.call({"ttk::label", body() + ".title", "-text", TITLE, "-style", "Title.TLabel"});
+    interp.call({"grid", body() + ".title", "-row", 0, "-column", 0, "-columnspan", 2, "-sticky",
+                 "w", "-pady", Obj::list({0, 20})});
+
+    interp.call({"ttk::entry", body() + ".name", "-textvariable", name_->name()});
+    add_row(interp, body(), 1, "Наименование *", body() + ".name");
+    interp.call({"ttk::combobox", type_combo(), "-textvariable", account_type_->name(), "-values",
+                 type_labels(), "-state", "readonly"});
+    add_row(interp, body(), 2, "Тип *", type_combo());
+    make_notes_area(interp, notes());
+    if (existing_ && existing_->notes) interp.call({notes(), "insert", "1.0", *existing_->notes});
+    // Top-aligned, so the label stays beside the first line of a tall area.
+    add_row(interp, body(), 3, "Бележки", notes(), "nw", "nsew");
+    interp.call({"grid", "rowconfigure", body(), 3, "-weight", 1});
+
+    const std::string buttons = body() + ".buttons";
+    interp.call({"ttk::frame", buttons});
+    interp.call({"grid", buttons, "-row", 4, "-column", 0, "-columnspan", 2, "-sticky", "e",
+                 "-pady", Obj::list({16, 0})});
+    interp.call({"ttk::button", save_button(), "-text", "Запази", "-style", "Accent.TButton",
+                 "-command", interp.command_for(path(), [this] { _save(); })});
+    interp.call({"ttk::button", cancel_button(), "-text", "Отказ", "-command",
+                 interp.command_for(path(), [this] { destroy(); })});
+    interp.call({"pack", save_button(), "-side", "left"});
+    interp.call({"pack", cancel_button(), "-side", "left", "-padx", Obj::list({8, 0})});
+}
+
+void AccountDialog::_save() {
+    try {
+        database.save_account(name_->get(), code_for(ACCOUNT_LABELS, account_type_->get()),
+                              trimmed(notes_text(interp, notes())),
+                              existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
+    } catch (const ConstraintError&) {
+        // The only constraint a valid account can break is the unique name.
+        tk::prompts().error(path(), CHECK_THE_DATA, NAME_TAKEN);
+        return;
+    } catch (const KrestalError& failure) {
+        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
+        return;
+    }
+    result = true;
+    destroy();
+}
+
+}  // namespace krestal

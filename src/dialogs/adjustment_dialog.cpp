@@ -1,0 +1,151 @@
+#include "dialogs/adjustment_dialog.h"
+
+#include <optional>
+
+#include "tk/prompts.h"
+#include "utils/dates.h"
+#include "utils/errors.h"
+#include "utils/money.h"
+#include "utils/text.h"
+
+namespace krestal {
+namespace {
+
+using tk::Obj;
+
+constexpr const char* CHECK_THE_DATA = "Проверете данните";
+constexpr const char* INCOMING = "Входяща";
+constexpr const char* OUTGOING = "Изходяща";
+
+const char* title_for(bool opening) {
+    return opening ? "Начално салдо" : "Корекция на наличност";
+}
+
+const char* heading_for(bool opening) {
+    return opening ? "Начално салдо" : "Корекция";
+}
+
+const char* description_for(bool opening) {
+    return opening ? "Начално салдо" : "Корекция на наличност";
+}
+
+AdjustmentDialog::AccountMap accounts_of(const Database& database) {
+    AdjustmentDialog::AccountMap map;
+    for (const AccountView& account : database.list_accounts()) {
+        map.emplace_back(account.name + " (" + account.currency_code + ")", account.id);
+    }
+    return map;
+}
+
+std::optional<Id> find_account(const AdjustmentDialog::AccountMap& map, const std::string& label) {
+    for (const auto& [key, id] : map) {
+        if (key == label) return id;
+    }
+    return std::nullopt;
+}
+
+Obj labels_of(const AdjustmentDialog::AccountMap& map) {
+    std::vector<Obj> labels;
+    for (const auto& [label, id] : map) labels.emplace_back(label);
+    return Obj::list(labels);
+}
+
+// A label in column 0 and its field in column 1, 7 pixels above and below.
+void add_row(tk::Interp& interp, const std::string& body, int row, const std::string& text,
+             const std::string& field, const char* field_sticky = "ew") {
+    const std::string label = body + ".label" + std::to_string(row);
+    interp.call({"ttk::label", label, "-text", text});
+    interp.call({"grid", label, "-row", row, "-column", 0, "-sticky", "w", "-padx",
+                 Obj::list({0, 12}), "-pady", 7});
+    interp.call({"grid", field, "-row", row, "-column", 1, "-sticky", field_sticky, "-pady", 7});
+}
+
+}  // namespace
+
+AdjustmentDialog::AdjustmentDialog(tk::Interp& interp, const std::string& parent,
+                                   const Database& database, bool opening)
+    : ModalDialog(interp, parent, title_for(opening), 520, 410),
+      database(database),
+      opening_(opening),
+      account_map_(accounts_of(database)),
+      account_(std::make_unique<tk::Var>(
+          interp, account_map_.empty() ? std::string() : account_map_.front().first)),
+      direction_(std::make_unique<tk::Var>(interp, INCOMING)),
+      amount_(std::make_unique<tk::Var>(interp)),
+      description_(std::make_unique<tk::Var>(interp, description_for(opening))) {
+    build();
+}
+
+AdjustmentDialog::~AdjustmentDialog() {
+    try {
+        // The widgets are bound to this object's variables and date field,
+        // which go before the base class would close the window.
+        destroy();
+    } catch (...) {
+        // A destructor never throws; the window goes with the interpreter anyway.
+    }
+}
+
+void AdjustmentDialog::build() {
+    interp.call({"ttk::frame", body(), "-padding", 24});
+    interp.call({"pack", body(), "-fill", "both", "-expand", 1});
+    interp.call({"grid", "columnconfigure", body(), 1, "-weight", 1});
+    interp.call({"ttk::label", body() + ".title", "-text", heading_for(opening_), "-style",
+                 "Title.TLabel"});
+    interp.call({"grid", body() + ".title", "-row", 0, "-column", 0, "-columnspan", 2, "-sticky",
+                 "w", "-pady", Obj::list({0, 18})});
+
+    interp.call({"ttk::combobox", account_combo(), "-textvariable", account_->name(), "-values",
+                 labels_of(account_map_), "-state", "readonly"});
+    add_row(interp, body(), 1, "Сметка/каса *", account_combo());
+    tx_date_ = std::make_unique<DateEntry>(interp, body() + ".date");
+    add_row(interp, body(), 2, "Дата *", tx_date_->path(), "w");
+    interp.call({"ttk::combobox", direction_combo(), "-textvariable", direction_->name(), "-values",
+                 Obj::list({INCOMING, OUTGOING}), "-state", "readonly"});
+    add_row(interp, body(), 3, "Посока *", direction_combo());
+    interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_->name()});
+    add_row(interp, body(), 4, "Сума *", body() + ".amount");
+    interp.call({"ttk::entry", body() + ".description", "-textvariable", description_->name()});
+    add_row(interp, body(), 5, "Описание *", body() + ".description");
+
+    const std::string buttons = body() + ".buttons";
+    interp.call({"ttk::frame", buttons});
+    interp.call({"grid", buttons, "-row", 6, "-column", 0, "-columnspan", 2, "-sticky", "e",
+                 "-pady", Obj::list({24, 0})});
+    interp.call({"ttk::button", save_button(), "-text", "Запиши", "-style", "Accent.TButton",
+                 "-command", interp.command_for(path(), [this] { _save(); })});
+    interp.call({"ttk::button", cancel_button(), "-text", "Отказ", "-command",
+                 interp.command_for(path(), [this] { destroy(); })});
+    interp.call({"pack", save_button(), "-side", "left"});
+    interp.call({"pack", cancel_button(), "-side", "left", "-padx", Obj::list({8, 0})});
+}
+
+// The dialog's own checks, in the order the user is told about them.
+AdjustmentRequest AdjustmentDialog::checked_request() {
+    parse_iso_date(tx_date_->get());
+    const std::optional<Id> account_id = find_account(account_map_, account_->get());
+    if (!account_id) throw ValidationError("Създайте и изберете сметка или каса.");
+    const std::string description = trimmed(description_->get());
+    if (description.empty()) throw ValidationError("Въведете описание.");
+    return AdjustmentRequest{
+        .transaction_date = tx_date_->get(),
+        .account_id = *account_id,
+        .amount_minor = money_to_minor(amount_->get()),
+        .incoming = direction_->get() == INCOMING,
+        .description = description,
+        .opening = opening_,
+    };
+}
+
+void AdjustmentDialog::_save() {
+    try {
+        database.create_adjustment(checked_request());
+    } catch (const KrestalError& failure) {
+        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
+        return;
+    }
+    result = true;
+    destroy();
+}
+
+}  // namespace krestal

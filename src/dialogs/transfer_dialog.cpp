@@ -1,0 +1,139 @@
+#include "dialogs/transfer_dialog.h"
+
+#include <optional>
+
+#include "tk/prompts.h"
+#include "utils/dates.h"
+#include "utils/errors.h"
+#include "utils/money.h"
+
+namespace krestal {
+namespace {
+
+using tk::Obj;
+
+constexpr const char* CHECK_THE_DATA = "Проверете данните";
+
+TransferDialog::AccountMap accounts_of(const Database& database) {
+    TransferDialog::AccountMap map;
+    for (const AccountView& account : database.list_accounts()) {
+        map.emplace_back(account.name + " (" + account.currency_code + ")", account.id);
+    }
+    return map;
+}
+
+std::optional<Id> find_account(const TransferDialog::AccountMap& map, const std::string& label) {
+    for (const auto& [key, id] : map) {
+        if (key == label) return id;
+    }
+    return std::nullopt;
+}
+
+Obj labels_of(const TransferDialog::AccountMap& map) {
+    std::vector<Obj> labels;
+    for (const auto& [label, id] : map) labels.emplace_back(label);
+    return Obj::list(labels);
+}
+
+// The label at `index`, or the first one when there are fewer, or nothing.
+std::string label_at(const TransferDialog::AccountMap& map, std::size_t index) {
+    if (map.empty()) return {};
+    return map[index < map.size() ? index : 0].first;
+}
+
+// A label in column 0 and its field in column 1, 7 pixels above and below.
+void add_row(tk::Interp& interp, const std::string& body, int row, const std::string& text,
+             const std::string& field, const char* field_sticky = "ew") {
+    const std::string label = body + ".label" + std::to_string(row);
+    interp.call({"ttk::label", label, "-text", text});
+    interp.call({"grid", label, "-row", row, "-column", 0, "-sticky", "w", "-padx",
+                 Obj::list({0, 12}), "-pady", 7});
+    interp.call({"grid", field, "-row", row, "-column", 1, "-sticky", field_sticky, "-pady", 7});
+}
+
+}  // namespace
+
+TransferDialog::TransferDialog(tk::Interp& interp, const std::string& parent,
+                               const Database& database)
+    : ModalDialog(interp, parent, "Трансфер между сметки", 540, 420),
+      database(database),
+      account_map_(accounts_of(database)),
+      source_(std::make_unique<tk::Var>(interp, label_at(account_map_, 0))),
+      destination_(std::make_unique<tk::Var>(interp, label_at(account_map_, 1))),
+      amount_(std::make_unique<tk::Var>(interp)),
+      description_(std::make_unique<tk::Var>(interp, "Вътрешен трансфер")) {
+    build();
+}
+
+TransferDialog::~TransferDialog() {
+    try {
+        // The widgets are bound to this object's variables and date field,
+        // which go before the base class would close the window.
+        destroy();
+    } catch (...) {
+        // A destructor never throws; the window goes with the interpreter anyway.
+    }
+}
+
+void TransferDialog::build() {
+    interp.call({"ttk::frame", body(), "-padding", 24});
+    interp.call({"pack", body(), "-fill", "both", "-expand", 1});
+    interp.call({"grid", "columnconfigure", body(), 1, "-weight", 1});
+    interp.call(
+        {"ttk::label", body() + ".title", "-text", "Вътрешен трансфер", "-style", "Title.TLabel"});
+    interp.call({"grid", body() + ".title", "-row", 0, "-column", 0, "-columnspan", 2, "-sticky",
+                 "w", "-pady", Obj::list({0, 18})});
+
+    interp.call({"ttk::combobox", source_combo(), "-textvariable", source_->name(), "-values",
+                 labels_of(account_map_), "-state", "readonly"});
+    add_row(interp, body(), 1, "От сметка *", source_combo());
+    interp.call({"ttk::combobox", destination_combo(), "-textvariable", destination_->name(),
+                 "-values", labels_of(account_map_), "-state", "readonly"});
+    add_row(interp, body(), 2, "Към сметка *", destination_combo());
+    tx_date_ = std::make_unique<DateEntry>(interp, body() + ".date");
+    add_row(interp, body(), 3, "Дата *", tx_date_->path(), "w");
+    interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_->name()});
+    add_row(interp, body(), 4, "Сума *", body() + ".amount");
+    interp.call({"ttk::entry", body() + ".description", "-textvariable", description_->name()});
+    add_row(interp, body(), 5, "Описание", body() + ".description");
+
+    const std::string buttons = body() + ".buttons";
+    interp.call({"ttk::frame", buttons});
+    interp.call({"grid", buttons, "-row", 6, "-column", 0, "-columnspan", 2, "-sticky", "e",
+                 "-pady", Obj::list({24, 0})});
+    interp.call({"ttk::button", save_button(), "-text", "Прехвърли", "-style", "Accent.TButton",
+                 "-command", interp.command_for(path(), [this] { _save(); })});
+    interp.call({"ttk::button", cancel_button(), "-text", "Отказ", "-command",
+                 interp.command_for(path(), [this] { destroy(); })});
+    interp.call({"pack", save_button(), "-side", "left"});
+    interp.call({"pack", cancel_button(), "-side", "left", "-padx", Obj::list({8, 0})});
+}
+
+// The dialog's own checks; the store checks the accounts and the amount's sign.
+TransferRequest TransferDialog::checked_request() {
+    parse_iso_date(tx_date_->get());
+    const std::optional<Id> source_id = find_account(account_map_, source_->get());
+    const std::optional<Id> destination_id = find_account(account_map_, destination_->get());
+    if (!source_id || !destination_id) throw ValidationError("Създайте и изберете две сметки.");
+    return TransferRequest{
+        .transaction_date = tx_date_->get(),
+        .source_account_id = *source_id,
+        .destination_account_id = *destination_id,
+        .amount_minor = money_to_minor(amount_->get()),
+        // The store trims it and falls back to its own default when it is empty.
+        .description = description_->get(),
+    };
+}
+
+void TransferDialog::_save() {
+    try {
+        database.create_transfer(checked_request());
+    } catch (const KrestalError& failure) {
+        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
+        return;
+    }
+    result = true;
+    destroy();
+}
+
+}  // namespace krestal
