@@ -1,12 +1,118 @@
 #include "pages/cash_operations_page.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/adjustment_dialog.h"
+#include "dialogs/transfer_dialog.h"
+#include "tk/prompts.h"
+#include "utils/codes.h"
+#include "utils/money.h"
+
 namespace krestal {
+namespace {
+
+using tk::Obj;
+
+std::string or_dash(const std::optional<std::string>& text) {
+    return text && !text->empty() ? *text : "—";
+}
+
+TableRow row_of(const TransactionView& transaction) {
+    const Minor movement = transaction.direction == DIRECTION_IN ? transaction.amount_minor
+                                                                 : -transaction.amount_minor;
+    const std::string_view type =
+        label_for(TX_LABELS, static_cast<int>(transaction.transaction_type));
+    return TableRow{std::to_string(transaction.id),
+                    {
+                        transaction.transaction_date,
+                        transaction.account_name,
+                        type.empty() ? std::string("Операция") : std::string(type),
+                        or_dash(transaction.description),
+                        or_dash(transaction.payment_method),
+                        format_money(movement, transaction.currency_code),
+                        or_dash(transaction.allocated_to),
+                    },
+                    movement >= 0 ? "incoming" : "outgoing"};
+}
+
+}  // namespace
 
 CashOperationsPage::CashOperationsPage(tk::Interp& interp, const std::string& parent,
                                        const Database& database, PageHost& app)
     : BasePage(interp, parent, database, app) {
     title_block("Сметки, каси и движения",
                 "Начални салда, корекции, вътрешни трансфери и пълна история");
+    build_toolbar();
+    build_table();
+}
+
+void CashOperationsPage::build_toolbar() {
+    toolbar_ = path() + ".toolbar";
+    interp.call({"ttk::frame", toolbar_, "-style", "Toolbar.TFrame", "-padding",
+                 Obj::list({12, 10, 12, 10})});
+    interp.call({"pack", toolbar_, "-fill", "x", "-pady", Obj::list({0, 10})});
+
+    const std::string opening = toolbar_ + ".opening";
+    interp.call({"ttk::button", opening, "-text", "Начално салдо", "-style", "Accent.TButton",
+                 "-command", interp.command_for(opening, [this] { _adjust(true); })});
+    interp.call({"pack", opening, "-side", "left", "-padx", Obj::list({0, 7})});
+    const std::string adjustment = toolbar_ + ".adjustment";
+    interp.call({"ttk::button", adjustment, "-text", "Корекция", "-style", "Secondary.TButton",
+                 "-command", interp.command_for(adjustment, [this] { _adjust(false); })});
+    interp.call({"pack", adjustment, "-side", "left", "-padx", Obj::list({0, 7})});
+    const std::string transfer = toolbar_ + ".transfer";
+    interp.call({"ttk::button", transfer, "-text", "Трансфер", "-style", "Secondary.TButton",
+                 "-command", interp.command_for(transfer, [this] { _transfer(); })});
+    interp.call({"pack", transfer, "-side", "left"});
+
+    const std::string reload = toolbar_ + ".refresh";
+    interp.call({"ttk::button", reload, "-text", "Обнови", "-command",
+                 interp.command_for(reload, [this] { refresh(); })});
+    interp.call({"pack", reload, "-side", "right"});
+}
+
+void CashOperationsPage::build_table() {
+    tree_ = make_tree(interp, path(),
+                      {
+                          {"date", "Дата", 95, "center"},
+                          {"account", "Сметка/каса", 190, "w"},
+                          {"type", "Операция", 145, "w"},
+                          {"description", "Описание", 260, "w"},
+                          {"method", "Начин", 120, "w"},
+                          {"amount", "Движение", 135, "e"},
+                          {"allocated", "Свързано с", 210, "w"},
+                      });
+    rows_ = std::make_unique<TreeRows>(interp, tree_);
+}
+
+void CashOperationsPage::refresh() {
+    const std::vector<TransactionView> transactions = database.list_transactions();
+    std::vector<TableRow> rows;
+    rows.reserve(transactions.size());
+    for (const TransactionView& transaction : transactions) rows.push_back(row_of(transaction));
+    rows_->show(rows);
+}
+
+void CashOperationsPage::_adjust(bool opening) {
+    if (database.list_accounts().empty()) {
+        tk::prompts().information(path(), "Липсва сметка",
+                                  "Първо добавете банкова сметка или каса в Номенклатури.");
+        return;
+    }
+    AdjustmentDialog dialog(interp, path(), database, opening);
+    if (dialog.show()) app.refresh_all();
+}
+
+void CashOperationsPage::_transfer() {
+    if (database.list_accounts().size() < 2) {
+        tk::prompts().information(path(), "Недостатъчно сметки",
+                                  "За трансфер са необходими поне две сметки или каси.");
+        return;
+    }
+    TransferDialog dialog(interp, path(), database);
+    if (dialog.show()) app.refresh_all();
 }
 
 }  // namespace krestal
