@@ -44,8 +44,7 @@ const std::vector<DemoItem> ITEMS = {
      0},
     {ITEM_PURCHASE, "Стара планина Имоти ЕООД", "Наем на офис", "2000001874", 250000, 3, 12, 0},
     {ITEM_PURCHASE, "Родопа Хартия ЕООД", "Офис консумативи", "2000001869", 64000, 30, -6, 0},
-    {ITEM_PURCHASE, "Витоша Софт ООД", "Лицензи за софтуер", "2000001868", 180000, 40, -10,
-     216000},
+    {ITEM_PURCHASE, "Витоша Софт ООД", "Лицензи за софтуер", "2000001868", 180000, 40, -10, 216000},
     {ITEM_EXPENSE, "Национална агенция за приходите", "ДДС за м.", nullptr, 412000, 5, 9, 0},
     {ITEM_EXPENSE, "Национален осигурителен институт", "Осигуровки за м.", nullptr, 286000, 5, 20,
      0},
@@ -101,6 +100,8 @@ void write_demo(const std::filesystem::path& file, const Scale& scale) {
     database.create_adjustment({add_days(today, -60), bank, 4200000, true, "Начално салдо", true});
     database.create_adjustment({add_days(today, -60), cash, 350000, true, "Начално салдо", true});
     database.create_transfer({add_days(today, -20), bank, cash, 150000, "Захранване на касата"});
+    database.create_adjustment(
+        {add_days(today, -15), bank, 2400, false, "Такса за водене на сметка", false});
 
     for (const DemoItem& demo : ITEMS) {
         Id item = add_item(database, demo, today, scale);

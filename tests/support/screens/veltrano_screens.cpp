@@ -20,8 +20,14 @@
 
 #include "app/krestal_app.h"
 #include "db/database.h"
+#include "dialogs/account_dialog.h"
+#include "dialogs/adjustment_dialog.h"
+#include "dialogs/category_dialog.h"
+#include "dialogs/counterparty_dialog.h"
 #include "dialogs/item_edit_dialog.h"
+#include "dialogs/transfer_dialog.h"
 #include "pages/items_page.h"
+#include "pages/master_data_page.h"
 #include "pages/settlements_page.h"
 #include "tk/interp.h"
 #include "tk/prompts.h"
@@ -43,10 +49,12 @@ class AnsweringPrompts : public tk::Prompts {
     bool ask_yes_no(const std::string&, const std::string&, const std::string&) override {
         return true;
     }
-    std::optional<std::string> save_file(const std::string&, const tk::FileDialogOptions&) override {
+    std::optional<std::string> save_file(const std::string&,
+                                         const tk::FileDialogOptions&) override {
         return std::nullopt;
     }
-    std::optional<std::string> open_file(const std::string&, const tk::FileDialogOptions&) override {
+    std::optional<std::string> open_file(const std::string&,
+                                         const tk::FileDialogOptions&) override {
         return std::nullopt;
     }
     std::optional<std::string> ask_string(const std::string&, const std::string&,
@@ -68,8 +76,8 @@ class Camera {
         const auto metric = [&](const char* what) {
             return std::to_string(interp_.call({"winfo", what, window}).as_int());
         };
-        const std::string crop = metric("width") + "x" + metric("height") + "+" +
-                                 metric("rootx") + "+" + metric("rooty");
+        const std::string crop = metric("width") + "x" + metric("height") + "+" + metric("rootx") +
+                                 "+" + metric("rooty");
         const fs::path full = folder_ / (name + ".full.png");
         run({"/usr/bin/import", "-window", "root", full.string()});
         run({"/usr/bin/convert", full.string(), "-crop", crop, "+repage",
@@ -93,12 +101,54 @@ class Camera {
     fs::path folder_;
 };
 
-// Opens the item editor over a page and takes its picture while it is open.
-void take_editor(tk::Interp& interp, Camera& camera, const Database& database,
-                 const std::string& page, int item_type, const std::string& name) {
-    ItemEditDialog dialog(interp, page, database, item_type);
+// Takes the picture of a dialog while it is open over its page.
+void take_dialog(Camera& camera, ModalDialog& dialog, const std::string& name) {
     dialog.center();
     camera.take(name, dialog.path());
+}
+
+void take_master_data(tk::Interp& interp, Camera& camera, KrestalApp& app,
+                      const Database& database) {
+    app.show_page("master");
+    auto* master = dynamic_cast<MasterDataPage*>(app.page("master"));
+    const char* tabs[] = {"master-accounts", "master-counterparties", "master-categories",
+                          "master-system"};
+    for (int tab = 0; tab < 4; ++tab) {
+        interp.call({master->notebook(), "select", tab});
+        camera.take(tabs[tab]);
+    }
+    interp.call({master->notebook(), "select", 0});
+    const std::string parent = master->path();
+    {
+        AccountDialog dialog(interp, parent, database, database.list_accounts().front());
+        take_dialog(camera, dialog, "dialog-account");
+    }
+    {
+        CounterpartyDialog dialog(interp, parent, database, database.list_counterparties().front());
+        take_dialog(camera, dialog, "dialog-counterparty");
+    }
+    {
+        CategoryDialog dialog(interp, parent, database);
+        take_dialog(camera, dialog, "dialog-category");
+    }
+}
+
+void take_cash(tk::Interp& interp, Camera& camera, KrestalApp& app, const Database& database) {
+    app.show_page("cash");
+    camera.take("cash");
+    const std::string parent = app.page("cash")->path();
+    {
+        AdjustmentDialog dialog(interp, parent, database, true);
+        take_dialog(camera, dialog, "dialog-opening");
+    }
+    {
+        AdjustmentDialog dialog(interp, parent, database, false);
+        take_dialog(camera, dialog, "dialog-adjustment");
+    }
+    {
+        TransferDialog dialog(interp, parent, database);
+        take_dialog(camera, dialog, "dialog-transfer");
+    }
 }
 
 void take_payments(tk::Interp& interp, Camera& camera, KrestalApp& app) {
@@ -120,11 +170,17 @@ void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Cam
     }
     take_payments(interp, camera, app);
     app.show_page("purchases");
-    take_editor(interp, camera, database, app.page("purchases")->path(), ITEM_PURCHASE,
-                "editor-purchase");
+    {
+        ItemEditDialog dialog(interp, app.page("purchases")->path(), database, ITEM_PURCHASE);
+        take_dialog(camera, dialog, "editor-purchase");
+    }
     app.show_page("expenses");
-    take_editor(interp, camera, database, app.page("expenses")->path(), ITEM_EXPENSE,
-                "editor-expense");
+    {
+        ItemEditDialog dialog(interp, app.page("expenses")->path(), database, ITEM_EXPENSE);
+        take_dialog(camera, dialog, "editor-expense");
+    }
+    take_cash(interp, camera, app, database);
+    take_master_data(interp, camera, app, database);
 }
 
 }  // namespace
