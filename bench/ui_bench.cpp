@@ -1,4 +1,4 @@
-// What a user of the documents pages waits for, on generated businesses of
+// What a user of the pages waits for, on generated businesses of
 // 10 000, 30 000 and 100 000 cash items, with the real pages in a window of
 // 1460 × 880 on a display (run it under Xvfb): a search keystroke that finds a
 // handful of items and one that finds half of them, a reload of the purchases
@@ -14,7 +14,9 @@
 #include "bench_databases.h"
 #include "data_generator.h"
 #include "dialogs/item_edit_dialog.h"
+#include "pages/cash_operations_page.h"
 #include "pages/items_page.h"
+#include "pages/master_data_page.h"
 #include "pages/settlements_page.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -137,16 +139,9 @@ void BM_purchases_page_first_load(benchmark::State& state) {
 }
 BENCHMARK(BM_purchases_page_first_load)->Apply(at_every_size);
 
-// The toolkit alone: as many rows of nine cells into the same table, each row
-// with texts of its own, from a Tcl loop, after deleting the rows before.
-void BM_floor_fill_table(benchmark::State& state) {
-    const krestal::Database* database = database_for(state);
-    if (database == nullptr) return;
-    NoHost host;
-    auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_PURCHASE);
-    page->refresh();
-    const auto rows = static_cast<long>(
-        interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
+// The toolkit alone: as many rows of nine cells into a table, each row with
+// texts of its own, from a Tcl loop, after deleting the rows before.
+void fill_floor(benchmark::State& state, const std::string& tree, long rows) {
     interp().call({"proc", "::bench_fill", "tree rows",
                    "$tree delete [$tree children {}]\n"
                    "for {set i 0} {$i < $rows} {incr i} {\n"
@@ -155,12 +150,37 @@ void BM_floor_fill_table(benchmark::State& state) {
                    "\"1 $i,00 EUR\" Неплатена] -tags {}\n"
                    "}"});
     for (auto _ : state) {
-        interp().call({"::bench_fill", page->tree(), rows});
+        interp().call({"::bench_fill", tree, rows});
         interp().update_idletasks();
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
+
+long row_count(const std::string& tree) {
+    return static_cast<long>(interp().call({tree, "children", ""}).elements(interp().raw()).size());
+}
+
+// As many rows as the purchases page shows.
+void BM_floor_fill_table(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_PURCHASE);
+    page->refresh();
+    fill_floor(state, page->tree(), row_count(page->tree()));
+}
 BENCHMARK(BM_floor_fill_table)->Apply(at_every_size);
+
+// As many rows as the movements page shows.
+void BM_floor_fill_movements(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<krestal::CashOperationsPage>(*database, host);
+    page->refresh();
+    fill_floor(state, page->tree(), row_count(page->tree()));
+}
+BENCHMARK(BM_floor_fill_movements)->Apply(at_every_size);
 
 void BM_open_item_editor(benchmark::State& state) {
     const krestal::Database* database = database_for(state);
@@ -199,6 +219,54 @@ void BM_pay_twenty_items_and_reload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_pay_twenty_items_and_reload)->Apply(at_every_size);
+
+// A reload of a page as it is shown, its rows there already; `rows` counts the
+// rows of its largest table.
+template <class Page>
+void page_reload(benchmark::State& state, const std::string& (Page::*tree)() const) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<Page>(*database, host);
+    page->refresh();
+    interp().update_idletasks();
+    for (auto _ : state) {
+        page->refresh();
+        interp().update_idletasks();
+    }
+    state.counters["rows"] = static_cast<double>(
+        interp().call({((*page).*tree)(), "children", ""}).elements(interp().raw()).size());
+}
+
+void BM_cash_page_reload(benchmark::State& state) {
+    page_reload<krestal::CashOperationsPage>(state, &krestal::CashOperationsPage::tree);
+}
+BENCHMARK(BM_cash_page_reload)->Apply(at_every_size);
+
+void BM_master_data_page_reload(benchmark::State& state) {
+    page_reload<krestal::MasterDataPage>(state, &krestal::MasterDataPage::counterparties_tree);
+}
+BENCHMARK(BM_master_data_page_reload)->Apply(at_every_size);
+
+// The first load of the movements page after the start, into an empty table.
+void BM_cash_page_first_load(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = make_page<krestal::CashOperationsPage>(*database, host);
+        state.ResumeTiming();
+        page->refresh();
+        interp().update_idletasks();
+        state.PauseTiming();
+        state.counters["rows"] = static_cast<double>(
+            interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
+        page.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_cash_page_first_load)->Apply(at_every_size);
 
 }  // namespace
 

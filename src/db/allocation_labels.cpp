@@ -1,5 +1,7 @@
 #include "db/allocation_labels.h"
 
+#include <string_view>
+
 #include "db/allocation_scan.h"
 
 namespace krestal {
@@ -14,18 +16,35 @@ constexpr const char* LABEL_COLUMNS =
 
 }  // namespace
 
-void AllocationLabels::add(Id transaction_id, const SQLite::Column& label) {
-    // An item without any of the three names adds nothing.
-    if (label.isNull()) return;
+void AllocationLabels::add(Id transaction_id, std::string_view label) {
     auto [entry, added] = texts_.try_emplace(transaction_id);
     if (!added) entry->second += ", ";
-    entry->second.append(label.getText(), static_cast<std::size_t>(label.getBytes()));
+    entry->second += label;
 }
 
 AllocationLabels AllocationLabels::of_every_transaction(SQLite::Database& connection) {
+    // Two plain scans, the items' names first, beat looking every allocation's
+    // item up at random in the much larger item table.
+    std::unordered_map<Id, std::string> item_labels;
+    SQLite::Statement items(connection,
+                            "SELECT ci.id, COALESCE(cp.name, ci.description, ci.document_number) "
+                            "FROM cash_items ci "
+                            "LEFT JOIN counterparties cp ON cp.id = ci.counterparty_id");
+    while (items.executeStep()) {
+        const SQLite::Column label = items.getColumn(1);
+        if (label.isNull()) continue;
+        item_labels.emplace(
+            items.getColumn(0).getInt64(),
+            std::string(label.getText(), static_cast<std::size_t>(label.getBytes())));
+    }
     AllocationLabels labels;
-    SQLite::Statement scan(connection, std::string(LABEL_COLUMNS) + "ORDER BY al.id");
-    while (scan.executeStep()) labels.add(scan.getColumn(0).getInt64(), scan.getColumn(1));
+    SQLite::Statement allocations(
+        connection, "SELECT cash_transaction_id, cash_item_id FROM allocations ORDER BY id");
+    while (allocations.executeStep()) {
+        auto found = item_labels.find(allocations.getColumn(1).getInt64());
+        if (found != item_labels.end())
+            labels.add(allocations.getColumn(0).getInt64(), found->second);
+    }
     return labels;
 }
 
@@ -36,7 +55,14 @@ AllocationLabels AllocationLabels::of_transactions(SQLite::Database& connection,
         connection, std::string(LABEL_COLUMNS) + "WHERE al.cash_transaction_id = ? ORDER BY al.id");
     for (Id transaction_id : transaction_ids) {
         lookup.bind(1, transaction_id);
-        while (lookup.executeStep()) labels.add(transaction_id, lookup.getColumn(1));
+        while (lookup.executeStep()) {
+            // An item without any of the three names adds nothing.
+            const SQLite::Column label = lookup.getColumn(1);
+            if (label.isNull()) continue;
+            labels.add(
+                transaction_id,
+                std::string_view(label.getText(), static_cast<std::size_t>(label.getBytes())));
+        }
         lookup.reset();
     }
     return labels;

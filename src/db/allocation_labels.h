@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,7 @@ class AllocationLabels {
     std::optional<std::string> of(Id transaction_id) const;
 
   private:
-    void add(Id transaction_id, const SQLite::Column& label);
+    void add(Id transaction_id, std::string_view label);
 
     std::unordered_map<Id, std::string> texts_;
 };

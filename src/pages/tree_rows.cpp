@@ -39,6 +39,10 @@ TreeRows::TreeRows(tk::Interp& interp, std::string tree)
     : interp_(interp), tree_(std::move(tree)) {}
 
 void TreeRows::show(const std::vector<TableRow>& rows) {
+    if (same_rows(rows)) {
+        rewrite_changed(rows);
+        return;
+    }
     std::vector<Shown> shown;
     shown.reserve(rows.size());
     if (!keep_and_insert(rows, shown)) replace_all(rows, shown);
@@ -47,6 +51,24 @@ void TreeRows::show(const std::vector<TableRow>& rows) {
     position_.reserve(shown_.size());
     for (std::size_t index = 0; index < shown_.size(); ++index) {
         position_.emplace(shown_[index].id, index);
+    }
+}
+
+// A reload most often lists the very rows shown, in the same order.
+bool TreeRows::same_rows(const std::vector<TableRow>& rows) const {
+    if (rows.size() != shown_.size()) return false;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (rows[index].id != shown_[index].id) return false;
+    }
+    return true;
+}
+
+void TreeRows::rewrite_changed(const std::vector<TableRow>& rows) {
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        std::string content = content_of(rows[index]);
+        if (content == shown_[index].content) continue;
+        update(rows[index]);
+        shown_[index].content = std::move(content);
     }
 }
 

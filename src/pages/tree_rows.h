@@ -36,6 +36,8 @@ class TreeRows {
         std::string content;  // the cells and the tag, as one comparable text
     };
 
+    bool same_rows(const std::vector<TableRow>& rows) const;
+    void rewrite_changed(const std::vector<TableRow>& rows);
     void replace_all(const std::vector<TableRow>& rows, std::vector<Shown>& shown);
     bool keep_and_insert(const std::vector<TableRow>& rows, std::vector<Shown>& shown);
     void insert(const TableRow& row, const tk::Obj& position);
