@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dialogs/form_grid.h"
 #include "dialogs/notes_area.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
@@ -28,17 +29,6 @@ std::string preset_type(const std::optional<AccountView>& existing) {
     return std::string(label_for(ACCOUNT_LABELS, code));
 }
 
-// A label in column 0 and its field in column 1, 7 pixels above and below.
-void add_row(tk::Interp& interp, const std::string& body, int row, const std::string& text,
-             const std::string& field, const char* label_sticky = "w",
-             const char* field_sticky = "ew") {
-    const std::string label = body + ".label" + std::to_string(row);
-    interp.call({"ttk::label", label, "-text", text});
-    interp.call({"grid", label, "-row", row, "-column", 0, "-sticky", label_sticky, "-padx",
-                 Obj::list({0, 12}), "-pady", 7});
-    interp.call({"grid", field, "-row", row, "-column", 1, "-sticky", field_sticky, "-pady", 7});
-}
-
 }  // namespace
 
 AccountDialog::AccountDialog(tk::Interp& interp, const std::string& parent,
@@ -62,34 +52,21 @@ AccountDialog::~AccountDialog() {
 }
 
 void AccountDialog::build() {
-    interp.call({"ttk::frame", body(), "-padding", 24});
-    interp.call({"pack", body(), "-fill", "both", "-expand", 1});
-    interp.call({"grid", "columnconfigure", body(), 1, "-weight", 1});
-    interp.call({"ttk::label", body() + ".title", "-text", TITLE, "-style", "Title.TLabel"});
-    interp.call({"grid", body() + ".title", "-row", 0, "-column", 0, "-columnspan", 2, "-sticky",
-                 "w", "-pady", Obj::list({0, 20})});
+    form_grid::begin(interp, body(), TITLE, 20);
 
     interp.call({"ttk::entry", body() + ".name", "-textvariable", name_->name()});
-    add_row(interp, body(), 1, "Наименование *", body() + ".name");
+    form_grid::add_row(interp, body(), 1, "Наименование *", body() + ".name");
     interp.call({"ttk::combobox", type_combo(), "-textvariable", account_type_->name(), "-values",
                  type_labels(), "-state", "readonly"});
-    add_row(interp, body(), 2, "Тип *", type_combo());
+    form_grid::add_row(interp, body(), 2, "Тип *", type_combo());
     make_notes_area(interp, notes());
     if (existing_ && existing_->notes) interp.call({notes(), "insert", "1.0", *existing_->notes});
     // Top-aligned, so the label stays beside the first line of a tall area.
-    add_row(interp, body(), 3, "Бележки", notes(), "nw", "nsew");
+    form_grid::add_row(interp, body(), 3, "Бележки", notes(), "nw", "nsew");
     interp.call({"grid", "rowconfigure", body(), 3, "-weight", 1});
 
-    const std::string buttons = body() + ".buttons";
-    interp.call({"ttk::frame", buttons});
-    interp.call({"grid", buttons, "-row", 4, "-column", 0, "-columnspan", 2, "-sticky", "e",
-                 "-pady", Obj::list({16, 0})});
-    interp.call({"ttk::button", save_button(), "-text", "Запази", "-style", "Accent.TButton",
-                 "-command", interp.command_for(path(), [this] { _save(); })});
-    interp.call({"ttk::button", cancel_button(), "-text", "Отказ", "-command",
-                 interp.command_for(path(), [this] { destroy(); })});
-    interp.call({"pack", save_button(), "-side", "left"});
-    interp.call({"pack", cancel_button(), "-side", "left", "-padx", Obj::list({8, 0})});
+    form_grid::add_buttons(
+        interp, body(), path(), 4, 16, "Запази", [this] { _save(); }, [this] { destroy(); });
 }
 
 void AccountDialog::_save() {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dialogs/form_grid.h"
 #include "tk/prompts.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
@@ -50,16 +51,6 @@ Obj labels_of(const AdjustmentDialog::AccountMap& map) {
     return Obj::list(labels);
 }
 
-// A label in column 0 and its field in column 1, 7 pixels above and below.
-void add_row(tk::Interp& interp, const std::string& body, int row, const std::string& text,
-             const std::string& field, const char* field_sticky = "ew") {
-    const std::string label = body + ".label" + std::to_string(row);
-    interp.call({"ttk::label", label, "-text", text});
-    interp.call({"grid", label, "-row", row, "-column", 0, "-sticky", "w", "-padx",
-                 Obj::list({0, 12}), "-pady", 7});
-    interp.call({"grid", field, "-row", row, "-column", 1, "-sticky", field_sticky, "-pady", 7});
-}
-
 }  // namespace
 
 AdjustmentDialog::AdjustmentDialog(tk::Interp& interp, const std::string& parent,
@@ -87,37 +78,23 @@ AdjustmentDialog::~AdjustmentDialog() {
 }
 
 void AdjustmentDialog::build() {
-    interp.call({"ttk::frame", body(), "-padding", 24});
-    interp.call({"pack", body(), "-fill", "both", "-expand", 1});
-    interp.call({"grid", "columnconfigure", body(), 1, "-weight", 1});
-    interp.call({"ttk::label", body() + ".title", "-text", heading_for(opening_), "-style",
-                 "Title.TLabel"});
-    interp.call({"grid", body() + ".title", "-row", 0, "-column", 0, "-columnspan", 2, "-sticky",
-                 "w", "-pady", Obj::list({0, 18})});
+    form_grid::begin(interp, body(), heading_for(opening_), 18);
 
     interp.call({"ttk::combobox", account_combo(), "-textvariable", account_->name(), "-values",
                  labels_of(account_map_), "-state", "readonly"});
-    add_row(interp, body(), 1, "Сметка/каса *", account_combo());
+    form_grid::add_row(interp, body(), 1, "Сметка/каса *", account_combo());
     tx_date_ = std::make_unique<DateEntry>(interp, body() + ".date");
-    add_row(interp, body(), 2, "Дата *", tx_date_->path(), "w");
+    form_grid::add_row(interp, body(), 2, "Дата *", tx_date_->path(), "w", "w");
     interp.call({"ttk::combobox", direction_combo(), "-textvariable", direction_->name(), "-values",
                  Obj::list({INCOMING, OUTGOING}), "-state", "readonly"});
-    add_row(interp, body(), 3, "Посока *", direction_combo());
+    form_grid::add_row(interp, body(), 3, "Посока *", direction_combo());
     interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_->name()});
-    add_row(interp, body(), 4, "Сума *", body() + ".amount");
+    form_grid::add_row(interp, body(), 4, "Сума *", body() + ".amount");
     interp.call({"ttk::entry", body() + ".description", "-textvariable", description_->name()});
-    add_row(interp, body(), 5, "Описание *", body() + ".description");
+    form_grid::add_row(interp, body(), 5, "Описание *", body() + ".description");
 
-    const std::string buttons = body() + ".buttons";
-    interp.call({"ttk::frame", buttons});
-    interp.call({"grid", buttons, "-row", 6, "-column", 0, "-columnspan", 2, "-sticky", "e",
-                 "-pady", Obj::list({24, 0})});
-    interp.call({"ttk::button", save_button(), "-text", "Запиши", "-style", "Accent.TButton",
-                 "-command", interp.command_for(path(), [this] { _save(); })});
-    interp.call({"ttk::button", cancel_button(), "-text", "Отказ", "-command",
-                 interp.command_for(path(), [this] { destroy(); })});
-    interp.call({"pack", save_button(), "-side", "left"});
-    interp.call({"pack", cancel_button(), "-side", "left", "-padx", Obj::list({8, 0})});
+    form_grid::add_buttons(
+        interp, body(), path(), 6, 24, "Запиши", [this] { _save(); }, [this] { destroy(); });
 }
 
 // The dialog's own checks, in the order the user is told about them.

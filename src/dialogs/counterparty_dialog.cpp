@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dialogs/form_grid.h"
 #include "tk/prompts.h"
 #include "utils/errors.h"
 
@@ -26,16 +27,6 @@ const char* tick(std::int64_t roles, std::int64_t bit) {
 
 bool ticked(const tk::Var& mark) {
     return mark.get() == "1";
-}
-
-// A label in column 0 and its field in column 1, 7 pixels above and below.
-void add_row(tk::Interp& interp, const std::string& body, int row, const std::string& text,
-             const std::string& field, const char* label_sticky, const char* field_sticky) {
-    const std::string label = body + ".label" + std::to_string(row);
-    interp.call({"ttk::label", label, "-text", text});
-    interp.call({"grid", label, "-row", row, "-column", 0, "-sticky", label_sticky, "-padx",
-                 Obj::list({0, 12}), "-pady", 7});
-    interp.call({"grid", field, "-row", row, "-column", 1, "-sticky", field_sticky, "-pady", 7});
 }
 
 }  // namespace
@@ -70,27 +61,14 @@ std::int64_t CounterpartyDialog::roles() const {
 }
 
 void CounterpartyDialog::build() {
-    interp.call({"ttk::frame", body(), "-padding", 24});
-    interp.call({"pack", body(), "-fill", "both", "-expand", 1});
-    interp.call({"grid", "columnconfigure", body(), 1, "-weight", 1});
-    interp.call({"ttk::label", body() + ".title", "-text", TITLE, "-style", "Title.TLabel"});
-    interp.call({"grid", body() + ".title", "-row", 0, "-column", 0, "-columnspan", 2, "-sticky",
-                 "w", "-pady", Obj::list({0, 20})});
+    form_grid::begin(interp, body(), TITLE, 20);
 
     interp.call({"ttk::entry", body() + ".name", "-textvariable", name_->name()});
-    add_row(interp, body(), 1, "Име *", body() + ".name", "w", "ew");
+    form_grid::add_row(interp, body(), 1, "Име *", body() + ".name", "w", "ew");
     build_roles(2);
 
-    const std::string buttons = body() + ".buttons";
-    interp.call({"ttk::frame", buttons});
-    interp.call({"grid", buttons, "-row", 3, "-column", 0, "-columnspan", 2, "-sticky", "e",
-                 "-pady", Obj::list({24, 0})});
-    interp.call({"ttk::button", save_button(), "-text", "Запази", "-style", "Accent.TButton",
-                 "-command", interp.command_for(path(), [this] { _save(); })});
-    interp.call({"ttk::button", cancel_button(), "-text", "Отказ", "-command",
-                 interp.command_for(path(), [this] { destroy(); })});
-    interp.call({"pack", save_button(), "-side", "left"});
-    interp.call({"pack", cancel_button(), "-side", "left", "-padx", Obj::list({8, 0})});
+    form_grid::add_buttons(
+        interp, body(), path(), 3, 24, "Запази", [this] { _save(); }, [this] { destroy(); });
 }
 
 void CounterpartyDialog::build_roles(int row) {
@@ -106,7 +84,7 @@ void CounterpartyDialog::build_roles(int row) {
         interp.call({"pack", button, "-anchor", "w"});
     }
     // Top-aligned, so the label stays beside the first check mark.
-    add_row(interp, body(), row, "Роли", roles_frame(), "nw", "w");
+    form_grid::add_row(interp, body(), row, "Роли", roles_frame(), "nw", "w");
 }
 
 void CounterpartyDialog::_save() {
