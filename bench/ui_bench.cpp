@@ -30,6 +30,7 @@ using krestal_bench::database_for;
 struct NoHost : krestal::PageHost {
     void refresh_all() override {}
     void handle_database_reset() override {}
+    void handle_database_restore() override {}
 };
 
 // One interpreter and window for the whole run: Tk starts once per process.

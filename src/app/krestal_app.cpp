@@ -361,15 +361,23 @@ void KrestalApp::refresh_all() {
     set_status(STATUS_UP_TO_DATE);
 }
 
-void KrestalApp::handle_database_reset() {
+void KrestalApp::take_base_currency() {
     std::string code = base_currency_code(database_);
-    if (layout_) {
-        layout_->currency_text.set(CAPTION_PREFIX + code);
-        for (auto& [key, page] : layout_->pages) page->currency = code;
-    }
+    if (!layout_) return;
+    layout_->currency_text.set(CAPTION_PREFIX + code);
+    for (auto& [key, page] : layout_->pages) page->currency = code;
+}
+
+void KrestalApp::handle_database_reset() {
+    take_base_currency();
     refresh_all();
     show_page("master");
     if (layout_) set_status(STATUS_AFTER_RESET);
+}
+
+void KrestalApp::handle_database_restore() {
+    take_base_currency();
+    refresh_all();
 }
 
 void KrestalApp::_new_item_shortcut() {

@@ -34,6 +34,7 @@ class KrestalApp : public PageHost {
     void show_page(const std::string& key);
     void refresh_all() override;
     void handle_database_reset() override;
+    void handle_database_restore() override;
 
     tk::Interp& interp() { return interp_; }
     const Database& database() const { return database_; }
@@ -61,6 +62,8 @@ class KrestalApp : public PageHost {
     void build_pages();
     void style_navigation(const std::string& active_key);
     void set_status(const std::string& text);
+    // Gives the stored base currency's code to the caption and every page.
+    void take_base_currency();
     void _new_item_shortcut();
     void _first_run_hint();
     void _on_close();

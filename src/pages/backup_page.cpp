@@ -1,12 +1,233 @@
 #include "pages/backup_page.h"
 
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "dialogs/reset_database_dialog.h"
+#include "platform/clock.h"
+#include "tk/prompts.h"
+#include "widgets/theme.h"
+
 namespace krestal {
+namespace {
+
+namespace fs = std::filesystem;
+using tk::Obj;
+
+constexpr const char* ARCHIVE_EXTENSION = ".krestalbackup";
+const tk::FileType ARCHIVE_FILES{"Архив Veltrano", "*.krestalbackup"};
+
+// Runs one action of the page. Whatever fails is shown in the action's own
+// error box, so the page stays usable after any failure.
+template <class Action>
+void reporting_failures(const std::string& parent, const std::string& title,
+                        const std::string& lead, Action&& action) {
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        tk::prompts().error(parent, title, lead + failure.what());
+    }
+}
+
+// A manifest value as stored, or `missing` when the manifest lacks the key.
+std::string manifest_text_of(const BackupManifest& manifest, const char* key,
+                             const std::string& missing) {
+    const auto found = manifest.find(key);
+    if (found == manifest.end()) return missing;
+    return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+// A file dialog answers nothing, or an empty name, when it is cancelled.
+bool chosen(const std::optional<std::string>& file) {
+    return file && !file->empty();
+}
+
+}  // namespace
 
 BackupPage::BackupPage(tk::Interp& interp, const std::string& parent, const Database& database,
                        PageHost& app)
-    : BasePage(interp, parent, database, app) {
+    : BasePage(interp, parent, database, app), backups_(database) {
     title_block("Архивиране и възстановяване",
                 "Защитете локалната база и създайте преносимо копие на приложението");
+    build_information_card();
+    build_actions();
+    build_reset_card();
+    build_checks_card();
+}
+
+void BackupPage::build_information_card() {
+    const std::string card = path() + ".info";
+    interp.call({"ttk::frame", card, "-style", "Card.TFrame", "-padding", 18});
+    interp.call({"pack", card, "-fill", "x", "-pady", Obj::list({0, 14})});
+
+    // The database's place does not change while the program runs: written once.
+    interp.call({"ttk::label", card + ".database_caption", "-text", "Работна база", "-style",
+                 "CardLabel.TLabel"});
+    interp.call({"pack", card + ".database_caption", "-anchor", "w"});
+    interp.call({"ttk::label", database_path_label(), "-text", fs::absolute(database.path).string(),
+                 "-style", "Surface.TLabel", "-wraplength", 900});
+    interp.call({"pack", database_path_label(), "-anchor", "w", "-pady", Obj::list({4, 10})});
+
+    interp.call({"ttk::label", card + ".backups_caption", "-text", "Автоматични архиви", "-style",
+                 "CardLabel.TLabel"});
+    interp.call({"pack", card + ".backups_caption", "-anchor", "w"});
+    interp.call({"ttk::label", backups_path_label(), "-text",
+                 fs::absolute(backups_.automatic_backup_directory()).string(), "-style",
+                 "Surface.TLabel", "-wraplength", 900});
+    interp.call({"pack", backups_path_label(), "-anchor", "w", "-pady", Obj::list({4, 0})});
+}
+
+void BackupPage::build_actions() {
+    const std::string row = path() + ".actions";
+    interp.call({"ttk::frame", row});
+    interp.call({"pack", row, "-fill", "x", "-pady", Obj::list({0, 14})});
+    interp.call({"ttk::button", backup_button(), "-text", "Създай архив", "-style",
+                 "Accent.TButton", "-command",
+                 interp.command_for(backup_button(), [this] { _backup(); })});
+    interp.call({"ttk::button", restore_button(), "-text", "Възстанови архив", "-style",
+                 "Secondary.TButton", "-command",
+                 interp.command_for(restore_button(), [this] { _restore(); })});
+    interp.call({"ttk::button", portable_button(), "-text", "Създай преносим ZIP", "-style",
+                 "Secondary.TButton", "-command",
+                 interp.command_for(portable_button(), [this] { _portable(); })});
+    interp.call({"pack", backup_button(), "-side", "left"});
+    interp.call({"pack", restore_button(), "-side", "left", "-padx", Obj::list({8, 0})});
+    interp.call({"pack", portable_button(), "-side", "left", "-padx", Obj::list({8, 0})});
+}
+
+void BackupPage::build_reset_card() {
+    const std::string card = path() + ".reset";
+    interp.call({"ttk::frame", card, "-style", "DangerCard.TFrame", "-padding", 14});
+    interp.call({"pack", card, "-fill", "x", "-pady", Obj::list({0, 14})});
+
+    // Packed before the text, so the text's expansion cannot push it out.
+    interp.call({"ttk::button", reset_button(), "-text", "Нулирай базата", "-style",
+                 "Danger.TButton", "-command",
+                 interp.command_for(reset_button(), [this] { _reset(); })});
+    interp.call({"pack", reset_button(), "-side", "right", "-padx", Obj::list({14, 0})});
+
+    const std::string text = card + ".text";
+    interp.call({"ttk::frame", text, "-style", "DangerCard.TFrame"});
+    interp.call({"pack", text, "-side", "left", "-fill", "x", "-expand", 1});
+    interp.call(
+        {"ttk::label", text + ".title", "-text", "Нова база", "-style", "DangerCardTitle.TLabel"});
+    interp.call({"pack", text + ".title", "-anchor", "w"});
+    interp.call({"ttk::label", text + ".detail", "-text",
+                 "Изчиства оперативните данни след автоматичен защитен архив.", "-style",
+                 "DangerCard.TLabel"});
+    interp.call({"pack", text + ".detail", "-anchor", "w", "-pady", Obj::list({3, 0})});
+}
+
+void BackupPage::build_checks_card() {
+    const std::string card = path() + ".checks";
+    interp.call({"ttk::frame", card, "-style", "Card.TFrame", "-padding", 16});
+    interp.call({"pack", card, "-fill", "both", "-expand", 1});
+    interp.call({"ttk::label", card + ".caption", "-text", "Проверки на данните", "-style",
+                 "Surface.TLabel", "-font", arial_bold(11)});
+    interp.call({"pack", card + ".caption", "-anchor", "w", "-pady", Obj::list({0, 8})});
+    tree_ = make_tree(interp, card,
+                      {
+                          {"check", "Проверка", 260, "w"},
+                          {"status", "Статус", 100, "center"},
+                          {"detail", "Детайл", 260, "w"},
+                      },
+                      7);
+    rows_ = std::make_unique<TreeRows>(interp, tree_);
+}
+
+void BackupPage::refresh() {
+    const std::vector<HealthCheck> checks = database.health_checks();
+    std::vector<TableRow> rows;
+    rows.reserve(checks.size());
+    for (std::size_t index = 0; index < checks.size(); ++index) {
+        const HealthCheck& check = checks[index];
+        rows.push_back({std::to_string(index),
+                        {check.name, check.ok ? "OK" : "ПРОБЛЕМ", check.detail},
+                        check.ok ? "paid" : "overdue"});
+    }
+    rows_->show(rows);
+}
+
+void BackupPage::_backup() {
+    const std::optional<std::string> file = tk::prompts().save_file(
+        path(), {.title = "Създай архив",
+                 .default_extension = ARCHIVE_EXTENSION,
+                 .file_types = {ARCHIVE_FILES},
+                 .initial_file = "Veltrano-" + platform::local_date_compact() + ARCHIVE_EXTENSION});
+    if (!chosen(file)) return;
+    reporting_failures(path(), "Грешка при архивиране", "", [&] {
+        const fs::path written = backups_.create_backup(*file);
+        tk::prompts().information(path(), "Архивът е създаден",
+                                  "Архивът е записан в:\n" + written.string());
+    });
+}
+
+std::string BackupPage::restore_question(const BackupManifest& manifest) {
+    return "Архив от " + manifest_text_of(manifest, "created_at", "неизвестна дата") +
+           "\nВалута: " + manifest_text_of(manifest, "base_currency", "—") +
+           "\n\nТекущите данни ще бъдат заменени след автоматично резервно копие. "
+           "Продължаваме ли?";
+}
+
+void BackupPage::_restore() {
+    const std::optional<std::string> file =
+        tk::prompts().open_file(path(), {.title = "Избери архив",
+                                         .default_extension = "",
+                                         .file_types = {ARCHIVE_FILES, {"Всички файлове", "*.*"}},
+                                         .initial_file = ""});
+    if (!chosen(file)) return;
+    reporting_failures(path(), "Архивът не може да бъде възстановен", "", [&] {
+        const BackupManifest manifest = backups_.inspect_backup(*file);
+        if (!tk::prompts().ask_yes_no(path(), "Възстановяване", restore_question(manifest))) {
+            return;
+        }
+        backups_.restore_backup(*file);
+        // The restored data may carry another base currency than the pages show.
+        app.handle_database_restore();
+        tk::prompts().information(path(), "Готово", "Данните са възстановени успешно.");
+    });
+}
+
+void BackupPage::_portable() {
+    const std::optional<std::string> file = tk::prompts().save_file(
+        path(), {.title = "Преносим пакет",
+                 .default_extension = ".zip",
+                 .file_types = {{"ZIP архив", "*.zip"}},
+                 .initial_file = "Veltrano-преносим-" + platform::local_date_compact() + ".zip"});
+    if (!chosen(file)) return;
+    reporting_failures(path(), "Грешка", "", [&] {
+        const fs::path written = backups_.create_portable_archive(*file);
+        tk::prompts().information(
+            path(), "Преносимият пакет е създаден",
+            "Разархивирайте целия ZIP преди стартиране.\n\n" + written.string());
+    });
+}
+
+void BackupPage::_reset() {
+    std::optional<ResetOptions> options;
+    {
+        ResetDatabaseDialog dialog(interp, path(), database);
+        options = dialog.show();
+    }
+    if (!options) return;
+    // The page is no longer shown once the reset is done: the message goes to
+    // the main window.
+    const std::string main_window = interp.text({"winfo", "toplevel", path()});
+    reporting_failures(path(), "Базата не беше нулирана", "Операцията е прекратена.\n\n", [&] {
+        // The old data is archived first and outside the reset's transaction:
+        // a failed archive stops the reset before anything is deleted.
+        const fs::path safety = backups_.create_backup(
+            backups_.automatic_backup_directory() /
+            ("преди-нова-база-" + platform::local_datetime_compact() + ARCHIVE_EXTENSION));
+        database.reset_database(*options);
+        app.handle_database_reset();
+        tk::prompts().information(main_window, "Новата база е готова",
+                                  "Оперативните данни са нулирани.\n\nЗащитният архив на старата "
+                                  "база е записан в:\n" +
+                                      safety.string());
+    });
 }
 
 }  // namespace krestal

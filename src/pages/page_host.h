@@ -11,6 +11,9 @@ class PageHost {
     virtual void refresh_all() = 0;
     // Called by the backup page after the database has been reset.
     virtual void handle_database_reset() = 0;
+    // Called by the backup page after a restore: the restored data may carry
+    // another base currency, which every page and the sidebar must show.
+    virtual void handle_database_restore() = 0;
 };
 
 }  // namespace krestal

@@ -28,6 +28,7 @@ constexpr const char* HOSTILE = "[exec touch /tmp/krestal-dashboard-pwned] $env(
 struct NoHost : PageHost {
     void refresh_all() override {}
     void handle_database_reset() override {}
+    void handle_database_restore() override {}
 };
 
 struct Row {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/brand_images.h"
+#include "backup/backup_service.h"
+#include "pages/backup_page.h"
 #include "pages/dashboard_page.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
@@ -268,6 +270,74 @@ TEST_F(MainWindow, DatabaseResetBringsTheNewCurrencyAndTheMasterDataPage) {
     // A plain refresh leaves the caption alone.
     app->refresh_all();
     EXPECT_EQ(app->currency_text(), "VELTRANO  ·  USD");
+}
+
+TEST_F(MainWindow, ResetFromTheBackupPageLandsOnMasterDataWithPassingChecks) {
+    data.db().save_account("Банка", ACCOUNT_BANK);
+    open();
+    app->show_page("backup");
+    auto* backup = dynamic_cast<BackupPage*>(app->page("backup"));
+    ASSERT_NE(backup, nullptr);
+    when_dialog_opens(interp, [&](const std::string& dialog) {
+        interp.call({find_widget(interp, dialog, "TCombobox"), "set", "USD — Щатски долар"});
+        interp.call({find_widget(interp, dialog, "TEntry"), "insert", 0, "нова база"});
+        interp.call({find_widget(interp, dialog, "TButton", "Създай нова база"), "invoke"});
+        // A button that did not close the dialog fails the test instead of hanging it.
+        if (interp.exists(dialog)) interp.call({"destroy", dialog});
+    });
+    interp.call({backup->reset_button(), "invoke"});
+
+    std::vector<std::string> safety_archives;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data.folder() / "Backups")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("преди-нова-база-") && name.ends_with(".krestalbackup")) {
+            safety_archives.push_back(name);
+        }
+    }
+    EXPECT_EQ(safety_archives.size(), 1u);
+    EXPECT_TRUE(data.db().list_accounts().empty());
+    EXPECT_EQ(app->current_page(), "master");
+    EXPECT_EQ(visible_page(), "master");
+    EXPECT_EQ(app->currency_text(), "VELTRANO  ·  USD");
+    EXPECT_EQ(app->status_text(), "Новата база е готова · добавете сметки и начални салда");
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].parent, ".");
+    EXPECT_EQ(prompts->asked[0].title, "Новата база е готова");
+
+    app->show_page("backup");
+    const std::vector<std::string> checks = words(interp, {backup->tree(), "children", ""});
+    EXPECT_EQ(checks.size(), 3u);
+    for (const std::string& id : checks) {
+        EXPECT_EQ(words(interp, {backup->tree(), "item", id, "-values"}).at(1), "OK") << id;
+    }
+}
+
+// The restored data brings its own base currency: amounts must not be shown
+// with the code of the data they replaced.
+TEST_F(MainWindow, RestoreOfAnArchiveInAnotherCurrencyShowsItsCodeEverywhere) {
+    testing::TestDatabase other("USD");
+    const fs::path archive = BackupService(other.db()).create_backup(other.folder() / "usd");
+    data.db().save_account("Банка", ACCOUNT_BANK);
+    open();
+    app->show_page("backup");
+    auto* backup = dynamic_cast<BackupPage*>(app->page("backup"));
+    ASSERT_NE(backup, nullptr);
+    prompts->text_answers.push_back(archive.string());
+    prompts->yes_no_answers.push_back(true);
+    interp.call({backup->restore_button(), "invoke"});
+
+    ASSERT_FALSE(prompts->asked.empty());
+    EXPECT_EQ(prompts->asked.back().title, "Готово");
+    EXPECT_TRUE(data.db().list_accounts().empty());
+    EXPECT_EQ(app->currency_text(), "VELTRANO  ·  USD");
+    for (const std::string& key : PAGE_KEYS) EXPECT_EQ(app->page(key)->currency, "USD") << key;
+    EXPECT_EQ(app->current_page(), "backup");
+    EXPECT_EQ(app->status_text(), "Данните са актуални");
+
+    app->show_page("dashboard");
+    auto* dashboard = dynamic_cast<DashboardPage*>(app->page("dashboard"));
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->card_value("balance"), "0,00 USD");
 }
 
 struct FirstRunCase {

@@ -31,6 +31,7 @@ struct OnePageHost : PageHost {
         if (reload) reload();
     }
     void handle_database_reset() override {}
+    void handle_database_restore() override {}
 };
 
 struct Row {

@@ -29,6 +29,7 @@ constexpr const char* HOSTILE = "[exec touch /tmp/krestal-pages-pwned] $env(HOME
 struct NoHost : PageHost {
     void refresh_all() override {}
     void handle_database_reset() override {}
+    void handle_database_restore() override {}
 };
 
 // A page that lets the test build title blocks.

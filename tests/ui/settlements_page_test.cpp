@@ -42,6 +42,7 @@ struct RefreshingHost : PageHost {
         if (page != nullptr) page->refresh();
     }
     void handle_database_reset() override {}
+    void handle_database_restore() override {}
 };
 
 // Scripted prompts that also keep the initial text of each one-line prompt.

@@ -1,0 +1,158 @@
+#include "dialogs/reset_database_dialog.h"
+
+#include "utils/text.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+namespace {
+
+using tk::Obj;
+
+constexpr const char* PHRASE = "НОВА БАЗА";
+constexpr const char* TICKED = "1";
+constexpr const char* DEFAULT_CURRENCY = "EUR";
+
+bool ticked(const tk::Var& mark) {
+    return mark.get() == TICKED;
+}
+
+}  // namespace
+
+ResetDatabaseDialog::ResetDatabaseDialog(tk::Interp& interp, const std::string& parent,
+                                         const Database& database)
+    : interp(interp),
+      database(database),
+      window_(interp, parent, "Нова база", 610, 540),
+      currency_(std::make_unique<tk::Var>(interp)),
+      keep_categories_(std::make_unique<tk::Var>(interp, TICKED)),
+      keep_counterparties_(std::make_unique<tk::Var>(interp, TICKED)),
+      confirmation_(std::make_unique<tk::Var>(interp)) {
+    for (const Currency& currency : database.list_currencies()) {
+        currency_map_.emplace_back(currency.code + " — " + currency.name, currency.code);
+    }
+    currency_->set(preselected_label());
+    build();
+    confirmation_->on_change([this] { _update_button(); });
+    interp.call({"focus", confirmation_entry()});
+}
+
+ResetDatabaseDialog::~ResetDatabaseDialog() {
+    try {
+        // The widgets show this object's variables, which go before the window would.
+        close();
+    } catch (...) {
+        // A destructor never throws; the window goes with the interpreter anyway.
+    }
+}
+
+std::string ResetDatabaseDialog::preselected_label() const {
+    const std::optional<Currency> base = database.base_currency();
+    const std::string wanted = base ? base->code : DEFAULT_CURRENCY;
+    for (const auto& [label, code] : currency_map_) {
+        if (code == wanted) return label;
+    }
+    return currency_map_.empty() ? std::string() : currency_map_.front().first;
+}
+
+void ResetDatabaseDialog::build() {
+    interp.call({"ttk::frame", body(), "-padding", 28});
+    interp.call({"pack", body(), "-fill", "both", "-expand", 1});
+    interp.call({"ttk::label", body() + ".title", "-text", "Започване с нова база", "-style",
+                 "Title.TLabel"});
+    interp.call({"pack", body() + ".title", "-anchor", "w"});
+    interp.call({"ttk::label", body() + ".intro", "-text",
+                 "Всички документи, плащания, постъпления, сметки и движения ще бъдат "
+                 "премахнати. Преди нулирането автоматично ще бъде създаден защитен архив.",
+                 "-style", "Subtitle.TLabel", "-wraplength", 540, "-justify", "left"});
+    interp.call({"pack", body() + ".intro", "-anchor", "w", "-pady", Obj::list({8, 22})});
+
+    build_panel();
+
+    interp.call({"ttk::label", body() + ".prompt", "-text",
+                 "За потвърждение въведете НОВА БАЗА:", "-foreground", color("danger")});
+    interp.call({"pack", body() + ".prompt", "-anchor", "w", "-pady", Obj::list({20, 6})});
+    interp.call({"ttk::entry", confirmation_entry(), "-textvariable", confirmation_->name()});
+    interp.call({"pack", confirmation_entry(), "-fill", "x"});
+
+    build_buttons();
+}
+
+void ResetDatabaseDialog::build_panel() {
+    const std::string panel = body() + ".panel";
+    interp.call({"ttk::frame", panel, "-style", "Surface.TFrame", "-padding", 18});
+    interp.call({"pack", panel, "-fill", "x"});
+    interp.call({"ttk::label", panel + ".label", "-text", "Основна валута за новата база", "-style",
+                 "Surface.TLabel"});
+    interp.call({"pack", panel + ".label", "-anchor", "w"});
+
+    std::vector<Obj> labels;
+    for (const auto& [label, code] : currency_map_) labels.emplace_back(label);
+    interp.call({"ttk::combobox", combo(), "-textvariable", currency_->name(), "-values",
+                 Obj::list(labels), "-state", "readonly", "-width", 38});
+    interp.call({"pack", combo(), "-fill", "x", "-pady", Obj::list({6, 16})});
+
+    struct Mark {
+        std::string button;
+        const char* text;
+        const tk::Var* variable;
+    };
+    const Mark marks[] = {
+        {categories_button(), "Запази категориите", keep_categories_.get()},
+        {counterparties_button(), "Запази контрагентите", keep_counterparties_.get()},
+    };
+    for (const Mark& mark : marks) {
+        interp.call({"ttk::checkbutton", mark.button, "-text", mark.text, "-style",
+                     "Surface.TCheckbutton", "-variable", mark.variable->name(), "-onvalue", TICKED,
+                     "-offvalue", "0"});
+        interp.call({"pack", mark.button, "-anchor", "w", "-pady", 3});
+    }
+}
+
+void ResetDatabaseDialog::build_buttons() {
+    const std::string buttons = body() + ".buttons";
+    interp.call({"ttk::frame", buttons});
+    interp.call({"pack", buttons, "-fill", "x", "-pady", Obj::list({22, 0})});
+    interp.call({"ttk::button", cancel_button(), "-text", "Отказ", "-style", "Secondary.TButton",
+                 "-command", interp.command_for(path(), [this] { close(); })});
+    interp.call({"ttk::button", reset_button(), "-text", "Създай нова база", "-style",
+                 "Danger.TButton", "-command", interp.command_for(path(), [this] { _accept(); })});
+    interp.call({"pack", cancel_button(), "-side", "right"});
+    interp.call({"pack", reset_button(), "-side", "right", "-padx", Obj::list({0, 8})});
+    interp.call({reset_button(), "state", "disabled"});
+}
+
+bool ResetDatabaseDialog::phrase_typed() {
+    // Tcl knows the Unicode case mapping, Cyrillic included.
+    return interp.text({"string", "toupper", trimmed(confirmation_->get())}) == PHRASE;
+}
+
+void ResetDatabaseDialog::_update_button() {
+    if (!exists()) return;
+    interp.call({reset_button(), "state", phrase_typed() ? "!disabled" : "disabled"});
+}
+
+void ResetDatabaseDialog::_accept() {
+    // Only the typed phrase lets the data go, whatever runs this handler.
+    if (!phrase_typed()) return;
+    const std::string chosen = currency_->get();
+    for (const auto& [label, code] : currency_map_) {
+        if (label != chosen) continue;
+        result_ = ResetOptions{.base_currency_code = code,
+                               .keep_categories = ticked(*keep_categories_),
+                               .keep_counterparties = ticked(*keep_counterparties_)};
+        window_.result = true;
+        close();
+        return;
+    }
+}
+
+std::optional<ResetOptions> ResetDatabaseDialog::show() {
+    window_.show();
+    return result_;
+}
+
+void ResetDatabaseDialog::close() {
+    if (exists()) interp.call({"destroy", path()});
+}
+
+}  // namespace krestal

@@ -1,0 +1,480 @@
+#include "pages/backup_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "backup/backup_service.h"
+#include "backup/zip_archive.h"
+#include "platform/temporary_folder.h"
+#include "support/scripted_prompts.h"
+#include "support/test_database.h"
+#include "tk/interp.h"
+#include "utils/codes.h"
+#include "utils/dates.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Asked;
+using testing::ScriptedPromptsScope;
+using testing::TestDatabase;
+using tk::Obj;
+
+const std::string RESTORE_FAILED = "Архивът не може да бъде възстановен";
+const std::string QUESTION_TAIL =
+    "\n\nТекущите данни ще бъдат заменени след автоматично резервно копие. Продължаваме ли?";
+
+// Reloads what the main window would reload (this page, the one on top) and
+// counts what the page asked of it.
+struct RecordingHost : PageHost {
+    std::function<void()> reload;
+    int refreshes = 0;
+    int resets = 0;
+    int restores = 0;
+    void refresh_all() override {
+        ++refreshes;
+        if (reload) reload();
+    }
+    void handle_database_reset() override {
+        ++resets;
+        if (reload) reload();
+    }
+    void handle_database_restore() override {
+        ++restores;
+        if (reload) reload();
+    }
+};
+
+struct Row {
+    std::string id;
+    std::vector<std::string> values;
+    std::string tags;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    out << row.id << " {";
+    for (const std::string& value : row.values) out << value << " | ";
+    return out << "tags: " << row.tags << "}";
+}
+
+std::string compact_today() {
+    const std::string today = today_iso();
+    return today.substr(0, 4) + today.substr(5, 2) + today.substr(8, 2);
+}
+
+std::string file_bytes(const fs::path& file) {
+    std::ifstream input(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(input), {});
+}
+
+class BackupPageTest : public ::testing::Test {
+  protected:
+    BackupPageTest() : scratch("veltrano-backup-page-") {
+        configure_styles(interp);
+        interp.call({"wm", "geometry", ".", "1190x880"});
+        db().save_account("Банка", ACCOUNT_BANK);
+    }
+
+    BackupPage& page() {
+        if (!page_) {
+            page_ = std::make_unique<BackupPage>(interp, ".", db(), host);
+            interp.call({"pack", page_->path(), "-fill", "both", "-expand", 1});
+            host.reload = [this] { page_->refresh(); };
+        }
+        return *page_;
+    }
+
+    Database& db() { return database.db(); }
+
+    std::vector<std::string> list(const Obj& value) {
+        std::vector<std::string> texts;
+        for (const Obj& element : value.elements()) texts.push_back(element.str());
+        return texts;
+    }
+
+    std::vector<Row> rows() {
+        std::vector<Row> result;
+        for (const std::string& id : list(interp.call({page().tree(), "children", ""}))) {
+            result.push_back({id, list(interp.call({page().tree(), "item", id, "-values"})),
+                              interp.text({page().tree(), "item", id, "-tags"})});
+        }
+        return result;
+    }
+
+    std::vector<std::string> account_names() {
+        std::vector<std::string> names;
+        for (const AccountView& account : db().list_accounts()) names.push_back(account.name);
+        return names;
+    }
+
+    // The names in the automatic backup folder that match a pattern.
+    std::vector<std::string> backups_matching(const std::string& pattern) {
+        std::vector<std::string> names;
+        const fs::path folder = database.folder() / "Backups";
+        if (!fs::exists(folder)) return names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (std::regex_match(name, std::regex(pattern))) names.push_back(name);
+        }
+        return names;
+    }
+
+    // An archive made of the given entries, written as the program writes them.
+    fs::path archive_of(const std::string& name,
+                        const std::vector<std::pair<std::string, std::string>>& entries) {
+        const fs::path file = scratch.path() / name;
+        ZipWriter archive(file);
+        for (const auto& [entry, text] : entries) archive.add_text(entry, text);
+        archive.close();
+        return file;
+    }
+
+    // A snapshot of the working data and a manifest holding only the keys that
+    // an inspection needs, whose database is `database_bytes` when given.
+    fs::path archive_with_bare_manifest(const std::string& name,
+                                        std::optional<std::string> database_bytes = {}) {
+        if (!database_bytes) database_bytes = file_bytes(db().backup_to(scratch.path() / "s.db"));
+        const fs::path bytes_file = scratch.path() / "bytes.db";
+        std::ofstream(bytes_file, std::ios::binary) << *database_bytes;
+        BackupManifest manifest;
+        manifest["format"] = "KrestalBackup";
+        manifest["database_sha256"] = BackupService::_sha256(bytes_file);
+        return archive_of(
+            name, {{"krestal.db", *database_bytes}, {"manifest.json", manifest_text(manifest)}});
+    }
+
+    // Runs `action` on the reset dialog once it is open, which is while the
+    // page waits for it to close.
+    void when_dialog_opens(std::function<void(const std::string&)> action) {
+        interp.after(20, [this, action] {
+            for (const std::string& child :
+                 list(interp.call({"winfo", "children", page().path()}))) {
+                if (interp.text({"winfo", "class", child}) == "Toplevel") {
+                    action(child);
+                    return;
+                }
+            }
+            when_dialog_opens(action);
+        });
+    }
+
+    // The first descendant of a Tk class whose -text is `text` (any text when empty).
+    std::string find_widget(const std::string& parent, const std::string& widget_class,
+                            const std::string& text = "") {
+        for (const std::string& child : list(interp.call({"winfo", "children", parent}))) {
+            if (interp.text({"winfo", "class", child}) == widget_class &&
+                (text.empty() || interp.text({child, "cget", "-text"}) == text)) {
+                return child;
+            }
+            std::string found = find_widget(child, widget_class, text);
+            if (!found.empty()) return found;
+        }
+        return "";
+    }
+
+    // Answers the reset dialog as a person would: currency, phrase, button.
+    void confirm_reset_with(const std::string& currency_label) {
+        when_dialog_opens([this, currency_label](const std::string& dialog) {
+            interp.call({find_widget(dialog, "TCombobox"), "set", currency_label});
+            interp.call({find_widget(dialog, "TEntry"), "insert", 0, "нова база"});
+            interp.call({find_widget(dialog, "TButton", "Създай нова база"), "invoke"});
+            // A button that did not close the dialog fails the test instead of hanging it.
+            if (interp.exists(dialog)) interp.call({"destroy", dialog});
+        });
+    }
+
+    TestDatabase database;
+    tk::Interp interp;
+    ScriptedPromptsScope prompts;
+    RecordingHost host;
+    platform::TemporaryFolder scratch;
+    std::unique_ptr<BackupPage> page_;
+};
+
+TEST_F(BackupPageTest, InformationCardShowsWhereTheDataAndTheArchivesLie) {
+    EXPECT_EQ(interp.text({page().database_path_label(), "cget", "-text"}),
+              (database.folder() / "test.db").string());
+    EXPECT_EQ(interp.text({page().backups_path_label(), "cget", "-text"}),
+              (database.folder() / "Backups").string());
+    EXPECT_FALSE(fs::exists(database.folder() / "Backups")) << "showing the folder creates none";
+}
+
+TEST_F(BackupPageTest, ChecksTableShowsEachCheckGreenWhenItPassesAndRedWhenItFails) {
+    page().refresh();
+    EXPECT_EQ(rows(), (std::vector<Row>{
+                          {"0", {"Цялост на базата", "OK", "без грешки"}, "paid"},
+                          {"1", {"Няма надплатени позиции", "OK", "0"}, "paid"},
+                          {"2", {"Балансирани трансфери", "OK", "0"}, "paid"},
+                      }));
+
+    // A transfer with one leg only.
+    database.exec(
+        "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
+        "transaction_type, amount_minor, currency_id, base_amount_minor, transfer_group) "
+        "VALUES ('2025-01-10', 1, 2, 3, 5000, 1, 5000, 'one-leg')");
+    page().refresh();
+    EXPECT_EQ(rows(), (std::vector<Row>{
+                          {"0", {"Цялост на базата", "OK", "без грешки"}, "paid"},
+                          {"1", {"Няма надплатени позиции", "OK", "0"}, "paid"},
+                          {"2", {"Балансирани трансфери", "ПРОБЛЕМ", "1"}, "overdue"},
+                      }));
+    EXPECT_EQ(interp.text({page().tree(), "tag", "configure", "overdue", "-foreground"}),
+              color("danger"));
+    EXPECT_EQ(interp.text({page().tree(), "tag", "configure", "paid", "-foreground"}),
+              color("success"));
+}
+
+TEST_F(BackupPageTest, BackupThenRestoreThroughThePageBringsBackTheArchivedData) {
+    prompts->text_answers.push_back((scratch.path() / "archive").string());
+    interp.call({page().backup_button(), "invoke"});
+    const fs::path archive = scratch.path() / "archive.krestalbackup";
+    ASSERT_TRUE(fs::exists(archive));
+    ASSERT_EQ(prompts->asked.size(), 2u);
+    EXPECT_EQ(prompts->asked[0].kind, "save_file");
+    EXPECT_EQ(prompts->asked[0].parent, page().path());
+    EXPECT_EQ(prompts->asked[0].title, "Създай архив");
+    EXPECT_EQ(prompts->asked[0].message, "Veltrano-" + compact_today() + ".krestalbackup");
+    EXPECT_EQ(prompts->asked[1].kind, "information");
+    EXPECT_EQ(prompts->asked[1].title, "Архивът е създаден");
+    EXPECT_EQ(prompts->asked[1].message, "Архивът е записан в:\n" + archive.string());
+
+    db().save_account("Каса", ACCOUNT_CASH);
+    prompts->asked.clear();
+    prompts->text_answers.push_back(archive.string());
+    prompts->yes_no_answers.push_back(true);
+    interp.call({page().restore_button(), "invoke"});
+
+    const std::string created_at =
+        BackupService(db()).inspect_backup(archive)["created_at"].get<std::string>();
+    ASSERT_EQ(prompts->asked.size(), 3u);
+    EXPECT_EQ(prompts->asked[0].kind, "open_file");
+    EXPECT_EQ(prompts->asked[0].title, "Избери архив");
+    EXPECT_EQ(prompts->asked[1].kind, "yes_no");
+    EXPECT_EQ(prompts->asked[1].title, "Възстановяване");
+    EXPECT_EQ(prompts->asked[1].message,
+              "Архив от " + created_at + "\nВалута: EUR" + QUESTION_TAIL);
+    EXPECT_EQ(prompts->asked[2].kind, "information");
+    EXPECT_EQ(prompts->asked[2].title, "Готово");
+    EXPECT_EQ(prompts->asked[2].message, "Данните са възстановени успешно.");
+
+    EXPECT_EQ(account_names(), std::vector<std::string>{"Банка"});
+    EXPECT_EQ(backups_matching(R"(before-restore-\d{8}-\d{6}\.db)").size(), 1u);
+    EXPECT_EQ(host.restores, 1);
+}
+
+TEST_F(BackupPageTest, AnsweringNoToTheRestoreQuestionChangesNothing) {
+    const fs::path archive = BackupService(db()).create_backup(scratch.path() / "a");
+    db().save_account("Каса", ACCOUNT_CASH);
+    prompts->text_answers.push_back(archive.string());
+    prompts->yes_no_answers.push_back(false);
+    interp.call({page().restore_button(), "invoke"});
+
+    ASSERT_EQ(prompts->asked.size(), 2u);
+    EXPECT_EQ(prompts->asked[1].kind, "yes_no");
+    EXPECT_EQ(account_names(), (std::vector<std::string>{"Банка", "Каса"}));
+    EXPECT_TRUE(backups_matching("before-restore-.*").empty());
+    EXPECT_EQ(host.restores, 0);
+}
+
+TEST_F(BackupPageTest, ManifestWithoutDateAndCurrencyIsAnnouncedWithPlaceholders) {
+    prompts->text_answers.push_back(archive_with_bare_manifest("bare.krestalbackup").string());
+    interp.call({page().restore_button(), "invoke"});
+    ASSERT_EQ(prompts->asked.size(), 2u);
+    EXPECT_EQ(prompts->asked[1].kind, "yes_no");
+    EXPECT_EQ(prompts->asked[1].message, "Архив от неизвестна дата\nВалута: —" + QUESTION_TAIL);
+}
+
+TEST_F(BackupPageTest, ArchivesThatFailInspectionAreReportedBeforeAnyQuestion) {
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make;
+        std::string message;  // empty: the reader's own text, whatever it says
+    };
+    const Case cases[] = {
+        {"not an archive",
+         [&] {
+             const fs::path file = scratch.path() / "notes.krestalbackup";
+             std::ofstream(file) << "just some text";
+             return file;
+         },
+         ""},
+        {"no such file", [&] { return scratch.path() / "absent.krestalbackup"; }, ""},
+        {"manifest only",
+         [&] {
+             return archive_of("manifest-only.krestalbackup", {{"manifest.json", "{}"}});
+         },
+         "Архивът не е валиден архив на приложението."},
+        {"checksum differs",
+         [&] {
+             BackupManifest manifest;
+             manifest["format"] = "KrestalBackup";
+             manifest["database_sha256"] = std::string(64, '0');
+             return archive_of(
+                 "damaged.krestalbackup",
+                 {{"krestal.db", "SQLite format 3"}, {"manifest.json", manifest_text(manifest)}});
+         },
+         "Архивът е повреден — контролната сума не съвпада."},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        prompts->asked.clear();
+        prompts->text_answers.push_back(item.make().string());
+        prompts->yes_no_answers.push_back(true);
+        interp.call({page().restore_button(), "invoke"});
+
+        ASSERT_EQ(prompts->asked.size(), 2u);
+        EXPECT_EQ(prompts->asked[1].kind, "error");
+        EXPECT_EQ(prompts->asked[1].parent, page().path());
+        EXPECT_EQ(prompts->asked[1].title, RESTORE_FAILED);
+        if (item.message.empty()) {
+            EXPECT_FALSE(prompts->asked[1].message.empty());
+        } else {
+            EXPECT_EQ(prompts->asked[1].message, item.message);
+        }
+        prompts->yes_no_answers.clear();
+    }
+    EXPECT_EQ(account_names(), std::vector<std::string>{"Банка"});
+    EXPECT_TRUE(backups_matching("before-restore-.*").empty());
+    EXPECT_EQ(host.restores, 0);
+}
+
+TEST_F(BackupPageTest, AnArchiveWhoseDatabaseCannotServeIsRefusedAndTheDataStays) {
+    prompts->text_answers.push_back(
+        archive_with_bare_manifest("garbage.krestalbackup", std::string(4096, 'x')).string());
+    prompts->yes_no_answers.push_back(true);
+    interp.call({page().restore_button(), "invoke"});
+
+    ASSERT_EQ(prompts->asked.size(), 3u);
+    EXPECT_EQ(prompts->asked[2].kind, "error");
+    EXPECT_EQ(prompts->asked[2].title, RESTORE_FAILED);
+    EXPECT_EQ(prompts->asked[2].message, "Базата в архива е повредена.");
+    EXPECT_EQ(account_names(), std::vector<std::string>{"Банка"});
+    EXPECT_EQ(host.restores, 0);
+}
+
+TEST_F(BackupPageTest, PortablePackageFromASourceBuildShowsWhyNot) {
+    prompts->text_answers.push_back((scratch.path() / "package").string());
+    interp.call({page().portable_button(), "invoke"});
+
+    ASSERT_EQ(prompts->asked.size(), 2u);
+    EXPECT_EQ(prompts->asked[0].kind, "save_file");
+    EXPECT_EQ(prompts->asked[0].title, "Преносим пакет");
+    EXPECT_EQ(prompts->asked[0].message, "Veltrano-преносим-" + compact_today() + ".zip");
+    EXPECT_EQ(prompts->asked[1].kind, "error");
+    EXPECT_EQ(prompts->asked[1].parent, page().path());
+    EXPECT_EQ(prompts->asked[1].title, "Грешка");
+    EXPECT_EQ(prompts->asked[1].message,
+              "Преносим пакет може да се създаде от компилираното приложение.");
+    EXPECT_FALSE(fs::exists(scratch.path() / "package.zip"));
+}
+
+TEST_F(BackupPageTest, BackupThatCannotBeWrittenShowsTheError) {
+    std::ofstream(scratch.path() / "plain-file") << "not a folder";
+    prompts->text_answers.push_back((scratch.path() / "plain-file" / "archive").string());
+    interp.call({page().backup_button(), "invoke"});
+
+    ASSERT_EQ(prompts->asked.size(), 2u);
+    EXPECT_EQ(prompts->asked[1].kind, "error");
+    EXPECT_EQ(prompts->asked[1].title, "Грешка при архивиране");
+    EXPECT_FALSE(prompts->asked[1].message.empty());
+}
+
+TEST_F(BackupPageTest, CancelledFileDialogsEndTheActionsSilently) {
+    for (const std::string& button :
+         {page().backup_button(), page().restore_button(), page().portable_button()}) {
+        SCOPED_TRACE(button);
+        prompts->asked.clear();
+        prompts->text_answers.push_back(std::nullopt);
+        interp.call({button, "invoke"});
+        EXPECT_EQ(prompts->asked.size(), 1u);
+    }
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
+    EXPECT_FALSE(fs::exists(database.folder() / "Backups"));
+}
+
+TEST_F(BackupPageTest, ResetArchivesTheOldDataFirstThenStartsANewDatabase) {
+    db().save_category("Наем", ITEM_EXPENSE);
+    confirm_reset_with("USD — Щатски долар");
+    interp.call({page().reset_button(), "invoke"});
+
+    const std::vector<std::string> safety =
+        backups_matching(R"(преди-нова-база-\d{8}-\d{6}\.krestalbackup)");
+    ASSERT_EQ(safety.size(), 1u);
+    const fs::path safety_file = database.folder() / "Backups" / safety[0];
+    // The archive holds the data as it was before the reset.
+    TestDatabase old_data;
+    BackupService(old_data.db()).restore_backup(safety_file);
+    ASSERT_EQ(old_data.db().list_accounts().size(), 1u);
+    EXPECT_EQ(old_data.db().list_accounts()[0].name, "Банка");
+    EXPECT_EQ(old_data.db().base_currency()->code, "EUR");
+
+    EXPECT_TRUE(db().list_accounts().empty());
+    EXPECT_EQ(db().base_currency()->code, "USD");
+    EXPECT_EQ(host.resets, 1);
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].kind, "information");
+    EXPECT_EQ(prompts->asked[0].parent, ".");
+    EXPECT_EQ(prompts->asked[0].title, "Новата база е готова");
+    EXPECT_EQ(prompts->asked[0].message,
+              "Оперативните данни са нулирани.\n\nЗащитният архив на старата база е записан "
+              "в:\n" +
+                  safety_file.string());
+}
+
+TEST_F(BackupPageTest, ResetThatIsCancelledOrCannotArchiveLeavesTheDataAlone) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<std::string> asked_titles;
+    };
+    const Case cases[] = {
+        {"cancelled",
+         [&] {
+             when_dialog_opens([this](const std::string& dialog) {
+                 interp.call({find_widget(dialog, "TButton", "Отказ"), "invoke"});
+                 if (interp.exists(dialog)) interp.call({"destroy", dialog});
+             });
+         },
+         {}},
+        {"archive fails",
+         [&] {
+             // A file where the archive's folder should be.
+             std::ofstream(database.folder() / "Backups") << "in the way";
+             confirm_reset_with("USD — Щатски долар");
+         },
+         {"Базата не беше нулирана"}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        prompts->asked.clear();
+        item.prepare();
+        interp.call({page().reset_button(), "invoke"});
+
+        std::vector<std::string> titles;
+        for (const Asked& asked : prompts->asked) titles.push_back(asked.title);
+        EXPECT_EQ(titles, item.asked_titles);
+        EXPECT_EQ(account_names(), std::vector<std::string>{"Банка"});
+        EXPECT_EQ(db().base_currency()->code, "EUR");
+        EXPECT_EQ(host.resets, 0);
+    }
+    const Asked& failure = prompts->asked.at(0);
+    EXPECT_EQ(failure.kind, "error");
+    EXPECT_EQ(failure.parent, page().path());
+    EXPECT_TRUE(failure.message.starts_with("Операцията е прекратена.\n\n")) << failure.message;
+    EXPECT_GT(failure.message.size(), std::string("Операцията е прекратена.\n\n").size());
+}
+
+}  // namespace
+}  // namespace krestal
