@@ -16,6 +16,9 @@
 namespace krestal {
 namespace {
 
+// The panes' requested heights, in the proportion of their weights.
+constexpr int PANE_HEIGHT_UNIT = 60;
+
 using tk::Obj;
 
 constexpr const char* ALL = "Всички";
@@ -234,12 +237,19 @@ void ReportsPage::build_panes() {
     interp.call({"ttk::panedwindow", panes, "-orient", "vertical"});
     interp.call({"pack", panes, "-fill", "both", "-expand", 1});
 
+    // The panes share the height by their weights alone: each card asks for a
+    // height in the same 3 : 2 proportion whatever it holds, so an empty table
+    // before the first report never leaves the table a sliver of the page.
     table_card_ = panes + ".table_card";
-    interp.call({"ttk::frame", table_card_, "-style", "Card.TFrame", "-padding", 12});
+    interp.call({"ttk::frame", table_card_, "-style", "Card.TFrame", "-padding", 12, "-height",
+                 3 * PANE_HEIGHT_UNIT});
+    interp.call({"pack", "propagate", table_card_, 0});
     interp.call({panes, "add", table_card_, "-weight", 3});
 
     const std::string chart_card = panes + ".chart_card";
-    interp.call({"ttk::frame", chart_card, "-style", "Card.TFrame", "-padding", 12});
+    interp.call({"ttk::frame", chart_card, "-style", "Card.TFrame", "-padding", 12, "-height",
+                 2 * PANE_HEIGHT_UNIT});
+    interp.call({"pack", "propagate", chart_card, 0});
     interp.call({panes, "add", chart_card, "-weight", 2});
     chart_ = std::make_unique<SimpleChart>(interp, chart_card + ".chart",
                                            std::vector<Obj>{"-height", 250});

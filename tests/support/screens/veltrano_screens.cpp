@@ -25,9 +25,11 @@
 #include "dialogs/category_dialog.h"
 #include "dialogs/counterparty_dialog.h"
 #include "dialogs/item_edit_dialog.h"
+#include "dialogs/reset_database_dialog.h"
 #include "dialogs/transfer_dialog.h"
 #include "pages/items_page.h"
 #include "pages/master_data_page.h"
+#include "pages/reports_page.h"
 #include "pages/settlements_page.h"
 #include "tk/interp.h"
 #include "tk/prompts.h"
@@ -163,6 +165,28 @@ void take_payments(tk::Interp& interp, Camera& camera, KrestalApp& app) {
     camera.take("payments");
 }
 
+// Each report over the period the page proposes, the account report on the
+// first account.
+void take_reports(tk::Interp& interp, Camera& camera, KrestalApp& app) {
+    app.show_page("reports");
+    auto* reports = dynamic_cast<ReportsPage*>(app.page("reports"));
+    const std::vector<tk::Obj> accounts =
+        interp.call({reports->account_combo(), "cget", "-values"}).elements(interp.raw());
+    if (accounts.size() > 1) reports->account_variable().set(accounts[1].str());
+    for (std::size_t index = 0; index < ReportsPage::REPORTS.size(); ++index) {
+        reports->report_variable().set(ReportsPage::REPORTS[index]);
+        reports->refresh();
+        camera.take("report-" + std::to_string(index + 1));
+    }
+}
+
+void take_backup(tk::Interp& interp, Camera& camera, KrestalApp& app, const Database& database) {
+    app.show_page("backup");
+    camera.take("backup");
+    ResetDatabaseDialog dialog(interp, app.page("backup")->path(), database);
+    camera.take("dialog-reset", dialog.path());
+}
+
 void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Camera& camera) {
     for (const char* key : {"dashboard", "purchases", "sales", "expenses", "receipts"}) {
         app.show_page(key);
@@ -181,6 +205,8 @@ void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Cam
     }
     take_cash(interp, camera, app, database);
     take_master_data(interp, camera, app, database);
+    take_reports(interp, camera, app);
+    take_backup(interp, camera, app, database);
 }
 
 }  // namespace
