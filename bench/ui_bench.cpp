@@ -8,16 +8,22 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench_databases.h"
 #include "data_generator.h"
 #include "dialogs/item_edit_dialog.h"
+#include "pages/backup_page.h"
 #include "pages/cash_operations_page.h"
 #include "pages/items_page.h"
 #include "pages/master_data_page.h"
+#include "pages/reports_page.h"
 #include "pages/settlements_page.h"
+#include "platform/temporary_folder.h"
+#include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "widgets/theme.h"
@@ -268,6 +274,88 @@ void BM_cash_page_first_load(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_cash_page_first_load)->Apply(at_every_size);
+
+// One report over the period the page proposes (the account report on the
+// first account), shown again as the user's "Покажи" would.
+void BM_report(benchmark::State& state, std::size_t report) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<krestal::ReportsPage>(*database, host);
+    page->account_variable().set(database->list_accounts().front().name);
+    page->report_variable().set(krestal::ReportsPage::REPORTS[report]);
+    page->refresh();
+    interp().update_idletasks();
+    for (auto _ : state) {
+        page->refresh();
+        interp().update_idletasks();
+    }
+    state.counters["rows"] = static_cast<double>(row_count(page->tree()));
+}
+BENCHMARK_CAPTURE(BM_report, due_items, 0)->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_report, payments, 1)->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_report, receipts, 2)->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_report, account, 3)->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_report, forecast, 4)->Apply(at_every_size);
+
+// Answers the save dialog with a file in a temporary folder.
+class SavingPrompts : public krestal::tk::Prompts {
+  public:
+    explicit SavingPrompts(std::string file) : file_(std::move(file)) {}
+    void information(const std::string&, const std::string&, const std::string&) override {}
+    void error(const std::string&, const std::string&, const std::string& message) override {
+        throw std::runtime_error(message);
+    }
+    bool ask_yes_no(const std::string&, const std::string&, const std::string&) override {
+        return true;
+    }
+    std::optional<std::string> save_file(const std::string&,
+                                         const krestal::tk::FileDialogOptions&) override {
+        return file_;
+    }
+    std::optional<std::string> open_file(const std::string&,
+                                         const krestal::tk::FileDialogOptions&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> ask_string(const std::string&, const std::string&,
+                                          const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+
+  private:
+    std::string file_;
+};
+
+// The largest report there is, every item of the business falling due, written
+// to a CSV file.
+void BM_export_every_item(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    krestal::platform::TemporaryFolder folder("veltrano-bench-csv-");
+    krestal::tk::PromptsScope prompts(
+        std::make_unique<SavingPrompts>((folder.path() / "report.csv").string()));
+    NoHost host;
+    auto page = make_page<krestal::ReportsPage>(*database, host);
+    page->report_variable().set(krestal::ReportsPage::REPORTS[0]);
+    page->start_variable().set("1900-01-01");
+    page->end_variable().set("2999-12-31");
+    page->refresh();
+    for (auto _ : state) page->_export();
+    state.counters["rows"] = static_cast<double>(row_count(page->tree()));
+}
+BENCHMARK(BM_export_every_item)->Apply(at_every_size);
+
+void BM_backup_page_reload(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<krestal::BackupPage>(*database, host);
+    for (auto _ : state) {
+        page->refresh();
+        interp().update_idletasks();
+    }
+}
+BENCHMARK(BM_backup_page_reload)->Apply(at_every_size);
 
 }  // namespace
 
