@@ -20,7 +20,7 @@ std::string load_full_logo(tk::Interp& interp,
         return interp.text({"image", "create", "photo", "-format", "png", "-data", data});
     }
     std::filesystem::path file = logo_file ? *logo_file : source_logo_file();
-    return interp.text({"image", "create", "photo", "-file", file.string()});
+    return interp.text({"image", "create", "photo", "-file", platform::utf8(file)});
 }
 
 void delete_images(tk::Interp& interp, const std::vector<std::string>& images) {

@@ -57,7 +57,8 @@ std::string ascii_lower(std::string text) {
 std::string extract_database_entry(const ZipReader& archive, const fs::path& target) {
     std::ofstream output(target, std::ios::binary | std::ios::trunc);
     if (!output)
-        throw std::system_error(errno, std::generic_category(), "cannot write " + target.string());
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot write " + platform::utf8(target));
     Sha256 digest;
     bool first = true;
     archive.stream_entry(DATABASE_ENTRY, [&](const char* data, std::size_t size) {
@@ -69,7 +70,7 @@ std::string extract_database_entry(const ZipReader& archive, const fs::path& tar
         output.write(data, static_cast<std::streamsize>(size));
     });
     output.close();
-    if (!output) throw std::runtime_error("cannot write " + target.string());
+    if (!output) throw std::runtime_error("cannot write " + platform::utf8(target));
     return digest.hex_digest();
 }
 
@@ -94,7 +95,7 @@ class TemporaryDatabase {
     void remove_all() {
         std::error_code ignored;
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            fs::remove(fs::path(file_.string() + suffix), ignored);
+            fs::remove(fs::path(file_) += suffix, ignored);
         }
     }
 
@@ -110,7 +111,7 @@ std::vector<DailyCopy> daily_copies(const fs::path& folder) {
     std::vector<DailyCopy> copies;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        std::string name = entry.path().filename().string();
+        std::string name = platform::utf8(entry.path().filename());
         if (name.starts_with(DAILY_PREFIX) && name.ends_with(".db") &&
             name.size() >= std::string(DAILY_PREFIX).size() + 3) {
             copies.push_back({entry.path(), entry.last_write_time()});
@@ -131,7 +132,7 @@ std::string manifest_text(const BackupManifest& manifest) {
 }
 
 fs::path with_extension_ignoring_case(const fs::path& path, const std::string& extension) {
-    if (ascii_lower(path.extension().string()) == ascii_lower(extension)) return path;
+    if (ascii_lower(platform::utf8(path.extension())) == ascii_lower(extension)) return path;
     fs::path result = path;
     result.replace_extension(extension);
     return result;

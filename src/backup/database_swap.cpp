@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/online_backup.h"
+#include "platform/paths.h"
 
 namespace krestal {
 
@@ -28,7 +29,7 @@ constexpr std::array<std::pair<int, const char*>, 8> PAGE_SIZES = {{
 // A database in write-ahead-log mode cannot take pages of another size through
 // the online backup, so the replacement is rebuilt with the working file's size.
 void match_page_size(const fs::path& file, int page_size) {
-    SQLite::Database connection(file.string(), SQLite::OPEN_READWRITE);
+    SQLite::Database connection(platform::utf8(file), SQLite::OPEN_READWRITE);
     if (connection.execAndGet("PRAGMA page_size").getInt() == page_size) return;
     for (const auto& [size, statement] : PAGE_SIZES) {
         if (size != page_size) continue;
@@ -57,7 +58,7 @@ void replace_database_contents(const Database& database, const fs::path& replace
     if (safety_copy) copy_database_to_file(connection, *safety_copy);
     match_page_size(replacement, connection.execAndGet("PRAGMA page_size").getInt());
     {
-        SQLite::Database source(replacement.string(), SQLite::OPEN_READWRITE);
+        SQLite::Database source(platform::utf8(replacement), SQLite::OPEN_READWRITE);
         copy_whole_database(source, connection);
     }
     // Everything into the main file, so that no journal of the old data remains.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "db/database.h"
+#include "platform/paths.h"
 #include "utils/errors.h"
 
 namespace krestal {
@@ -42,7 +43,7 @@ Header read_header(const fs::path& file) {
 }
 
 void require_intact(const fs::path& file) {
-    SQLite::Database connection(file.string(), SQLite::OPEN_READWRITE);
+    SQLite::Database connection(platform::utf8(file), SQLite::OPEN_READWRITE);
     SQLite::Statement check(connection, "PRAGMA integrity_check");
     if (!check.executeStep() || check.getColumn(0).getString() != "ok") {
         throw ValidationError(DAMAGED);
@@ -73,7 +74,7 @@ void require_current_schema(const fs::path& file) {
     SQLite::Database fresh(":memory:", SQLite::OPEN_READWRITE);
     Database::_migration_1(fresh);
     Database::_migration_2(fresh);
-    SQLite::Database restored(file.string(), SQLite::OPEN_READONLY);
+    SQLite::Database restored(platform::utf8(file), SQLite::OPEN_READONLY);
     const std::set<std::string> present = schema_names(restored);
     for (const std::string& name : schema_names(fresh)) {
         if (!present.contains(name)) throw ValidationError(DAMAGED);

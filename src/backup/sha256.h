@@ -5,11 +5,10 @@
 #include <memory>
 #include <string>
 
-struct evp_md_ctx_st;
-
 namespace krestal {
 
-// An incremental SHA-256 digest.
+// An incremental SHA-256 digest. The engine behind it is chosen when the
+// program is built: OpenSSL, or Windows' own cryptography (CNG).
 class Sha256 {
   public:
     Sha256();
@@ -22,10 +21,14 @@ class Sha256 {
     std::string hex_digest();
 
   private:
-    evp_md_ctx_st* context_;
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
 };
 
 // The digest of a whole file, read in chunks of 1 MiB.
 std::string sha256_of_file(const std::filesystem::path& file);
+
+// 32 digest bytes as 64 lower-case hexadecimal digits.
+std::string hex_of_digest(const unsigned char* digest, std::size_t length);
 
 }  // namespace krestal

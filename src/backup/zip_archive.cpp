@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/paths.h"
+
 namespace krestal {
 
 namespace {
@@ -26,7 +28,7 @@ constexpr zip_uint32_t DEFLATE_LEVEL = 6;
 
 zip_t* open_archive(const std::filesystem::path& path, int flags) {
     int code = 0;
-    zip_t* archive = zip_open(path.c_str(), flags, &code);
+    zip_t* archive = zip_open(platform::utf8(path).c_str(), flags, &code);
     if (archive == nullptr) fail_with_code(code);
     return archive;
 }
@@ -61,7 +63,8 @@ zip_int64_t ZipWriter::add_source(std::string_view entry_name, zip_source_t* sou
 
 void ZipWriter::add_file(std::string_view entry_name, const std::filesystem::path& source,
                          bool executable) {
-    zip_int64_t index = add_source(entry_name, zip_source_file(archive_, source.c_str(), 0, -1));
+    zip_int64_t index =
+        add_source(entry_name, zip_source_file(archive_, platform::utf8(source).c_str(), 0, -1));
     if (executable &&
         zip_file_set_external_attributes(archive_, static_cast<zip_uint64_t>(index), 0,
                                          ZIP_OPSYS_UNIX, UNIX_EXECUTABLE_MODE << 16) != 0) {

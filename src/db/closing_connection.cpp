@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "platform/paths.h"
+
 namespace krestal {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr int BUSY_TIMEOUT_MS = 20000;
 ClosingConnection::ClosingConnection(const std::filesystem::path& path)
     // One connection never serves two threads, so SQLite's per-call locking
     // of the connection is pure cost (it shows on reads of large lists).
-    : connection_(path.string(),
+    : connection_(platform::utf8(path),
                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
                   BUSY_TIMEOUT_MS),
       exceptions_at_start_(std::uncaught_exceptions()) {

@@ -20,9 +20,10 @@ constexpr int COPY_BUSY_TIMEOUT_MS = 20000;
 // A failed copy leaves no target file behind.
 void copy_former_database(const fs::path& former_file, const fs::path& target_file) {
     try {
-        SQLite::Database former(former_file.string(), SQLite::OPEN_READWRITE, COPY_BUSY_TIMEOUT_MS);
-        SQLite::Database target(target_file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+        SQLite::Database former(platform::utf8(former_file), SQLite::OPEN_READWRITE,
                                 COPY_BUSY_TIMEOUT_MS);
+        SQLite::Database target(platform::utf8(target_file),
+                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, COPY_BUSY_TIMEOUT_MS);
         copy_whole_database(former, target);
     } catch (...) {
         std::error_code ignored;

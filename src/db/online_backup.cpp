@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/partial_file.h"
+#include "platform/paths.h"
 
 namespace krestal {
 
@@ -19,7 +20,8 @@ void copy_database_to_file(SQLite::Database& source, const std::filesystem::path
     platform::PartialFile file(destination);
     {
         // Closed before the rename, so the file is complete on disk.
-        SQLite::Database target(file.path().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Database target(platform::utf8(file.path()),
+                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         copy_whole_database(source, target);
     }
     file.commit();

@@ -7,6 +7,7 @@
 
 #include "dialogs/reset_database_dialog.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "tk/prompts.h"
 #include "widgets/theme.h"
 
@@ -66,15 +67,16 @@ void BackupPage::build_information_card() {
     interp.call({"ttk::label", card + ".database_caption", "-text", "Работна база", "-style",
                  "CardLabel.TLabel"});
     interp.call({"pack", card + ".database_caption", "-anchor", "w"});
-    interp.call({"ttk::label", database_path_label(), "-text", fs::absolute(database.path).string(),
-                 "-style", "Surface.TLabel", "-wraplength", 900});
+    interp.call({"ttk::label", database_path_label(), "-text",
+                 platform::utf8(fs::absolute(database.path)), "-style", "Surface.TLabel",
+                 "-wraplength", 900});
     interp.call({"pack", database_path_label(), "-anchor", "w", "-pady", Obj::list({4, 10})});
 
     interp.call({"ttk::label", card + ".backups_caption", "-text", "Автоматични архиви", "-style",
                  "CardLabel.TLabel"});
     interp.call({"pack", card + ".backups_caption", "-anchor", "w"});
     interp.call({"ttk::label", backups_path_label(), "-text",
-                 fs::absolute(backups_.automatic_backup_directory()).string(), "-style",
+                 platform::utf8(fs::absolute(backups_.automatic_backup_directory())), "-style",
                  "Surface.TLabel", "-wraplength", 900});
     interp.call({"pack", backups_path_label(), "-anchor", "w", "-pady", Obj::list({4, 0})});
 }
@@ -160,7 +162,7 @@ void BackupPage::_backup() {
     reporting_failures(path(), "Грешка при архивиране", "", [&] {
         const fs::path written = backups_.create_backup(*file);
         tk::prompts().information(path(), "Архивът е създаден",
-                                  "Архивът е записан в:\n" + written.string());
+                                  "Архивът е записан в:\n" + platform::utf8(written));
     });
 }
 
@@ -201,7 +203,7 @@ void BackupPage::_portable() {
         const fs::path written = backups_.create_portable_archive(*file);
         tk::prompts().information(
             path(), "Преносимият пакет е създаден",
-            "Разархивирайте целия ZIP преди стартиране.\n\n" + written.string());
+            "Разархивирайте целия ZIP преди стартиране.\n\n" + platform::utf8(written));
     });
 }
 
@@ -226,7 +228,7 @@ void BackupPage::_reset() {
         tk::prompts().information(main_window, "Новата база е готова",
                                   "Оперативните данни са нулирани.\n\nЗащитният архив на старата "
                                   "база е записан в:\n" +
-                                      safety.string());
+                                      platform::utf8(safety));
     });
 }
 

@@ -8,11 +8,31 @@ namespace krestal::platform {
 
 namespace {
 
-std::tm local_now() {
-    std::time_t now = std::time(nullptr);
+std::tm local_time(std::time_t moment) {
     std::tm local{};
-    localtime_r(&now, &local);
+#ifdef _WIN32
+    localtime_s(&local, &moment);
+#else
+    localtime_r(&moment, &local);
+#endif
     return local;
+}
+
+std::tm local_now() {
+    return local_time(std::time(nullptr));
+}
+
+// Minutes east of UTC at the given moment, daylight saving time included.
+long utc_offset_minutes(std::time_t moment) {
+#ifdef _WIN32
+    std::tm utc{};
+    gmtime_s(&utc, &moment);
+    std::tm local = local_time(moment);
+    // The local reading taken as if it were UTC, less the moment itself.
+    return static_cast<long>(_mkgmtime(&local) - _mkgmtime(&utc)) / 60;
+#else
+    return local_time(moment).tm_gmtoff / 60;
+#endif
 }
 
 std::string format(const std::tm& moment, const char* pattern) {
@@ -24,8 +44,9 @@ std::string format(const std::tm& moment, const char* pattern) {
 }  // namespace
 
 std::string local_timestamp_with_offset() {
-    std::tm moment = local_now();
-    long offset_minutes = moment.tm_gmtoff / 60;
+    const std::time_t now = std::time(nullptr);
+    std::tm moment = local_time(now);
+    long offset_minutes = utc_offset_minutes(now);
     char sign = offset_minutes < 0 ? '-' : '+';
     offset_minutes = std::labs(offset_minutes);
     char offset[48];

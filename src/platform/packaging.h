@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -12,5 +14,10 @@ bool is_packaged();
 // A file of assets/ carried inside the packaged executable; empty when the
 // executable carries no such file (always so in a source build).
 std::span<const unsigned char> embedded_asset(std::string_view name);
+
+// The folder into which the packaged Windows executable unpacked the Tcl and
+// Tk script libraries it carries (removed when the program ends); absent for
+// an executable that carries none and uses the system's.
+std::optional<std::filesystem::path> script_library_folder();
 
 }  // namespace krestal::platform

@@ -8,7 +8,8 @@ namespace krestal::platform {
 namespace fs = std::filesystem;
 
 PartialFile::PartialFile(fs::path destination)
-    : destination_(std::move(destination)), partial_(destination_.string() + ".part") {
+    : destination_(std::move(destination)),
+      partial_(std::filesystem::path(destination_) += ".part") {
     // What an earlier, killed write left behind.
     fs::remove(partial_);
 }

@@ -1,26 +1,27 @@
 #include "platform/temporary_folder.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/paths.h"
+#include "platform/uuid.h"
 
 namespace krestal::platform {
 
 TemporaryFolder::TemporaryFolder(std::string_view prefix) {
-    std::filesystem::path base = temp_directory();
+    const std::filesystem::path base = temp_directory();
     std::filesystem::create_directories(base);
-    std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot create a temporary folder in " + base.string());
+    // create_directory reports false when the name exists already, so a name
+    // is only ever taken by the one who made the folder.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / (std::string(prefix) + random_uuid().substr(0, 8));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = std::move(candidate);
+            return;
+        }
     }
-    path_ = buffer.data();
+    throw std::system_error(std::make_error_code(std::errc::file_exists),
+                            "cannot create a temporary folder in " + utf8(base));
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -1,7 +1,11 @@
 #include "selftest/self_test.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +48,13 @@ void check(bool condition, const std::string& what) {
 }
 
 bool has_standard_output() {
+#ifdef _WIN32
+    // A windowed program started from Explorer has no standard output at all.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    return output != nullptr && output != INVALID_HANDLE_VALUE;
+#else
     return fcntl(STDOUT_FILENO, F_GETFD) != -1;
+#endif
 }
 
 Id vat_rate_id(const Database& database, const std::string& label) {

@@ -3,7 +3,12 @@
 #include <tk.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
+
+#include "platform/packaging.h"
+#include "platform/paths.h"
 
 namespace krestal::tk {
 
@@ -76,6 +81,13 @@ Interp::Interp() : interp_(nullptr) {
         executable_found = true;
     }
     interp_ = Tcl_CreateInterp();
+    // The packaged Windows program carries its own script libraries.
+    if (std::optional<std::filesystem::path> library = platform::script_library_folder()) {
+        Tcl_SetVar(interp_, "tcl_library", platform::utf8(*library / "tcl8.6").c_str(),
+                   TCL_GLOBAL_ONLY);
+        Tcl_SetVar(interp_, "tk_library", platform::utf8(*library / "tk8.6").c_str(),
+                   TCL_GLOBAL_ONLY);
+    }
     if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
         std::string message = Tcl_GetStringResult(interp_);
         Tcl_DeleteInterp(interp_);

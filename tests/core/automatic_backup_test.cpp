@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "backup/backup_service.h"
+#include "platform/paths.h"
+#include "support/environment.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -157,24 +159,16 @@ TEST_F(RotationTest, RotationRunsAlsoWhenTodaysCopyExists) {
 
 TEST_F(AutomaticBackupTest, PortablePackageNeedsThePackagedExecutable) {
     const fs::path scratch = fixture_.folder() / "out";
-    const char* previous = std::getenv("TEMP");
-    const std::optional<std::string> saved =
-        previous ? std::optional<std::string>(previous) : std::nullopt;
     fs::create_directories(scratch / "temp");
-    setenv("TEMP", (scratch / "temp").c_str(), 1);
-
-    try {
-        service_.create_portable_archive(scratch / "nested" / "package");
-        ADD_FAILURE() << "no StateError";
-    } catch (const StateError& error) {
-        EXPECT_STREQ(error.what(),
-                     "Преносим пакет може да се създаде от компилираното приложение.");
-    }
-
-    if (saved) {
-        setenv("TEMP", saved->c_str(), 1);
-    } else {
-        unsetenv("TEMP");
+    {
+        testing::ScopedEnvironment temp("TEMP", platform::utf8(scratch / "temp"));
+        try {
+            service_.create_portable_archive(scratch / "nested" / "package");
+            ADD_FAILURE() << "no StateError";
+        } catch (const StateError& error) {
+            EXPECT_STREQ(error.what(),
+                         "Преносим пакет може да се създаде от компилираното приложение.");
+        }
     }
     EXPECT_EQ(names_in(scratch), std::set<std::string>{"temp"});
     EXPECT_TRUE(names_in(scratch / "temp").empty());

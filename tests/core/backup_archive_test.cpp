@@ -1,7 +1,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifdef _WIN32
+#include <psapi.h>
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +27,11 @@
 #include "backup/zip_archive.h"
 #include "platform/clock.h"
 #include "platform/partial_file.h"
+#include "platform/paths.h"
+#ifndef _WIN32
 #include "support/process.h"
+#endif
+#include "support/environment.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -132,21 +141,12 @@ std::string failure_of(const std::function<void()>& call) {
 // TEMP pointed at a folder for the life of the object.
 class TempVariable {
   public:
-    explicit TempVariable(const fs::path& folder) {
-        if (const char* value = std::getenv("TEMP")) previous_ = value;
-        fs::create_directories(folder);
-        setenv("TEMP", folder.c_str(), 1);
-    }
-    ~TempVariable() {
-        if (previous_) {
-            setenv("TEMP", previous_->c_str(), 1);
-        } else {
-            unsetenv("TEMP");
-        }
-    }
+    explicit TempVariable(const fs::path& folder)
+        : created_((fs::create_directories(folder), true)), temp_("TEMP", platform::utf8(folder)) {}
 
   private:
-    std::optional<std::string> previous_;
+    bool created_;
+    testing::ScopedEnvironment temp_;
 };
 
 // A database with an account and a booking, and a separate folder for archives
@@ -201,7 +201,7 @@ TEST_F(BackupArchiveTest, ArchiveHoldsSnapshotAndManifest) {
     EXPECT_EQ(entries[1].first, "manifest.json");
 
     int code = 0;
-    zip_t* archive = zip_open(archive_file.c_str(), ZIP_RDONLY, &code);
+    zip_t* archive = zip_open(platform::utf8(archive_file).c_str(), ZIP_RDONLY, &code);
     ASSERT_NE(archive, nullptr);
     for (zip_uint64_t i = 0; i < 2; ++i) {
         zip_stat_t stat;
@@ -663,6 +663,7 @@ TEST_F(BackupArchiveTest, ADatabaseWithOtherPagesRestores) {
               1);
 }
 
+#ifndef _WIN32  // a second process is started the Linux way
 // Every description that the booking process acknowledged, in order.
 std::vector<std::string> acknowledged(const fs::path& file) {
     std::ifstream input(file);
@@ -746,10 +747,18 @@ TEST_F(BackupArchiveTest, NothingAcknowledgedIsLostWhileAnotherProcessBooks) {
     }
 }
 
+#endif
+
 std::size_t peak_memory_kib() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize / 1024;
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::size_t>(usage.ru_maxrss);
+#endif
 }
 
 TEST_F(BackupArchiveTest, AnOversizedManifestIsRefusedWithoutReadingItWhole) {

@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "db/database.h"
+#include "platform/paths.h"
 #include "platform/temporary_folder.h"
+#include "support/environment.h"
 
 namespace krestal {
 namespace {
@@ -109,18 +111,11 @@ TEST_F(LocationTest, FormerFileThatIsNoDatabaseFailsAndLeavesNoTarget) {
 }
 
 TEST_F(LocationTest, DefaultLocationFollowsLocalAppData) {
-    const char* saved = std::getenv("LOCALAPPDATA");
-    std::string saved_value = saved ? saved : "";
-    setenv("LOCALAPPDATA", local.c_str(), 1);
+    krestal::testing::ScopedEnvironment local_app_data("LOCALAPPDATA", platform::utf8(local));
     Database database;
     EXPECT_EQ(database.path, local / "Tavessa" / "Veltrano" / "krestal.db");
     EXPECT_TRUE(fs::is_directory(local / "Tavessa" / "Veltrano"));
     EXPECT_FALSE(fs::exists(database.path)) << "the constructor must not create the file";
-    if (saved) {
-        setenv("LOCALAPPDATA", saved_value.c_str(), 1);
-    } else {
-        unsetenv("LOCALAPPDATA");
-    }
 }
 
 TEST_F(LocationTest, GivenPathSkipsTheRules) {

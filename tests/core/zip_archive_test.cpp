@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/temporary_folder.h"
 
 namespace krestal {
@@ -24,7 +25,7 @@ class ZipArchiveTest : public ::testing::Test {
 // The Unix mode bits libzip reports for an entry, or 0 when not made on Unix.
 zip_uint32_t unix_mode(const fs::path& archive_file, const char* entry) {
     int code = 0;
-    zip_t* archive = zip_open(archive_file.c_str(), ZIP_RDONLY, &code);
+    zip_t* archive = zip_open(platform::utf8(archive_file).c_str(), ZIP_RDONLY, &code);
     EXPECT_NE(archive, nullptr);
     zip_int64_t index = zip_name_locate(archive, entry, 0);
     zip_uint8_t opsys = 0;

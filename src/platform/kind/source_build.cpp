@@ -10,4 +10,8 @@ std::span<const unsigned char> embedded_asset(std::string_view) {
     return {};
 }
 
+std::optional<std::filesystem::path> script_library_folder() {
+    return std::nullopt;
+}
+
 }  // namespace krestal::platform
