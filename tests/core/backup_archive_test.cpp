@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #ifdef _WIN32
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #endif
@@ -77,7 +78,8 @@ std::vector<std::string> rows_of(const fs::path& database_file) {
         while (query.executeStep()) {
             std::string row = table;
             for (int i = 0; i < query.getColumnCount(); ++i) {
-                row += query.getColumn(i).isNull() ? "|NULL" : "|" + query.getColumn(i).getString();
+                row += '|';
+                row += query.getColumn(i).isNull() ? "NULL" : query.getColumn(i).getString();
             }
             rows.push_back(row);
         }
@@ -663,6 +665,11 @@ TEST_F(BackupArchiveTest, ADatabaseWithOtherPagesRestores) {
               1);
 }
 
+std::string integrity_of(const fs::path& database_file) {
+    SQLite::Database connection(database_file.string(), SQLite::OPEN_READONLY);
+    return connection.execAndGet("PRAGMA integrity_check").getString();
+}
+
 #ifndef _WIN32  // a second process is started the Linux way
 // Every description that the booking process acknowledged, in order.
 std::vector<std::string> acknowledged(const fs::path& file) {
@@ -680,11 +687,6 @@ std::set<std::string> descriptions_in(const fs::path& database_file) {
     std::set<std::string> descriptions;
     while (query.executeStep()) descriptions.insert(query.getColumn(0).getString());
     return descriptions;
-}
-
-std::string integrity_of(const fs::path& database_file) {
-    SQLite::Database connection(database_file.string(), SQLite::OPEN_READONLY);
-    return connection.execAndGet("PRAGMA integrity_check").getString();
 }
 
 void wait_for_acknowledgements(const fs::path& file, std::size_t count) {

@@ -1,7 +1,8 @@
 // SHA-256 through Windows' own cryptography (CNG), so the Windows program needs
 // no cryptography library of its own.
-#include <bcrypt.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <limits>
