@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/krestal_app.h"
@@ -38,6 +41,21 @@ void show_startup_error(const std::exception& failure) {
     interp.call({"destroy", "."});
 }
 
+// The release and check scripts have the program write its own portable
+// package of the data it finds, with no window (so no box waits for a click).
+int write_portable_package(Database& database, const std::string& destination) {
+    try {
+        database.initialize();
+        const std::filesystem::path written =
+            BackupService(database).create_portable_archive(platform::path_from_utf8(destination));
+        std::printf("%s\n", platform::utf8(written).c_str());
+        return 0;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -52,6 +70,10 @@ int run(int argc, char** argv) {
     }
 
     Database database;
+    if (const auto destination =
+            platform::environment_variable("VELTRANO_WRITE_PORTABLE_PACKAGE")) {
+        return write_portable_package(database, *destination);
+    }
     try {
         database.initialize();
         BackupService(database).create_automatic_backup();

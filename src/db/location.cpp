@@ -42,7 +42,10 @@ void merge_tree(const fs::path& source, const fs::path& destination) {
             fs::create_directories(target);
         } else if (entry.is_regular_file()) {
             fs::create_directories(target.parent_path());
-            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+            // Removed first: the Windows runtime takes any two files for the
+            // same one and refuses to overwrite.
+            fs::remove(target);
+            fs::copy_file(entry.path(), target);
             fs::last_write_time(target, fs::last_write_time(entry.path()));
         }
     }

@@ -58,7 +58,9 @@ class AutomaticBackupTest : public ::testing::Test {
 
     TestDatabase fixture_;
     BackupService service_{fixture_.db()};
-    const fs::file_time_type now_ = fs::file_time_type::clock::now();
+    // Whole seconds, which every file system stores exactly (Windows keeps 100 ns).
+    const fs::file_time_type now_ =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
 };
 
 TEST_F(AutomaticBackupTest, FolderIsBesideTheDatabaseAndNotCreatedByTheQuery) {

@@ -91,7 +91,7 @@ std::vector<std::string> rows_of(const fs::path& database_file) {
 std::set<std::string> listing(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        names.insert(fs::relative(entry.path(), folder).string());
+        names.insert(fs::relative(entry.path(), folder).generic_string());
     }
     return names;
 }
