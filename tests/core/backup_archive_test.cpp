@@ -310,14 +310,14 @@ TEST_F(BackupArchiveTest, RestoreKeepsWalContentInTheSafetyCopy) {
         connection.exec("PRAGMA wal_autocheckpoint = 0");
         connection.exec("INSERT INTO settings (key, value) VALUES ('probe', 'только в журнала')");
     }
-    const fs::path wal = database_file().string() + "-wal";
+    const fs::path wal = fs::path(database_file()) += "-wal";
     ASSERT_TRUE(fs::exists(wal));
     ASSERT_GT(fs::file_size(wal), 0u);
 
     service_.restore_backup(archive_file);
 
     EXPECT_FALSE(fs::exists(wal));
-    EXPECT_FALSE(fs::exists(database_file().string() + "-shm"));
+    EXPECT_FALSE(fs::exists(fs::path(database_file()) += "-shm"));
     EXPECT_EQ(rows_of(database_file()), at_backup);
     EXPECT_FALSE(db().get_setting("probe").has_value());
     EXPECT_EQ(fixture_.scalar("SELECT count(*) FROM pragma_integrity_check WHERE "

@@ -91,7 +91,9 @@ TEST_F(LocationTest, FormerChangesStillInTheWriteAheadLogAreCopied) {
     holder.exec("PRAGMA journal_mode = WAL");
     holder.exec("PRAGMA wal_autocheckpoint = 0");
     holder.exec("UPDATE marker SET text = 'in the log'");
-    ASSERT_TRUE(fs::exists(former_file.string() + "-wal"));
+    fs::path wal = former_file;
+    wal += "-wal";
+    ASSERT_TRUE(fs::exists(wal));
 
     EXPECT_EQ(marker_of(resolve_database_path(app, local)), "in the log");
 }

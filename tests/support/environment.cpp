@@ -11,8 +11,10 @@ namespace {
 
 void set_variable(const std::string& name, const std::optional<std::string>& value) {
 #ifdef _WIN32
-    // An empty value removes a variable on Windows.
-    _putenv_s(name.c_str(), value ? value->c_str() : "");
+    // Through the wide-character API, as the program reads them; an empty
+    // value removes a variable on Windows.
+    auto wide = [](const std::string& text) { return platform::path_from_utf8(text).wstring(); };
+    _wputenv_s(wide(name).c_str(), value ? wide(*value).c_str() : L"");
 #else
     if (value) {
         setenv(name.c_str(), value->c_str(), 1);
