@@ -160,7 +160,7 @@ void BackupPage::_backup() {
                  .initial_file = "Veltrano-" + platform::local_date_compact() + ARCHIVE_EXTENSION});
     if (!chosen(file)) return;
     reporting_failures(path(), "Грешка при архивиране", "", [&] {
-        const fs::path written = backups_.create_backup(*file);
+        const fs::path written = backups_.create_backup(platform::path_from_utf8(*file));
         tk::prompts().information(path(), "Архивът е създаден",
                                   "Архивът е записан в:\n" + platform::utf8(written));
     });
@@ -180,12 +180,13 @@ void BackupPage::_restore() {
                                          .file_types = {ARCHIVE_FILES, {"Всички файлове", "*.*"}},
                                          .initial_file = ""});
     if (!chosen(file)) return;
+    const fs::path archive = platform::path_from_utf8(*file);
     reporting_failures(path(), "Архивът не може да бъде възстановен", "", [&] {
-        const BackupManifest manifest = backups_.inspect_backup(*file);
+        const BackupManifest manifest = backups_.inspect_backup(archive);
         if (!tk::prompts().ask_yes_no(path(), "Възстановяване", restore_question(manifest))) {
             return;
         }
-        backups_.restore_backup(*file);
+        backups_.restore_backup(archive);
         // The restored data may carry another base currency than the pages show.
         app.handle_database_restore();
         tk::prompts().information(path(), "Готово", "Данните са възстановени успешно.");
@@ -200,7 +201,7 @@ void BackupPage::_portable() {
                  .initial_file = "Veltrano-преносим-" + platform::local_date_compact() + ".zip"});
     if (!chosen(file)) return;
     reporting_failures(path(), "Грешка", "", [&] {
-        const fs::path written = backups_.create_portable_archive(*file);
+        const fs::path written = backups_.create_portable_archive(platform::path_from_utf8(*file));
         tk::prompts().information(
             path(), "Преносимият пакет е създаден",
             "Разархивирайте целия ZIP преди стартиране.\n\n" + platform::utf8(written));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/paths.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/csv.h"
@@ -111,12 +112,6 @@ std::string month_day(const std::string& date) {
 std::string compact_date(std::string date) {
     std::erase(date, '-');
     return date;
-}
-
-// The dialog hands back UTF-8, which a plain string path would read in the
-// system's narrow encoding on Windows.
-std::filesystem::path path_from_utf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 }  // namespace
@@ -494,7 +489,7 @@ void ReportsPage::_export() {
     const std::optional<std::string> chosen = tk::prompts().save_file(path(), options);
     if (!chosen) return;
     try {
-        write_csv_file(path_from_utf8(*chosen), export_headings_, export_rows_);
+        write_csv_file(platform::path_from_utf8(*chosen), export_headings_, export_rows_);
     } catch (const CsvWriteError& failure) {
         tk::prompts().error(path(), "Грешка", failure.what());
         return;
