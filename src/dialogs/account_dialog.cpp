@@ -4,9 +4,7 @@
 
 #include "dialogs/form_grid.h"
 #include "dialogs/notes_area.h"
-#include "tk/prompts.h"
 #include "utils/codes.h"
-#include "utils/errors.h"
 #include "utils/text.h"
 
 namespace krestal {
@@ -15,7 +13,6 @@ namespace {
 using tk::Obj;
 
 constexpr const char* TITLE = "Сметка или каса";
-constexpr const char* CHECK_THE_DATA = "Проверете данните";
 constexpr const char* NAME_TAKEN = "Това име вече съществува.";
 
 Obj type_labels() {
@@ -70,20 +67,14 @@ void AccountDialog::build() {
 }
 
 void AccountDialog::_save() {
-    try {
-        database.save_account(name_->get(), code_for(ACCOUNT_LABELS, account_type_->get()),
-                              trimmed(notes_text(interp, notes())),
-                              existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
-    } catch (const ConstraintError&) {
-        // The only constraint a valid account can break is the unique name.
-        tk::prompts().error(path(), CHECK_THE_DATA, NAME_TAKEN);
-        return;
-    } catch (const KrestalError& failure) {
-        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
-        return;
-    }
-    result = true;
-    destroy();
+    // The only constraint a valid account can break is the unique name.
+    write_and_close(
+        [&] {
+            database.save_account(name_->get(), code_for(ACCOUNT_LABELS, account_type_->get()),
+                                  trimmed(notes_text(interp, notes())),
+                                  existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
+        },
+        NAME_TAKEN);
 }
 
 }  // namespace krestal

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "dialogs/form_grid.h"
-#include "tk/prompts.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
@@ -14,7 +13,6 @@ namespace {
 
 using tk::Obj;
 
-constexpr const char* CHECK_THE_DATA = "Проверете данните";
 constexpr const char* INCOMING = "Входяща";
 constexpr const char* OUTGOING = "Изходяща";
 
@@ -30,27 +28,6 @@ const char* description_for(bool opening) {
     return opening ? "Начално салдо" : "Корекция на наличност";
 }
 
-AdjustmentDialog::AccountMap accounts_of(const Database& database) {
-    AdjustmentDialog::AccountMap map;
-    for (const AccountView& account : database.list_accounts()) {
-        map.emplace_back(account.name + " (" + account.currency_code + ")", account.id);
-    }
-    return map;
-}
-
-std::optional<Id> find_account(const AdjustmentDialog::AccountMap& map, const std::string& label) {
-    for (const auto& [key, id] : map) {
-        if (key == label) return id;
-    }
-    return std::nullopt;
-}
-
-Obj labels_of(const AdjustmentDialog::AccountMap& map) {
-    std::vector<Obj> labels;
-    for (const auto& [label, id] : map) labels.emplace_back(label);
-    return Obj::list(labels);
-}
-
 }  // namespace
 
 AdjustmentDialog::AdjustmentDialog(tk::Interp& interp, const std::string& parent,
@@ -58,7 +35,7 @@ AdjustmentDialog::AdjustmentDialog(tk::Interp& interp, const std::string& parent
     : ModalDialog(interp, parent, title_for(opening), 520, 410),
       database(database),
       opening_(opening),
-      account_map_(accounts_of(database)),
+      account_map_(account_choices(database)),
       account_(std::make_unique<tk::Var>(
           interp, account_map_.empty() ? std::string() : account_map_.front().first)),
       direction_(std::make_unique<tk::Var>(interp, INCOMING)),
@@ -81,7 +58,7 @@ void AdjustmentDialog::build() {
     form_grid::begin(interp, body(), heading_for(opening_), 18);
 
     interp.call({"ttk::combobox", account_combo(), "-textvariable", account_->name(), "-values",
-                 labels_of(account_map_), "-state", "readonly"});
+                 choice_labels(account_map_), "-state", "readonly"});
     form_grid::add_row(interp, body(), 1, "Сметка/каса *", account_combo());
     tx_date_ = std::make_unique<DateEntry>(interp, body() + ".date");
     form_grid::add_row(interp, body(), 2, "Дата *", tx_date_->path(), "w", "w");
@@ -100,7 +77,7 @@ void AdjustmentDialog::build() {
 // The dialog's own checks, in the order the user is told about them.
 AdjustmentRequest AdjustmentDialog::checked_request() {
     parse_iso_date(tx_date_->get());
-    const std::optional<Id> account_id = find_account(account_map_, account_->get());
+    const std::optional<Id> account_id = chosen_account(account_map_, account_->get());
     if (!account_id) throw ValidationError("Създайте и изберете сметка или каса.");
     const std::string description = trimmed(description_->get());
     if (description.empty()) throw ValidationError("Въведете описание.");
@@ -115,14 +92,7 @@ AdjustmentRequest AdjustmentDialog::checked_request() {
 }
 
 void AdjustmentDialog::_save() {
-    try {
-        database.create_adjustment(checked_request());
-    } catch (const KrestalError& failure) {
-        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
-        return;
-    }
-    result = true;
-    destroy();
+    write_and_close([&] { database.create_adjustment(checked_request()); });
 }
 
 }  // namespace krestal

@@ -3,9 +3,7 @@
 #include <vector>
 
 #include "dialogs/form_grid.h"
-#include "tk/prompts.h"
 #include "utils/codes.h"
-#include "utils/errors.h"
 
 namespace krestal {
 namespace {
@@ -13,7 +11,6 @@ namespace {
 using tk::Obj;
 
 constexpr const char* TITLE = "Категория";
-constexpr const char* CHECK_THE_DATA = "Проверете данните";
 constexpr const char* CATEGORY_TAKEN = "Тази категория вече съществува.";
 
 Obj kind_labels() {
@@ -63,19 +60,13 @@ void CategoryDialog::build() {
 }
 
 void CategoryDialog::_save() {
-    try {
-        database.save_category(name_->get(), code_for(ITEM_LABELS, item_type_->get()),
-                               existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
-    } catch (const ConstraintError&) {
-        // The kinds offered are all valid, so only the unique name and kind can refuse.
-        tk::prompts().error(path(), CHECK_THE_DATA, CATEGORY_TAKEN);
-        return;
-    } catch (const KrestalError& failure) {
-        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
-        return;
-    }
-    result = true;
-    destroy();
+    // The kinds offered are all valid, so only the unique name and kind can refuse.
+    write_and_close(
+        [&] {
+            database.save_category(name_->get(), code_for(ITEM_LABELS, item_type_->get()),
+                                   existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
+        },
+        CATEGORY_TAKEN);
 }
 
 }  // namespace krestal

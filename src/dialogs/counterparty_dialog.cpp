@@ -93,19 +93,13 @@ void CounterpartyDialog::_save() {
         tk::prompts().error(path(), CHECK_THE_DATA, "Изберете поне една роля.");
         return;
     }
-    try {
-        database.save_counterparty(name_->get(), chosen,
-                                   existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
-    } catch (const ConstraintError&) {
-        // Name and roles are all a counterparty save writes; only the unique name can refuse.
-        tk::prompts().error(path(), CHECK_THE_DATA, NAME_TAKEN);
-        return;
-    } catch (const KrestalError& failure) {
-        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
-        return;
-    }
-    result = true;
-    destroy();
+    // Name and roles are all a counterparty save writes; only the unique name can refuse.
+    write_and_close(
+        [&] {
+            database.save_counterparty(name_->get(), chosen,
+                                       existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
+        },
+        NAME_TAKEN);
 }
 
 }  // namespace krestal

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "tk/geometry.h"
+#include "tk/prompts.h"
+#include "utils/errors.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -47,6 +49,22 @@ bool ModalDialog::exists() const {
 
 void ModalDialog::destroy() {
     if (exists()) interp.call({"destroy", path_});
+}
+
+void ModalDialog::write_and_close(const std::function<void()>& write, const char* constraint_text) {
+    constexpr const char* CHECK_THE_DATA = "Проверете данните";
+    try {
+        write();
+    } catch (const ConstraintError& failure) {
+        tk::prompts().error(path(), CHECK_THE_DATA,
+                            constraint_text ? constraint_text : failure.what());
+        return;
+    } catch (const KrestalError& failure) {
+        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
+        return;
+    }
+    result = true;
+    destroy();
 }
 
 void ModalDialog::center() {

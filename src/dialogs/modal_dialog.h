@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tk/interp.h"
@@ -34,6 +35,11 @@ class ModalDialog {
   protected:
     // Closes the window; `result` keeps its value.
     void destroy();
+    // Runs the dialog's write: on success the dialog closes with `result` true;
+    // a refusal is shown under "Проверете данните" and the input stays. A
+    // refused constraint shows `constraint_text` when one is given, since the
+    // store's own text means nothing to the user there.
+    void write_and_close(const std::function<void()>& write, const char* constraint_text = nullptr);
 
     tk::Interp& interp;
     std::string parent;

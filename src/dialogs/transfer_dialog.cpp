@@ -3,38 +3,12 @@
 #include <optional>
 
 #include "dialogs/form_grid.h"
-#include "tk/prompts.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
 
 namespace krestal {
 namespace {
-
-using tk::Obj;
-
-constexpr const char* CHECK_THE_DATA = "Проверете данните";
-
-TransferDialog::AccountMap accounts_of(const Database& database) {
-    TransferDialog::AccountMap map;
-    for (const AccountView& account : database.list_accounts()) {
-        map.emplace_back(account.name + " (" + account.currency_code + ")", account.id);
-    }
-    return map;
-}
-
-std::optional<Id> find_account(const TransferDialog::AccountMap& map, const std::string& label) {
-    for (const auto& [key, id] : map) {
-        if (key == label) return id;
-    }
-    return std::nullopt;
-}
-
-Obj labels_of(const TransferDialog::AccountMap& map) {
-    std::vector<Obj> labels;
-    for (const auto& [label, id] : map) labels.emplace_back(label);
-    return Obj::list(labels);
-}
 
 // The label at `index`, or the first one when there are fewer, or nothing.
 std::string label_at(const TransferDialog::AccountMap& map, std::size_t index) {
@@ -48,7 +22,7 @@ TransferDialog::TransferDialog(tk::Interp& interp, const std::string& parent,
                                const Database& database)
     : ModalDialog(interp, parent, "Трансфер между сметки", 540, 420),
       database(database),
-      account_map_(accounts_of(database)),
+      account_map_(account_choices(database)),
       source_(std::make_unique<tk::Var>(interp, label_at(account_map_, 0))),
       destination_(std::make_unique<tk::Var>(interp, label_at(account_map_, 1))),
       amount_(std::make_unique<tk::Var>(interp)),
@@ -70,10 +44,10 @@ void TransferDialog::build() {
     form_grid::begin(interp, body(), "Вътрешен трансфер", 18);
 
     interp.call({"ttk::combobox", source_combo(), "-textvariable", source_->name(), "-values",
-                 labels_of(account_map_), "-state", "readonly"});
+                 choice_labels(account_map_), "-state", "readonly"});
     form_grid::add_row(interp, body(), 1, "От сметка *", source_combo());
     interp.call({"ttk::combobox", destination_combo(), "-textvariable", destination_->name(),
-                 "-values", labels_of(account_map_), "-state", "readonly"});
+                 "-values", choice_labels(account_map_), "-state", "readonly"});
     form_grid::add_row(interp, body(), 2, "Към сметка *", destination_combo());
     tx_date_ = std::make_unique<DateEntry>(interp, body() + ".date");
     form_grid::add_row(interp, body(), 3, "Дата *", tx_date_->path(), "w", "w");
@@ -89,8 +63,8 @@ void TransferDialog::build() {
 // The dialog's own checks; the store checks the accounts and the amount's sign.
 TransferRequest TransferDialog::checked_request() {
     parse_iso_date(tx_date_->get());
-    const std::optional<Id> source_id = find_account(account_map_, source_->get());
-    const std::optional<Id> destination_id = find_account(account_map_, destination_->get());
+    const std::optional<Id> source_id = chosen_account(account_map_, source_->get());
+    const std::optional<Id> destination_id = chosen_account(account_map_, destination_->get());
     if (!source_id || !destination_id) throw ValidationError("Създайте и изберете две сметки.");
     return TransferRequest{
         .transaction_date = tx_date_->get(),
@@ -103,14 +77,7 @@ TransferRequest TransferDialog::checked_request() {
 }
 
 void TransferDialog::_save() {
-    try {
-        database.create_transfer(checked_request());
-    } catch (const KrestalError& failure) {
-        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
-        return;
-    }
-    result = true;
-    destroy();
+    write_and_close([&] { database.create_transfer(checked_request()); });
 }
 
 }  // namespace krestal

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "dialogs/account_choices.h"
 #include "dialogs/modal_dialog.h"
 #include "tk/var.h"
 #include "widgets/date_entry.h"
@@ -15,7 +16,7 @@ namespace krestal {
 // Moves an amount from one account to another.
 class TransferDialog : public ModalDialog {
   public:
-    using AccountMap = std::vector<std::pair<std::string, Id>>;
+    using AccountMap = AccountChoices;
 
     TransferDialog(tk::Interp& interp, const std::string& parent, const Database& database);
     ~TransferDialog() override;
