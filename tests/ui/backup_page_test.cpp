@@ -15,6 +15,7 @@
 #include "backup/backup_service.h"
 #include "backup/zip_archive.h"
 #include "platform/temporary_folder.h"
+#include "support/page_support.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -56,18 +57,7 @@ struct RecordingHost : PageHost {
     }
 };
 
-struct Row {
-    std::string id;
-    std::vector<std::string> values;
-    std::string tags;
-    bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Row& row) {
-    out << row.id << " {";
-    for (const std::string& value : row.values) out << value << " | ";
-    return out << "tags: " << row.tags << "}";
-}
+using Row = testing::TreeRow;
 
 std::string compact_today() {
     const std::string today = today_iso();
@@ -104,14 +94,7 @@ class BackupPageTest : public ::testing::Test {
         return texts;
     }
 
-    std::vector<Row> rows() {
-        std::vector<Row> result;
-        for (const std::string& id : list(interp.call({page().tree(), "children", ""}))) {
-            result.push_back({id, list(interp.call({page().tree(), "item", id, "-values"})),
-                              interp.text({page().tree(), "item", id, "-tags"})});
-        }
-        return result;
-    }
+    std::vector<Row> rows() { return testing::tree_rows(interp, page().tree()); }
 
     std::vector<std::string> account_names() {
         std::vector<std::string> names;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/page_support.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -18,6 +19,7 @@
 namespace krestal {
 namespace {
 
+using testing::OnePageHost;
 using testing::ScriptedPromptsScope;
 using testing::TestDatabase;
 using tk::Obj;
@@ -25,30 +27,7 @@ using tk::Obj;
 constexpr Id VAT_NONE = 1;       // the seeded "Без ДДС", so gross equals net
 constexpr Id BANK_TRANSFER = 1;  // the seeded payment method "Банков път"
 
-// Reloads what the main window would reload: the page on top, which is this one.
-struct OnePageHost : PageHost {
-    std::function<void()> reload;
-    int refreshes = 0;
-    void refresh_all() override {
-        ++refreshes;
-        if (reload) reload();
-    }
-    void handle_database_reset() override {}
-    void handle_database_restore() override {}
-};
-
-struct Row {
-    std::string id;
-    std::vector<std::string> values;
-    std::string tags;
-    bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Row& row) {
-    out << row.id << " {";
-    for (const std::string& value : row.values) out << value << " | ";
-    return out << "tags: " << row.tags << "}";
-}
+using Row = testing::TreeRow;
 
 std::string id_text(long long id) {
     return std::to_string(id);
@@ -86,18 +65,7 @@ class CashOperationsPageTest : public ::testing::Test {
         return db().add_cash_item(input);
     }
 
-    std::vector<Row> rows() {
-        std::vector<Row> result;
-        const std::string tree = page().tree();
-        for (const Obj& id : interp.call({tree, "children", ""}).elements()) {
-            Row row{id.str(), {}, interp.text({tree, "item", id, "-tags"})};
-            for (const Obj& value : interp.call({tree, "item", id, "-values"}).elements()) {
-                row.values.push_back(value.str());
-            }
-            result.push_back(row);
-        }
-        return result;
-    }
+    std::vector<Row> rows() { return testing::tree_rows(interp, page().tree()); }
 
     void press(const CashOperationsPage& on, const std::string& button) {
         interp.call({on.toolbar() + "." + button, "invoke"});

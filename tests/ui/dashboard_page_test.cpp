@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/page_support.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
 #include "utils/codes.h"
@@ -25,11 +26,7 @@ using tk::Obj;
 
 constexpr const char* HOSTILE = "[exec touch /tmp/krestal-dashboard-pwned] $env(HOME) {";
 
-struct NoHost : PageHost {
-    void refresh_all() override {}
-    void handle_database_reset() override {}
-    void handle_database_restore() override {}
-};
+using NoHost = testing::OnePageHost;
 
 struct Row {
     std::vector<std::string> values;

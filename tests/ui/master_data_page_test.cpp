@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/page_support.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -18,21 +19,10 @@
 namespace krestal {
 namespace {
 
+using testing::OnePageHost;
 using testing::ScriptedPromptsScope;
 using testing::TestDatabase;
 using tk::Obj;
-
-// Reloads what the main window would reload: the page on top, which is this one.
-struct OnePageHost : PageHost {
-    std::function<void()> reload;
-    int refreshes = 0;
-    void refresh_all() override {
-        ++refreshes;
-        if (reload) reload();
-    }
-    void handle_database_reset() override {}
-    void handle_database_restore() override {}
-};
 
 struct Row {
     std::string id;

@@ -13,6 +13,7 @@
 #include "pages/master_data_page.h"
 #include "pages/reports_page.h"
 #include "pages/settlements_page.h"
+#include "support/page_support.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
 #include "utils/codes.h"
@@ -26,11 +27,7 @@ using tk::Obj;
 
 constexpr const char* HOSTILE = "[exec touch /tmp/krestal-pages-pwned] $env(HOME) {";
 
-struct NoHost : PageHost {
-    void refresh_all() override {}
-    void handle_database_reset() override {}
-    void handle_database_restore() override {}
-};
+using NoHost = testing::OnePageHost;
 
 // A page that lets the test build title blocks.
 struct ProbePage : BasePage {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/page_support.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -34,11 +35,7 @@ constexpr const char* PWNED = "/tmp/krestal-reports-pwned";
 
 using Rows = std::vector<std::vector<std::string>>;
 
-struct NoHost : PageHost {
-    void refresh_all() override {}
-    void handle_database_reset() override {}
-    void handle_database_restore() override {}
-};
+using NoHost = testing::OnePageHost;
 
 // Scripted prompts that also keep the options of every save dialog.
 class ExportPrompts : public testing::ScriptedPrompts {

@@ -1,0 +1,23 @@
+#include "support/page_support.h"
+
+namespace krestal::testing {
+
+std::ostream& operator<<(std::ostream& out, const TreeRow& row) {
+    out << row.id << " {";
+    for (const std::string& value : row.values) out << value << " | ";
+    return out << "tags: " << row.tags << "}";
+}
+
+std::vector<TreeRow> tree_rows(tk::Interp& interp, const std::string& tree) {
+    std::vector<TreeRow> rows;
+    for (const tk::Obj& id : interp.call({tree, "children", ""}).elements()) {
+        TreeRow row{id.str(), {}, interp.text({tree, "item", id, "-tags"})};
+        for (const tk::Obj& value : interp.call({tree, "item", id, "-values"}).elements()) {
+            row.values.push_back(value.str());
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace krestal::testing

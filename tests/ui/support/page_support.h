@@ -1,0 +1,42 @@
+#pragma once
+
+// What the page tests share: a stand-in for the main window, and the rows of a
+// table as the user sees them.
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pages/page_host.h"
+#include "tk/interp.h"
+
+namespace krestal::testing {
+
+// Reloads what the main window would reload: the page on top, which is the
+// page under test (nothing when `reload` is empty).
+struct OnePageHost : PageHost {
+    std::function<void()> reload;
+    int refreshes = 0;
+    void refresh_all() override {
+        ++refreshes;
+        if (reload) reload();
+    }
+    void handle_database_reset() override {}
+    void handle_database_restore() override {}
+};
+
+// One row of a table: its item id, its cell texts and its tags.
+struct TreeRow {
+    std::string id;
+    std::vector<std::string> values;
+    std::string tags;
+    bool operator==(const TreeRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TreeRow& row);
+
+// The top-level rows of `tree`, in their shown order.
+std::vector<TreeRow> tree_rows(tk::Interp& interp, const std::string& tree);
+
+}  // namespace krestal::testing
