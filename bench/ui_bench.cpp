@@ -71,6 +71,48 @@ std::unique_ptr<Page> make_page(const krestal::Database& database, NoHost& host,
     return page;
 }
 
+// The number of top-level rows of a table.
+long row_count(const std::string& tree) {
+    return static_cast<long>(interp().call({tree, "children", ""}).elements(interp().raw()).size());
+}
+
+// A reload of a page as it is shown (F5, showing the page, a change
+// elsewhere): the rows are there already; `rows` counts those of `tree`.
+template <class Page, class... Extra>
+void page_reload(benchmark::State& state, const std::string& (Page::*tree)() const,
+                 Extra... extra) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<Page>(*database, host, extra...);
+    page->refresh();
+    interp().update_idletasks();
+    for (auto _ : state) {
+        page->refresh();
+        interp().update_idletasks();
+    }
+    state.counters["rows"] = static_cast<double>(row_count(((*page).*tree)()));
+}
+
+// The first load of a page after the start, into an empty table.
+template <class Page, class... Extra>
+void page_first_load(benchmark::State& state, Extra... extra) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = make_page<Page>(*database, host, extra...);
+        state.ResumeTiming();
+        page->refresh();
+        interp().update_idletasks();
+        state.PauseTiming();
+        state.counters["rows"] = static_cast<double>(row_count(page->tree()));
+        page.reset();
+        state.ResumeTiming();
+    }
+}
+
 // The last key of a search: the page shows what the text without its last
 // character finds, then the text is completed and the key released.
 void search_keystroke(benchmark::State& state, const std::string& text) {
@@ -94,8 +136,7 @@ void search_keystroke(benchmark::State& state, const std::string& text) {
         interp().call({"event", "generate", page->search_entry(), "<KeyRelease>"});
         interp().update_idletasks();
     }
-    state.counters["rows"] = static_cast<double>(
-        interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
+    state.counters["rows"] = static_cast<double>(row_count(page->tree()));
 }
 
 void BM_search_finds_a_few(benchmark::State& state) {
@@ -108,41 +149,13 @@ void BM_search_finds_half(benchmark::State& state) {
 }
 BENCHMARK(BM_search_finds_half)->Apply(at_every_size);
 
-// A reload of the page as it is shown (F5, showing the page, a change
-// elsewhere): the rows are there already.
 void BM_purchases_page_reload(benchmark::State& state) {
-    const krestal::Database* database = database_for(state);
-    if (database == nullptr) return;
-    NoHost host;
-    auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_PURCHASE);
-    page->refresh();
-    interp().update_idletasks();
-    for (auto _ : state) {
-        page->refresh();
-        interp().update_idletasks();
-    }
-    state.counters["rows"] = static_cast<double>(
-        interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
+    page_reload<krestal::ItemsPage>(state, &krestal::ItemsPage::tree, krestal::ITEM_PURCHASE);
 }
 BENCHMARK(BM_purchases_page_reload)->Apply(at_every_size);
 
-// The first load of the page after the start, into an empty table.
 void BM_purchases_page_first_load(benchmark::State& state) {
-    const krestal::Database* database = database_for(state);
-    if (database == nullptr) return;
-    NoHost host;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto page = make_page<krestal::ItemsPage>(*database, host, krestal::ITEM_PURCHASE);
-        state.ResumeTiming();
-        page->refresh();
-        interp().update_idletasks();
-        state.PauseTiming();
-        state.counters["rows"] = static_cast<double>(
-            interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
-        page.reset();
-        state.ResumeTiming();
-    }
+    page_first_load<krestal::ItemsPage>(state, krestal::ITEM_PURCHASE);
 }
 BENCHMARK(BM_purchases_page_first_load)->Apply(at_every_size);
 
@@ -161,10 +174,6 @@ void fill_floor(benchmark::State& state, const std::string& tree, long rows) {
         interp().update_idletasks();
     }
     state.counters["rows"] = static_cast<double>(rows);
-}
-
-long row_count(const std::string& tree) {
-    return static_cast<long>(interp().call({tree, "children", ""}).elements(interp().raw()).size());
 }
 
 // As many rows as the purchases page shows.
@@ -227,24 +236,6 @@ void BM_pay_twenty_items_and_reload(benchmark::State& state) {
 }
 BENCHMARK(BM_pay_twenty_items_and_reload)->Apply(at_every_size);
 
-// A reload of a page as it is shown, its rows there already; `rows` counts the
-// rows of its largest table.
-template <class Page>
-void page_reload(benchmark::State& state, const std::string& (Page::*tree)() const) {
-    const krestal::Database* database = database_for(state);
-    if (database == nullptr) return;
-    NoHost host;
-    auto page = make_page<Page>(*database, host);
-    page->refresh();
-    interp().update_idletasks();
-    for (auto _ : state) {
-        page->refresh();
-        interp().update_idletasks();
-    }
-    state.counters["rows"] = static_cast<double>(
-        interp().call({((*page).*tree)(), "children", ""}).elements(interp().raw()).size());
-}
-
 void BM_cash_page_reload(benchmark::State& state) {
     page_reload<krestal::CashOperationsPage>(state, &krestal::CashOperationsPage::tree);
 }
@@ -255,23 +246,8 @@ void BM_master_data_page_reload(benchmark::State& state) {
 }
 BENCHMARK(BM_master_data_page_reload)->Apply(at_every_size);
 
-// The first load of the movements page after the start, into an empty table.
 void BM_cash_page_first_load(benchmark::State& state) {
-    const krestal::Database* database = database_for(state);
-    if (database == nullptr) return;
-    NoHost host;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto page = make_page<krestal::CashOperationsPage>(*database, host);
-        state.ResumeTiming();
-        page->refresh();
-        interp().update_idletasks();
-        state.PauseTiming();
-        state.counters["rows"] = static_cast<double>(
-            interp().call({page->tree(), "children", ""}).elements(interp().raw()).size());
-        page.reset();
-        state.ResumeTiming();
-    }
+    page_first_load<krestal::CashOperationsPage>(state);
 }
 BENCHMARK(BM_cash_page_first_load)->Apply(at_every_size);
 
