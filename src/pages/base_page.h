@@ -15,6 +15,7 @@ struct ColumnSpec {
     std::string heading;
     int width = 100;
     std::string anchor = "w";
+    bool operator==(const ColumnSpec&) const = default;
 };
 
 // A themed tree view with headings only, single selection, both scrollbars and

@@ -9,15 +9,12 @@
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/money.h"
+#include "utils/text.h"
 
 namespace krestal {
 namespace {
 
 using tk::Obj;
-
-std::string or_dash(const std::optional<std::string>& text) {
-    return text && !text->empty() ? *text : "—";
-}
 
 TableRow row_of(const TransactionView& transaction) {
     const Minor movement = transaction.direction == DIRECTION_IN ? transaction.amount_minor

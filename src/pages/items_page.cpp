@@ -8,6 +8,7 @@
 #include "utils/codes.h"
 #include "utils/errors.h"
 #include "utils/money.h"
+#include "utils/text.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -30,10 +31,6 @@ Heading heading_for(int item_type) {
             return {"Други разходи",
                     "Данъци, осигуровки, заеми и други нетърговски изходящи потоци"};
     }
-}
-
-std::string or_dash(const std::optional<std::string>& text) {
-    return text && !text->empty() ? *text : "—";
 }
 
 // An unpaid item keeps the table's normal colours: it has no tag.

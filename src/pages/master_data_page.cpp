@@ -12,6 +12,7 @@
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/money.h"
+#include "utils/text.h"
 
 namespace krestal {
 namespace {
@@ -35,10 +36,6 @@ std::string role_text(std::int64_t roles) {
         text += name;
     }
     return text;
-}
-
-std::string or_dash(const std::optional<std::string>& text) {
-    return text && !text->empty() ? *text : "—";
 }
 
 // A rate in basis points as per cent with a point and two decimals: 900 gives "9.00%".

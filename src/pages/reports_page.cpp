@@ -12,6 +12,7 @@
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
+#include "utils/text.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -69,24 +70,12 @@ const std::vector<ColumnSpec>& forecast_columns() {
     return columns;
 }
 
-bool same_columns(const std::vector<ColumnSpec>& one, const std::vector<ColumnSpec>& other) {
-    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
-                      [](const ColumnSpec& a, const ColumnSpec& b) {
-                          return a.key == b.key && a.heading == b.heading && a.width == b.width &&
-                                 a.anchor == b.anchor;
-                      });
-}
-
 Obj pad(int before, int after) {
     return Obj::list({before, after});
 }
 
 bool present(const std::optional<std::string>& text) {
     return text && !text->empty();
-}
-
-std::string or_dash(const std::optional<std::string>& text) {
-    return present(text) ? *text : "—";
 }
 
 std::string first_present(const std::optional<std::string>& first,
@@ -312,7 +301,7 @@ void ReportsPage::show_report(const std::string& start, const std::string& end) 
 void ReportsPage::_set_table(const std::vector<ColumnSpec>& columns, Rows rows) {
     // Another report brings other columns and a new table; the same report
     // again keeps the table, so only the rows that changed are touched.
-    if (tree_.empty() || !same_columns(columns, tree_columns_)) {
+    if (tree_.empty() || columns != tree_columns_) {
         rows_.reset();
         clear_children(interp, table_card_);
         tree_ = make_tree(interp, table_card_, columns, 8);

@@ -54,4 +54,8 @@ std::optional<std::string> trimmed_or_null(std::string_view text) {
     return std::string(clean);
 }
 
+std::string or_dash(const std::optional<std::string>& text) {
+    return text && !text->empty() ? *text : "—";
+}
+
 }  // namespace krestal

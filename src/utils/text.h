@@ -16,4 +16,7 @@ std::string trimmed(std::string_view text);
 // The trimmed text, or absent when nothing is left (stored as NULL).
 std::optional<std::string> trimmed_or_null(std::string_view text);
 
+// The text, or "—" when it is absent or empty: a table cell with nothing to show.
+std::string or_dash(const std::optional<std::string>& text);
+
 }  // namespace krestal
