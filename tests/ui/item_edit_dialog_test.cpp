@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/form_reading.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -96,20 +97,8 @@ class ItemEditDialogTest : public ::testing::Test {
         return interp.text({dialog.notes(), "get", "1.0", "end-1c"});
     }
 
-    // The texts of the field labels in column 0, from the top row down.
     std::vector<std::string> field_labels(const ItemEditDialog& dialog) {
-        std::map<std::int64_t, std::string> by_row;
-        for (const tk::Obj& widget :
-             interp.call({"grid", "slaves", dialog.body(), "-column", 0}).elements()) {
-            if (interp.text({"winfo", "class", widget}) != "TLabel") continue;
-            if (widget.str() == dialog.body() + ".title") continue;
-            const tk::Obj info = interp.call({"grid", "info", widget});
-            by_row[interp.call({"dict", "get", info, "-row"}).as_int()] =
-                interp.text({widget, "cget", "-text"});
-        }
-        std::vector<std::string> texts;
-        for (const auto& [row, text] : by_row) texts.push_back(text);
-        return texts;
+        return testing::form_labels(interp, dialog.body());
     }
 
     TestDatabase database;

@@ -11,6 +11,7 @@
 #include "dialogs/account_dialog.h"
 #include "dialogs/category_dialog.h"
 #include "dialogs/counterparty_dialog.h"
+#include "support/form_reading.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -47,26 +48,11 @@ class MasterDataDialogsTest : public ::testing::Test {
     }
 
     std::vector<std::string> values_of(const std::string& combo) {
-        std::vector<std::string> texts;
-        for (const tk::Obj& value : interp.call({combo, "cget", "-values"}).elements()) {
-            texts.push_back(value.str());
-        }
-        return texts;
+        return testing::combo_values(interp, combo);
     }
 
-    // The texts of the labels in column 0, from the top row down, heading excluded.
     std::vector<std::string> field_labels(const std::string& body) {
-        std::map<std::int64_t, std::string> by_row;
-        for (const tk::Obj& widget :
-             interp.call({"grid", "slaves", body, "-column", 0}).elements()) {
-            if (widget.str() == body + ".title") continue;
-            if (interp.text({"winfo", "class", widget}) != "TLabel") continue;
-            const tk::Obj info = interp.call({"grid", "info", widget});
-            by_row[interp.call({"dict", "get", info, "-row"}).as_int()] = text_of(widget.str());
-        }
-        std::vector<std::string> texts;
-        for (const auto& [row, text] : by_row) texts.push_back(text);
-        return texts;
+        return testing::form_labels(interp, body);
     }
 
     // Ticked as the user sees it, read from the check button itself.
