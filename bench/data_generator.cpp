@@ -15,10 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "db/database.h"
+#include "db/database_access.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "utils/money.h"
+#include "utils/status.h"
 
 namespace krestal_bench {
 
@@ -155,7 +156,7 @@ const std::vector<std::string> LATIN_SECOND = {
 const std::vector<std::string> LATIN_FORMS = {"Ltd", "EOOD", "OOD", "AD", "Group"};
 
 struct ExtraCategory {
-    int item_type;
+    krestal::ItemType item_type;
     const char* name;
 };
 constexpr std::array<ExtraCategory, 4> EXTRA_CATEGORIES = {{
@@ -205,7 +206,7 @@ constexpr const char* SALARIES_CATEGORY = "Заплати";
 
 struct AccountPlan {
     const char* name;
-    int account_type;
+    krestal::AccountType account_type;
     Minor opening;
 };
 constexpr std::array<AccountPlan, 4> ACCOUNT_PLANS = {{
@@ -234,7 +235,7 @@ struct Reference {
     Id bank_transfer = 0;
     Id cash_payment = 0;
     Id card_payment = 0;
-    std::map<int, std::vector<CategoryChoice>> categories;  // by item type
+    std::map<krestal::ItemType, std::vector<CategoryChoice>> categories;
 };
 
 struct Partners {
@@ -252,7 +253,7 @@ struct Accounts {
 
 struct ItemPlan {
     Id id = 0;
-    int item_type = 0;
+    krestal::ItemType item_type{};
     std::optional<Id> counterparty_id;
     std::optional<std::string> description;
     int document_ago = 0;
@@ -270,7 +271,7 @@ struct ItemPlan {
 // One part of an item's payment, before parts are gathered into settlements.
 struct Piece {
     Id item_id = 0;
-    int direction = 0;
+    krestal::Direction direction{};
     int ago = 0;
     Minor amount = 0;
     bool salary = false;
@@ -279,8 +280,8 @@ struct Piece {
 struct TransactionPlan {
     int ago = 0;
     Id account_id = 0;
-    int direction = 0;
-    int transaction_type = 0;
+    krestal::Direction direction{};
+    krestal::TxType transaction_type{};
     Minor amount = 0;
     std::optional<Id> payment_method_id;
     std::optional<std::string> description;
@@ -323,7 +324,8 @@ Reference read_reference(SQLite::Database& connection) {
     SQLite::Statement category(connection,
                                "SELECT id, name, item_type FROM categories ORDER BY id");
     while (category.executeStep()) {
-        reference.categories[category.getColumn(2).getInt()].push_back(
+        reference.categories[static_cast<krestal::ItemType>(category.getColumn(2).getInt64())]
+            .push_back(
             {category.getColumn(0).getInt64(), category.getColumn(1).getString()});
     }
     return reference;
@@ -333,7 +335,7 @@ void insert_extra_categories(SQLite::Database& connection) {
     SQLite::Statement insert(connection, "INSERT INTO categories (name, item_type) VALUES (?, ?)");
     for (const ExtraCategory& extra : EXTRA_CATEGORIES) {
         insert.bind(1, extra.name);
-        insert.bind(2, extra.item_type);
+        insert.bind(2, krestal::stored(extra.item_type));
         run(insert);
     }
 }
@@ -405,7 +407,7 @@ Accounts insert_accounts(SQLite::Database& connection, Id currency_id,
     std::vector<Id> ids;
     for (const AccountPlan& plan : ACCOUNT_PLANS) {
         insert.bind(1, plan.name);
-        insert.bind(2, plan.account_type);
+        insert.bind(2, krestal::stored(plan.account_type));
         insert.bind(3, currency_id);
         run(insert);
         ids.push_back(connection.getLastInsertRowid());
@@ -423,7 +425,7 @@ Accounts insert_accounts(SQLite::Database& connection, Id currency_id,
 
 // ---------------------------------------------------------------- items
 
-std::optional<Id> category_named(const Reference& reference, int item_type,
+std::optional<Id> category_named(const Reference& reference, krestal::ItemType item_type,
                                  const std::string& name) {
     auto found = reference.categories.find(item_type);
     if (found == reference.categories.end()) return std::nullopt;
@@ -459,7 +461,7 @@ class ItemPlanner {
     }
 
   private:
-    void plan_trade(ItemPlan& item, int item_type) {
+    void plan_trade(ItemPlan& item, krestal::ItemType item_type) {
         bool sale = item_type == krestal::ITEM_SALE;
         item.item_type = item_type;
         const std::vector<Id>& pool = sale ? partners_.customers : partners_.suppliers;
@@ -525,7 +527,7 @@ std::vector<int> document_days(Random& random, std::int64_t count) {
 }
 
 void insert_item(SQLite::Statement& insert, Calendar& calendar, Id currency_id, ItemPlan& item) {
-    insert.bind(1, item.item_type);
+    insert.bind(1, krestal::stored(item.item_type));
     bind_optional(insert, 2, item.counterparty_id);
     bind_optional(insert, 3, item.description);
     insert.bind(4, calendar.date(item.document_ago));
@@ -589,8 +591,7 @@ void plan_pieces(Random& random, const ItemPlan& item, Payment payment,
         if (total <= 0) return;
         parts = random.chance(0.3) ? 2 : 1;
     }
-    int direction =
-        item.item_type == krestal::ITEM_SALE ? krestal::DIRECTION_IN : krestal::DIRECTION_OUT;
+    const krestal::Direction direction = krestal::item_direction(item.item_type);
     int term = item.document_ago - item.due_ago;
     // Paid between the document date and a few weeks after the due date, never in the future.
     int ago = std::max(0, item.document_ago - random.between(0, term + 20));
@@ -626,8 +627,8 @@ class SettlementPlanner {
     void gather(std::vector<Piece> pieces, std::vector<TransactionPlan>& transactions) {
         std::stable_sort(pieces.begin(), pieces.end(),
                          [](const Piece& a, const Piece& b) { return a.ago > b.ago; });
-        std::map<int, std::size_t> latest;  // direction -> index in transactions
-        std::map<int, int> latest_started;  // direction -> the day that settlement started
+        std::map<krestal::Direction, std::size_t> latest;  // index in transactions
+        std::map<krestal::Direction, int> latest_started;  // the day that settlement started
         for (const Piece& piece : pieces) {
             auto open = latest.find(piece.direction);
             if (open != latest.end() && !piece.salary && random_.chance(0.35)) {
@@ -761,8 +762,8 @@ void insert_transactions(SQLite::Database& connection, Calendar& calendar, Id cu
     for (const TransactionPlan& plan : transactions) {
         insert.bind(1, calendar.date(plan.ago));
         insert.bind(2, plan.account_id);
-        insert.bind(3, plan.direction);
-        insert.bind(4, plan.transaction_type);
+        insert.bind(3, krestal::stored(plan.direction));
+        insert.bind(4, krestal::stored(plan.transaction_type));
         insert.bind(5, plan.amount);
         insert.bind(6, currency_id);
         insert.bind(7, plan.amount);

@@ -259,7 +259,7 @@ void BM_report(benchmark::State& state, std::size_t report) {
     NoHost host;
     auto page = make_page<krestal::ReportsPage>(*database, host);
     page->account_variable().set(database->list_accounts().front().name);
-    page->report_variable().set(krestal::ReportsPage::REPORTS[report]);
+    page->report_variable().set(krestal::REPORTS[report].name);
     page->refresh();
     interp().update_idletasks();
     for (auto _ : state) {
@@ -312,7 +312,7 @@ void BM_export_every_item(benchmark::State& state) {
         std::make_unique<SavingPrompts>((folder.path() / "report.csv").string()));
     NoHost host;
     auto page = make_page<krestal::ReportsPage>(*database, host);
-    page->report_variable().set(krestal::ReportsPage::REPORTS[0]);
+    page->report_variable().set(krestal::REPORTS[0].name);
     page->start_variable().set("1900-01-01");
     page->end_variable().set("2999-12-31");
     page->refresh();

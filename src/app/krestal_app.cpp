@@ -12,6 +12,7 @@
 #include "pages/master_data_page.h"
 #include "pages/reports_page.h"
 #include "pages/settlements_page.h"
+#include "tk/geometry.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "widgets/theme.h"
@@ -39,29 +40,39 @@ constexpr const char* FIRST_RUN_TEXT =
     "За да записвате плащания и наличности, първо добавете поне една банкова сметка или "
     "каса.\n\nДа отворя ли Номенклатури?";
 
-// One entry of the navigation, in the order of the sidebar and of `pages`.
+using tk::pad;
+
+using PageFactory = std::unique_ptr<BasePage> (*)(tk::Interp& interp, const std::string& host,
+                                                  const Database& database, PageHost& app);
+
+// A page of the given class; its constructor's further arguments are fixed here.
+template <class Page, auto... arguments>
+std::unique_ptr<BasePage> make_page(tk::Interp& interp, const std::string& host,
+                                    const Database& database, PageHost& app) {
+    return std::make_unique<Page>(interp, host, database, app, arguments...);
+}
+
+// The pages, in the order of the sidebar: key, group heading, caption, and how
+// the page is made.
 struct PageEntry {
     const char* key;
     const char* group;
     const char* label;
+    PageFactory make;
 };
 
 constexpr PageEntry PAGE_TABLE[] = {
-    {"dashboard", "ОБЩ ПРЕГЛЕД", "Обобщение"},
-    {"purchases", "ДОКУМЕНТИ И ПАРИ", "Покупки"},
-    {"sales", "ДОКУМЕНТИ И ПАРИ", "Продажби"},
-    {"expenses", "ДОКУМЕНТИ И ПАРИ", "Други разходи"},
-    {"receipts", "ДОКУМЕНТИ И ПАРИ", "Постъпления"},
-    {"payments", "ДОКУМЕНТИ И ПАРИ", "Плащания"},
-    {"cash", "АНАЛИЗ И НАСТРОЙКИ", "Сметки и движения"},
-    {"reports", "АНАЛИЗ И НАСТРОЙКИ", "Справки"},
-    {"master", "АНАЛИЗ И НАСТРОЙКИ", "Номенклатури"},
-    {"backup", "АНАЛИЗ И НАСТРОЙКИ", "Архивиране и база"},
+    {"dashboard", "ОБЩ ПРЕГЛЕД", "Обобщение", &make_page<DashboardPage>},
+    {"purchases", "ДОКУМЕНТИ И ПАРИ", "Покупки", &make_page<ItemsPage, ITEM_PURCHASE>},
+    {"sales", "ДОКУМЕНТИ И ПАРИ", "Продажби", &make_page<ItemsPage, ITEM_SALE>},
+    {"expenses", "ДОКУМЕНТИ И ПАРИ", "Други разходи", &make_page<ItemsPage, ITEM_EXPENSE>},
+    {"receipts", "ДОКУМЕНТИ И ПАРИ", "Постъпления", &make_page<SettlementsPage, true>},
+    {"payments", "ДОКУМЕНТИ И ПАРИ", "Плащания", &make_page<SettlementsPage, false>},
+    {"cash", "АНАЛИЗ И НАСТРОЙКИ", "Сметки и движения", &make_page<CashOperationsPage>},
+    {"reports", "АНАЛИЗ И НАСТРОЙКИ", "Справки", &make_page<ReportsPage>},
+    {"master", "АНАЛИЗ И НАСТРОЙКИ", "Номенклатури", &make_page<MasterDataPage>},
+    {"backup", "АНАЛИЗ И НАСТРОЙКИ", "Архивиране и база", &make_page<BackupPage>},
 };
-
-tk::Obj pad(int before, int after) {
-    return tk::Obj::list({before, after});
-}
 
 std::string base_currency_code(const Database& database) {
     auto currency = database.base_currency();
@@ -71,21 +82,35 @@ std::string base_currency_code(const Database& database) {
 }  // namespace
 
 struct KrestalApp::Layout {
+    // A page with its navigation button.
+    struct Slot {
+        const PageEntry* entry;
+        std::string nav_button;
+        std::unique_ptr<BasePage> page;
+    };
+
     explicit Layout(tk::Interp& interp) : currency_text(interp), status_text(interp) {}
+
+    const Slot* slot(const std::string& key) const {
+        for (const Slot& shown : slots) {
+            if (shown.entry->key == key) return &shown;
+        }
+        return nullptr;
+    }
 
     tk::Var currency_text;
     tk::Var status_text;
-    std::vector<std::pair<std::string, std::string>> nav_buttons;  // key, button path
     std::string page_host;
     // Declared last, so the pages go before the variables they may show.
-    std::vector<std::pair<std::string, std::unique_ptr<BasePage>>> pages;
+    std::vector<Slot> slots;
 };
 
 KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
                        std::optional<std::filesystem::path> logo_file)
     : interp_(interp), database_(database), backup_service_(database) {
     interp_.call({"wm", "title", ROOT, std::string("Veltrano ") + PROGRAM_VERSION});
-    interp_.call({"wm", "geometry", ROOT, "1460x880"});
+    interp_.call({"wm", "geometry", ROOT,
+                  std::to_string(WINDOW_WIDTH) + "x" + std::to_string(WINDOW_HEIGHT)});
     interp_.call({"wm", "minsize", ROOT, 1180, 720});
     interp_.call({ROOT, "configure", "-background", color("background")});
 
@@ -148,8 +173,9 @@ void KrestalApp::center_on_screen() {
     // The fixed size, not the current one, which is not settled yet.
     auto x = std::max<std::int64_t>(0, (screen_width - WINDOW_WIDTH) / 2);
     auto y = std::max<std::int64_t>(0, (screen_height - WINDOW_HEIGHT) / 2);
-    interp_.call(
-        {"wm", "geometry", ROOT, "1460x880+" + std::to_string(x) + "+" + std::to_string(y)});
+    interp_.call({"wm", "geometry", ROOT,
+                  std::to_string(WINDOW_WIDTH) + "x" + std::to_string(WINDOW_HEIGHT) +
+                      tk::position_text(x, y)});
 }
 
 void KrestalApp::build_layout() {
@@ -222,8 +248,8 @@ void KrestalApp::build_navigation(const std::string& sidebar) {
             interp_.call(
                 {"pack", heading, "-anchor", "w", "-padx", pad(22, 0), "-pady", pad(12, 4)});
         }
-        std::string button = nav + "." + entry.key;
-        std::string key = entry.key;
+        const std::string button = nav + "." + entry.key;
+        const std::string key = entry.key;
         // No highlight ring either: the entries are plain rows on the surface.
         interp_.call({"button",
                       button,
@@ -256,7 +282,7 @@ void KrestalApp::build_navigation(const std::string& sidebar) {
         interp_.call({button, "configure", "-command",
                       interp_.command_for(button, [this, key] { show_page(key); })});
         interp_.call({"pack", button, "-fill", "x", "-padx", 12, "-pady", 1});
-        layout_->nav_buttons.emplace_back(key, button);
+        layout_->slots.push_back({&entry, button, nullptr});
     }
 }
 
@@ -286,37 +312,23 @@ void KrestalApp::build_main_area() {
 
 void KrestalApp::build_pages() {
     const std::string& host = layout_->page_host;
-    auto add = [&](const char* key, std::unique_ptr<BasePage> page) {
-        interp_.call({"place", page->path(), "-in", host, "-x", 0, "-y", 0, "-relwidth", 1,
+    for (Layout::Slot& slot : layout_->slots) {
+        slot.page = slot.entry->make(interp_, host, database_, *this);
+        interp_.call({"place", slot.page->path(), "-in", host, "-x", 0, "-y", 0, "-relwidth", 1,
                       "-relheight", 1});
-        layout_->pages.emplace_back(key, std::move(page));
-    };
-    add("dashboard", std::make_unique<DashboardPage>(interp_, host, database_, *this));
-    add("purchases", std::make_unique<ItemsPage>(interp_, host, database_, *this, ITEM_PURCHASE));
-    add("sales", std::make_unique<ItemsPage>(interp_, host, database_, *this, ITEM_SALE));
-    add("expenses", std::make_unique<ItemsPage>(interp_, host, database_, *this, ITEM_EXPENSE));
-    add("receipts", std::make_unique<SettlementsPage>(interp_, host, database_, *this, true));
-    add("payments", std::make_unique<SettlementsPage>(interp_, host, database_, *this, false));
-    add("cash", std::make_unique<CashOperationsPage>(interp_, host, database_, *this));
-    add("reports", std::make_unique<ReportsPage>(interp_, host, database_, *this));
-    add("master", std::make_unique<MasterDataPage>(interp_, host, database_, *this));
-    add("backup", std::make_unique<BackupPage>(interp_, host, database_, *this));
+    }
 }
 
 BasePage* KrestalApp::page(const std::string& key) {
     if (!layout_) return nullptr;
-    for (auto& [page_key, page] : layout_->pages) {
-        if (page_key == key) return page.get();
-    }
-    return nullptr;
+    const Layout::Slot* shown = layout_->slot(key);
+    return shown ? shown->page.get() : nullptr;
 }
 
 std::string KrestalApp::nav_button(const std::string& key) const {
     if (!layout_) return {};
-    for (const auto& [button_key, button] : layout_->nav_buttons) {
-        if (button_key == key) return button;
-    }
-    return {};
+    const Layout::Slot* shown = layout_->slot(key);
+    return shown ? shown->nav_button : std::string();
 }
 
 std::string KrestalApp::status_text() const {
@@ -342,9 +354,9 @@ void KrestalApp::show_page(const std::string& key) {
 }
 
 void KrestalApp::style_navigation(const std::string& active_key) {
-    for (const auto& [key, button] : layout_->nav_buttons) {
-        bool active = key == active_key;
-        interp_.call({button, "configure", "-background", color(active ? "aqua_light" : "surface"),
+    for (const Layout::Slot& slot : layout_->slots) {
+        const bool active = slot.entry->key == active_key;
+        interp_.call({slot.nav_button, "configure", "-background", color(active ? "aqua_light" : "surface"),
                       "-foreground", color(active ? "teal" : "text"), "-font",
                       active ? arial_bold(9) : arial(9)});
     }
@@ -365,7 +377,7 @@ void KrestalApp::take_base_currency() {
     std::string code = base_currency_code(database_);
     if (!layout_) return;
     layout_->currency_text.set(CAPTION_PREFIX + code);
-    for (auto& [key, page] : layout_->pages) page->currency = code;
+    for (Layout::Slot& slot : layout_->slots) slot.page->currency = code;
 }
 
 void KrestalApp::handle_database_reset() {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <typeinfo>
 
-#include "backup/zip_archive.h"
+#include "platform/zip_archive.h"
 #include "platform/clock.h"
 #include "utils/codes.h"
 #include "utils/errors.h"

@@ -1,6 +1,5 @@
 #include "backup/backup_service.h"
 
-#include <SQLiteCpp/Database.h>
 
 #include <algorithm>
 #include <array>
@@ -14,7 +13,7 @@
 #include "backup/database_swap.h"
 #include "backup/restore_check.h"
 #include "backup/sha256.h"
-#include "backup/zip_archive.h"
+#include "platform/zip_archive.h"
 #include "db/database.h"
 #include "platform/clock.h"
 #include "platform/partial_file.h"

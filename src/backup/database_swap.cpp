@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "db/closing_connection.h"
 #include "db/online_backup.h"
 #include "platform/paths.h"
 

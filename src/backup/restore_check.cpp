@@ -12,6 +12,7 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/migrations.h"
 #include "platform/paths.h"
 #include "utils/errors.h"
 
@@ -72,8 +73,7 @@ std::set<std::string> schema_names(SQLite::Database& connection) {
 // schema that the migrations make in a fresh database.
 void require_current_schema(const fs::path& file) {
     SQLite::Database fresh(":memory:", SQLite::OPEN_READWRITE);
-    Database::_migration_1(fresh);
-    Database::_migration_2(fresh);
+    apply_every_migration(fresh);
     SQLite::Database restored(platform::utf8(file), SQLite::OPEN_READONLY);
     const std::set<std::string> present = schema_names(restored);
     for (const std::string& name : schema_names(fresh)) {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/database.h"
+#include "db/database_access.h"
 #include "db/item_query.h"
 #include "db/sql_values.h"
 #include "utils/codes.h"
@@ -15,16 +15,12 @@ namespace krestal {
 
 namespace {
 
-bool is_item_type(std::int64_t item_type) {
-    return item_type == ITEM_PURCHASE || item_type == ITEM_SALE || item_type == ITEM_EXPENSE;
-}
-
-void require_item_type(std::int64_t item_type) {
-    if (!is_item_type(item_type)) throw ValidationError("Невалиден вид позиция.");
+void require_item_type(ItemType item_type) {
+    if (!is_known(ITEM_LABELS, item_type)) throw ValidationError("Невалиден вид позиция.");
 }
 
 // Each use of a counterparty on an item marks it with the item type's role.
-std::int64_t role_bit(std::int64_t item_type) {
+std::int64_t role_bit(ItemType item_type) {
     switch (item_type) {
         case ITEM_PURCHASE:
             return 1;
@@ -37,7 +33,7 @@ std::int64_t role_bit(std::int64_t item_type) {
     }
 }
 
-bool needs_counterparty(std::int64_t item_type) {
+bool needs_counterparty(ItemType item_type) {
     return item_type == ITEM_PURCHASE || item_type == ITEM_SALE;
 }
 
@@ -117,7 +113,7 @@ void bind_item_fields(SQLite::Statement& statement, const CashItemInput& input,
 
 std::optional<Id> Database::_ensure_counterparty(SQLite::Database& connection,
                                                  const std::optional<std::string>& name,
-                                                 std::int64_t item_type) {
+                                                 ItemType item_type) {
     std::optional<std::string> clean_name = optional_trimmed(name);
     if (!clean_name) return std::nullopt;
     const std::int64_t role = role_bit(item_type);
@@ -159,7 +155,7 @@ Id Database::add_cash_item(const CashItemInput& input) const {
             "VALUES (:item_type, :counterparty_id, :description, :document_date, "
             ":document_number, :net_amount_minor, :vat_rate_id, :gross_amount_minor, :due_date, "
             ":category_id, :notes, :currency_id, '1', :gross_amount_minor, :gross_amount_minor)");
-        insert.bind(":item_type", input.item_type);
+        insert.bind(":item_type", stored(input.item_type));
         bind_item_fields(insert, input, counterparty_id, amounts);
         insert.bind(":currency_id", currency_id);
         insert.exec();
@@ -197,7 +193,7 @@ void Database::update_cash_item(Id item_id, const CashItemInput& input) const {
 
 std::optional<CashItemView> Database::get_cash_item(Id item_id) const {
     return read_snapshot([&](SQLite::Database& connection) -> std::optional<CashItemView> {
-        SQLite::Statement query(connection, item_query::sql("ci.id = :item_id"));
+        SQLite::Statement query(connection, item_query::sql({"ci.id = :item_id"}));
         query.bind(":item_id", item_id);
         std::vector<CashItemView> items =
             item_query::read_views(connection, query, item_query::Order::due_then_newest);
@@ -206,7 +202,7 @@ std::optional<CashItemView> Database::get_cash_item(Id item_id) const {
     });
 }
 
-std::vector<CashItemView> Database::list_cash_items(std::optional<std::int64_t> item_type,
+std::vector<CashItemView> Database::list_cash_items(std::optional<ItemType> item_type,
                                                     std::string_view search,
                                                     bool include_cancelled) const {
     item_query::ItemFilter filter;
@@ -218,10 +214,15 @@ std::vector<CashItemView> Database::list_cash_items(std::optional<std::int64_t> 
 }
 
 std::vector<CashItemView> Database::list_open_items(bool incoming) const {
-    const char* where = incoming ? "ci.item_type = 2 AND ci.is_cancelled = 0"
-                                 : "ci.item_type IN (1, 3) AND ci.is_cancelled = 0";
+    // Sales bring money in; purchases and other expenses take it out.
+    const ItemType first = incoming ? ITEM_SALE : ITEM_PURCHASE;
+    const ItemType second = incoming ? ITEM_SALE : ITEM_EXPENSE;
     return read_snapshot([&](SQLite::Database& connection) {
-        SQLite::Statement query(connection, item_query::sql(where));
+        SQLite::Statement query(
+            connection,
+            item_query::sql({"ci.item_type IN (:first, :second)", "ci.is_cancelled = 0"}));
+        query.bind(":first", stored(first));
+        query.bind(":second", stored(second));
         return item_query::read_views(connection, query, item_query::Order::due_then_oldest,
                                       item_query::Rows::open_only);
     });

@@ -8,19 +8,16 @@
 
 namespace krestal {
 
-namespace {
-constexpr int BUSY_TIMEOUT_MS = 20000;
-}
-
-ClosingConnection::ClosingConnection(const std::filesystem::path& path)
+ClosingConnection::ClosingConnection(const std::filesystem::path& path,
+                                     std::chrono::milliseconds busy_timeout)
     // One connection never serves two threads, so SQLite's per-call locking
-    // of the connection is pure cost (it shows on reads of large lists).
+    // of the connection is pure cost (it shows on reads of large lists). The
+    // busy time-out is set as the connection opens, as its pragma would.
     : connection_(platform::utf8(path),
                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
-                  BUSY_TIMEOUT_MS),
+                  static_cast<int>(busy_timeout.count())),
       exceptions_at_start_(std::uncaught_exceptions()) {
     connection_.exec("PRAGMA foreign_keys = ON");
-    connection_.exec("PRAGMA busy_timeout = 20000");
     // The answer (the journal mode in force) is not needed.
     SQLite::Statement journal(connection_, "PRAGMA journal_mode = WAL");
     while (journal.executeStep()) {

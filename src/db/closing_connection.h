@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace krestal {
@@ -10,7 +11,7 @@ namespace krestal {
 // scope ended normally, rolls it back when it ended by an exception, and closes.
 class ClosingConnection {
   public:
-    explicit ClosingConnection(const std::filesystem::path& path);
+    ClosingConnection(const std::filesystem::path& path, std::chrono::milliseconds busy_timeout);
     ~ClosingConnection();
     ClosingConnection(ClosingConnection&& other) noexcept;
     ClosingConnection(const ClosingConnection&) = delete;

@@ -1,18 +1,20 @@
 #include "db/database.h"
 
+#include "db/closing_connection.h"
 #include "db/location.h"
 #include "db/online_backup.h"
 
 namespace krestal {
 
-Database::Database(std::optional<std::filesystem::path> given_path)
-    : path((given_path && !given_path->empty()) ? *given_path : default_database_path()) {
+Database::Database(std::optional<std::filesystem::path> given_path, DatabaseOptions options)
+    : path((given_path && !given_path->empty()) ? *given_path : default_database_path()),
+      options_(options) {
     std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder);
 }
 
 ClosingConnection Database::connect() const {
-    return ClosingConnection(path);
+    return ClosingConnection(path, options_.busy_timeout);
 }
 
 std::filesystem::path Database::backup_to(const std::filesystem::path& destination) const {

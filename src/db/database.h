@@ -1,23 +1,34 @@
 #pragma once
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
-#include "db/closing_connection.h"
 #include "db/records.h"
-#include "db/sqlite_errors.h"
+#include "utils/codes.h"
+
+// The store's own operations reach the file through SQLiteCpp; everything
+// above the store sees its records and operations only.
+namespace SQLite {
+class Database;
+}
 
 namespace krestal {
 
+class ClosingConnection;
+
 inline constexpr int SCHEMA_VERSION = 2;
+
+struct DatabaseOptions {
+    // How long an operation waits for a lock that another connection holds
+    // before the engine's busy failure is passed on.
+    std::chrono::milliseconds busy_timeout{20000};
+};
 
 // The one holder of the program's data. It keeps only the file's path: every
 // operation opens its own connection and closes it before it returns, and every
@@ -25,51 +36,28 @@ inline constexpr int SCHEMA_VERSION = 2;
 class Database {
   public:
     // An empty or absent path means the default location.
-    explicit Database(std::optional<std::filesystem::path> path = std::nullopt);
+    explicit Database(std::optional<std::filesystem::path> path = std::nullopt,
+                      DatabaseOptions options = {});
 
     std::filesystem::path path;
+
+    const DatabaseOptions& options() const { return options_; }
 
     // A configured connection; its scope's end commits or rolls back, then closes.
     ClosingConnection connect() const;
 
     // Runs work(connection) inside BEGIN IMMEDIATE; commits when it returns,
     // rolls back and rethrows on any failure, and always closes the connection.
+    // Defined in db/database_access.h, for the store's own use.
     template <class Work>
-    auto transaction(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&> {
-        return with_translated_errors([&]() -> std::invoke_result_t<Work, SQLite::Database&> {
-            ClosingConnection connection = connect();
-            SQLite::Transaction guard(connection.handle(), SQLite::TransactionBehavior::IMMEDIATE);
-            if constexpr (std::is_void_v<std::invoke_result_t<Work, SQLite::Database&>>) {
-                work(connection.handle());
-                guard.commit();
-            } else {
-                auto result = work(connection.handle());
-                guard.commit();
-                return result;
-            }
-        });
-    }
-
+    auto transaction(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&>;
     // Runs read-only work on a short-lived connection.
     template <class Work>
-    auto read(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&> {
-        return with_translated_errors([&]() -> std::invoke_result_t<Work, SQLite::Database&> {
-            ClosingConnection connection = connect();
-            return work(connection.handle());
-        });
-    }
-
+    auto read(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&>;
     // Runs read-only work in one read transaction, so that every statement of
     // it sees the same state of the file.
     template <class Work>
-    auto read_snapshot(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&> {
-        return read([&](SQLite::Database& connection) {
-            SQLite::Transaction snapshot(connection, SQLite::TransactionBehavior::DEFERRED);
-            auto result = work(connection);
-            snapshot.commit();
-            return result;
-        });
-    }
+    auto read_snapshot(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&>;
 
     // Schema, settings and currencies.
     void initialize() const;
@@ -84,7 +72,7 @@ class Database {
     Id add_cash_item(const CashItemInput& input) const;
     void update_cash_item(Id item_id, const CashItemInput& input) const;
     std::optional<CashItemView> get_cash_item(Id item_id) const;
-    std::vector<CashItemView> list_cash_items(std::optional<std::int64_t> item_type = {},
+    std::vector<CashItemView> list_cash_items(std::optional<ItemType> item_type = {},
                                               std::string_view search = "",
                                               bool include_cancelled = false) const;
     std::vector<CashItemView> list_open_items(bool incoming) const;
@@ -94,14 +82,14 @@ class Database {
     std::vector<Counterparty> list_counterparties(bool active_only = true) const;
     Id save_counterparty(std::string_view name, std::int64_t roles = 3,
                          std::optional<Id> item_id = {}) const;
-    std::vector<Category> list_categories(std::optional<std::int64_t> item_type = {},
+    std::vector<Category> list_categories(std::optional<ItemType> item_type = {},
                                           bool active_only = true) const;
-    Id save_category(std::string_view name, std::int64_t item_type,
+    Id save_category(std::string_view name, ItemType item_type,
                      std::optional<Id> item_id = {}) const;
     std::vector<VatRate> list_vat_rates(bool active_only = true) const;
     std::vector<PaymentMethod> list_payment_methods(bool active_only = true) const;
     std::vector<AccountView> list_accounts(bool active_only = true) const;
-    Id save_account(std::string_view name, std::int64_t account_type, std::string_view notes = "",
+    Id save_account(std::string_view name, AccountType account_type, std::string_view notes = "",
                     std::optional<Id> item_id = {}) const;
 
     // Cash movements.
@@ -114,7 +102,7 @@ class Database {
 
     // Forecast, dashboard figures and health checks.
     std::vector<CashItemView> due_items(std::string_view date_from, std::string_view date_to,
-                                        std::optional<std::int64_t> item_type = {}) const;
+                                        std::optional<ItemType> item_type = {}) const;
     std::vector<ForecastDay> forecast(std::string_view date_from, std::string_view date_to) const;
     DashboardStats dashboard_stats() const;
     std::vector<CashItemView> upcoming_items(std::size_t limit = 12) const;
@@ -138,7 +126,10 @@ class Database {
     // The counterparty for a typed name (created or given the type's role bit).
     static std::optional<Id> _ensure_counterparty(SQLite::Database& connection,
                                                   const std::optional<std::string>& name,
-                                                  std::int64_t item_type);
+                                                  ItemType item_type);
+
+  private:
+    DatabaseOptions options_;
 };
 
 }  // namespace krestal

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "db/database.h"
+#include "db/database_access.h"
 #include "db/item_query.h"
 #include "db/paid_amounts.h"
+#include "db/signed_amounts.h"
+#include "db/sql_values.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
@@ -17,8 +19,8 @@ namespace {
 
 constexpr int DASHBOARD_FORECAST_DAYS = 30;
 
-bool is_incoming(std::int64_t item_type) {
-    return item_type == ITEM_SALE;
+bool is_incoming(ItemType item_type) {
+    return item_direction(item_type) == DIRECTION_IN;
 }
 
 struct Balances {
@@ -28,13 +30,12 @@ struct Balances {
 
 // Both balances from one scan of the transactions.
 Balances read_balances(SQLite::Database& connection, const std::string& as_of) {
-    SQLite::Statement query(
-        connection,
+    static const std::string BALANCES =
         "SELECT COALESCE(SUM(signed_minor), 0), "
         "COALESCE(SUM(CASE WHEN transaction_date <= ?1 THEN signed_minor END), 0) "
-        "FROM (SELECT transaction_date, CASE WHEN direction = 1 "
-        "THEN base_amount_minor ELSE -base_amount_minor END AS signed_minor "
-        "FROM cash_transactions)");
+        "FROM (SELECT transaction_date, " +
+        signed_amount("base_amount_minor") + " AS signed_minor FROM cash_transactions)";
+    SQLite::Statement query(connection, BALANCES);
     query.bind(1, as_of);
     query.executeStep();
     return Balances{.total_minor = query.getColumn(0).getInt64(),
@@ -44,7 +45,7 @@ Balances read_balances(SQLite::Database& connection, const std::string& as_of) {
 // A non-cancelled item as the figures see it.
 struct ItemAmount {
     Id id = 0;
-    std::int64_t item_type = 0;
+    ItemType item_type{};
     std::string due_date;
     Minor paid_minor = 0;
     Minor remaining_minor = 0;
@@ -61,7 +62,7 @@ void for_each_item(SQLite::Database& connection, Visit&& visit) {
     ItemAmount item;
     while (scan.executeStep()) {
         item.id = scan.getColumn(0).getInt64();
-        item.item_type = scan.getColumn(1).getInt64();
+        item.item_type = code_of<ItemType>(scan.getColumn(1));
         item.due_date.assign(scan.getColumn(2).getText(), scan.getColumn(2).getBytes());
         item.paid_minor = paid.of(item.id);
         item.remaining_minor = std::max<Minor>(0, scan.getColumn(3).getInt64() - item.paid_minor);
@@ -140,7 +141,7 @@ class FirstOpenItems {
         ids += ']';
         // One bound JSON list of ids, however many were asked for.
         SQLite::Statement query(connection,
-                                item_query::sql("ci.id IN (SELECT value FROM json_each(:ids))"));
+                                item_query::sql({"ci.id IN (SELECT value FROM json_each(:ids))"}));
         query.bind(":ids", ids);
         return item_query::read_views(connection, query, item_query::Order::due_then_oldest);
     }
@@ -213,7 +214,7 @@ std::optional<ForecastDay> low_point_of(const std::vector<ForecastDay>& days) {
 }  // namespace
 
 std::vector<CashItemView> Database::due_items(std::string_view date_from, std::string_view date_to,
-                                              std::optional<std::int64_t> item_type) const {
+                                              std::optional<ItemType> item_type) const {
     item_query::ItemFilter filter;
     filter.item_type = item_type;
     filter.due_from = std::string(date_from);

@@ -2,7 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "db/database.h"
+#include "db/database_access.h"
+#include "db/signed_amounts.h"
 
 namespace krestal {
 
@@ -19,14 +20,14 @@ constexpr const char* COUNT_OVERPAID_ITEMS = R"(
           FROM allocations GROUP BY cash_item_id) a ON a.cash_item_id = i.id
     WHERE a.paid_minor > i.gross_amount_minor)";
 
-constexpr const char* COUNT_UNBALANCED_TRANSFERS = R"(
-    SELECT count(*) FROM (
-        SELECT transfer_group
-        FROM cash_transactions
-        WHERE transfer_group IS NOT NULL
-        GROUP BY transfer_group
-        HAVING SUM(CASE WHEN direction = 1 THEN amount_minor ELSE -amount_minor END) <> 0
-            OR count(*) <> 2))";
+// A transfer is two legs of one amount, one in and one out.
+const std::string& count_unbalanced_transfers() {
+    static const std::string sql =
+        "SELECT count(*) FROM (SELECT transfer_group FROM cash_transactions "
+        "WHERE transfer_group IS NOT NULL GROUP BY transfer_group HAVING SUM(" +
+        signed_amount("amount_minor") + ") <> 0 OR count(*) <> 2)";
+    return sql;
+}
 
 HealthCheck integrity_check(SQLite::Database& connection) {
     SQLite::Statement query(connection, "PRAGMA integrity_check");
@@ -35,7 +36,8 @@ HealthCheck integrity_check(SQLite::Database& connection) {
     return HealthCheck{.name = INTEGRITY_CHECK, .ok = ok, .detail = ok ? "без грешки" : first_row};
 }
 
-HealthCheck count_check(SQLite::Database& connection, const char* name, const char* count_sql) {
+HealthCheck count_check(SQLite::Database& connection, const char* name,
+                        const std::string& count_sql) {
     long long count = connection.execAndGet(count_sql).getInt64();
     return HealthCheck{.name = name, .ok = count == 0, .detail = std::to_string(count)};
 }
@@ -61,7 +63,7 @@ std::vector<HealthCheck> Database::health_checks() const {
             reported(TRANSFERS_CHECK,
                      [&] {
                          return count_check(connection, TRANSFERS_CHECK,
-                                            COUNT_UNBALANCED_TRANSFERS);
+                                            count_unbalanced_transfers());
                      }),
         };
     });

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "db/paid_amounts.h"
+#include "db/sql_conditions.h"
 #include "db/sql_values.h"
 #include "utils/dates.h"
 #include "utils/status.h"
@@ -26,19 +27,15 @@ constexpr std::string_view ITEM_COLUMNS =
     "JOIN currencies cur ON cur.id = ci.currency_id "
     "LEFT JOIN counterparties cp ON cp.id = ci.counterparty_id "
     "LEFT JOIN categories cat ON cat.id = ci.category_id "
-    "LEFT JOIN vat_rates vr ON vr.id = ci.vat_rate_id ";
+    "LEFT JOIN vat_rates vr ON vr.id = ci.vat_rate_id";
 
 // Positions in ITEM_COLUMNS of what the open-items filter reads before the rest.
 constexpr int ID_COLUMN = 0;
 constexpr int GROSS_COLUMN = 8;
 
-bool present(const std::optional<std::string>& text) {
-    return text && !text->empty();
-}
-
 std::string display_name_of(const CashItemView& item) {
-    if (present(item.counterparty_name)) return *item.counterparty_name;
-    if (present(item.description)) return *item.description;
+    if (has_text(item.counterparty_name)) return *item.counterparty_name;
+    if (has_text(item.description)) return *item.description;
     return "—";
 }
 
@@ -46,7 +43,7 @@ void read_stored_item(SQLite::Statement& row, CashItemView& item) {
     int column = 0;
     auto next = [&]() { return row.getColumn(column++); };
     item.id = next().getInt64();
-    item.item_type = next().getInt64();
+    item.item_type = code_of<ItemType>(next());
     item.counterparty_id = optional_integer(next());
     item.description = optional_text(next());
     item.document_date = next().getString();
@@ -131,24 +128,10 @@ std::vector<CashItemView> read_all_items(SQLite::Database& connection, SQLite::S
     return items;
 }
 
-std::string joined_with_and(const std::vector<std::string_view>& conditions) {
-    std::string text;
-    for (std::string_view condition : conditions) {
-        if (!text.empty()) text += " AND ";
-        text += condition;
-    }
-    return text;
-}
-
 }  // namespace
 
-std::string sql(std::string_view where) {
-    std::string text(ITEM_COLUMNS);
-    if (!where.empty()) {
-        text += "WHERE ";
-        text += where;
-    }
-    return text;
+std::string sql(const std::vector<std::string_view>& conditions) {
+    return std::string(ITEM_COLUMNS) + where_clause(conditions);
 }
 
 std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::Statement& query,
@@ -163,7 +146,7 @@ std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::State
 }
 
 std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter) {
-    const bool by_type = filter.item_type && *filter.item_type != 0;
+    const bool by_type = filter.item_type && stored(*filter.item_type) != 0;
     const std::string pattern_text = trimmed(filter.search);
     const bool from = filter.due_from.has_value();
     const bool to = filter.due_to.has_value();
@@ -181,8 +164,8 @@ std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& f
             " OR ci.counterparty_id IN (SELECT id FROM counterparties WHERE name LIKE :pattern)"
             " OR ci.category_id IN (SELECT id FROM categories WHERE name LIKE :pattern))");
     }
-    SQLite::Statement query(connection, sql(joined_with_and(conditions)));
-    if (by_type) query.bind(":item_type", *filter.item_type);
+    SQLite::Statement query(connection, sql(conditions));
+    if (by_type) query.bind(":item_type", stored(*filter.item_type));
     if (from) query.bind(":due_from", *filter.due_from);
     if (to) query.bind(":due_to", *filter.due_to);
     if (!pattern_text.empty()) query.bind(":pattern", "%" + pattern_text + "%");

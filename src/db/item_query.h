@@ -17,8 +17,9 @@ namespace krestal::item_query {
 // row per item, in table order. The item table is aliased ci, the counterparty
 // cp, the category cat. Paid amounts and the order are added by read_views:
 // summing and sorting in the engine costs several times more than here.
-// `where` is a fixed SQL fragment; values are bound by the caller.
-std::string sql(std::string_view where);
+// The conditions are fixed SQL fragments, joined with AND; values are bound by
+// the caller.
+std::string sql(const std::vector<std::string_view>& conditions);
 
 enum class Order {
     due_then_newest,  // due date ascending, then id descending
@@ -39,7 +40,7 @@ std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::State
 // Which items a list holds; an absent, zero or empty type or search sets no
 // filter, a due bound applies whenever it is given.
 struct ItemFilter {
-    std::optional<std::int64_t> item_type;
+    std::optional<ItemType> item_type;
     std::string_view search;  // trimmed here
     bool include_cancelled = false;
     std::optional<std::string> due_from;  // inclusive, compared as text

@@ -1,6 +1,7 @@
 #include <string>
 
-#include "db/database.h"
+#include "db/database_access.h"
+#include "db/signed_amounts.h"
 #include "db/sql_values.h"
 #include "utils/errors.h"
 #include "utils/text.h"
@@ -24,7 +25,7 @@ Category category_from(SQLite::Statement& row) {
     return Category{
         .id = row.getColumn(0).getInt64(),
         .name = row.getColumn(1).getString(),
-        .item_type = row.getColumn(2).getInt64(),
+        .item_type = code_of<ItemType>(row.getColumn(2)),
         .is_active = row.getColumn(3).getInt64(),
     };
 }
@@ -51,7 +52,7 @@ AccountView account_from(SQLite::Statement& row) {
     return AccountView{
         .id = row.getColumn(0).getInt64(),
         .name = row.getColumn(1).getString(),
-        .account_type = row.getColumn(2).getInt64(),
+        .account_type = code_of<AccountType>(row.getColumn(2)),
         .currency_id = row.getColumn(3).getInt64(),
         .notes = optional_text(row.getColumn(4)),
         .is_active = row.getColumn(5).getInt64(),
@@ -105,14 +106,14 @@ Id Database::save_counterparty(std::string_view name, std::int64_t roles,
     });
 }
 
-std::vector<Category> Database::list_categories(std::optional<std::int64_t> item_type,
+std::vector<Category> Database::list_categories(std::optional<ItemType> item_type,
                                                 bool active_only) const {
     return read([&](SQLite::Database& connection) {
         SQLite::Statement query(connection,
                                 "SELECT id, name, item_type, is_active FROM categories "
                                 "WHERE (? = 0 OR item_type = ?) AND (? = 0 OR is_active = 1) "
                                 "ORDER BY item_type, name");
-        std::int64_t type_filter = item_type.value_or(0);
+        const std::int64_t type_filter = item_type ? stored(*item_type) : 0;
         query.bind(1, type_filter);
         query.bind(2, type_filter);
         query.bind(3, active_only ? 1 : 0);
@@ -120,7 +121,7 @@ std::vector<Category> Database::list_categories(std::optional<std::int64_t> item
     });
 }
 
-Id Database::save_category(std::string_view name, std::int64_t item_type,
+Id Database::save_category(std::string_view name, ItemType item_type,
                            std::optional<Id> item_id) const {
     std::string clean_name = trimmed(name);
     if (clean_name.empty()) throw ValidationError("Въведете категория.");
@@ -131,7 +132,7 @@ Id Database::save_category(std::string_view name, std::int64_t item_type,
                                      "UPDATE categories SET name = ?, item_type = ?, is_active = 1 "
                                      "WHERE id = ?");
             update.bind(1, clean_name);
-            update.bind(2, item_type);
+            update.bind(2, stored(item_type));
             update.bind(3, *id);
             update.exec();
             return *id;
@@ -139,7 +140,7 @@ Id Database::save_category(std::string_view name, std::int64_t item_type,
         SQLite::Statement insert(connection,
                                  "INSERT INTO categories (name, item_type) VALUES (?, ?)");
         insert.bind(1, clean_name);
-        insert.bind(2, item_type);
+        insert.bind(2, stored(item_type));
         insert.exec();
         return connection.getLastInsertRowid();
     });
@@ -167,31 +168,31 @@ std::vector<PaymentMethod> Database::list_payment_methods(bool active_only) cons
 }
 
 std::vector<AccountView> Database::list_accounts(bool active_only) const {
+    // Transactions are summed per account first, so the join meets one row per
+    // account however many transactions there are.
+    static const std::string LIST_ACCOUNTS =
+        "SELECT a.id, a.name, a.account_type, a.currency_id, a.notes, a.is_active, "
+        "a.created_at, c.code, COALESCE(moved.balance_minor, 0) "
+        "FROM accounts a "
+        "JOIN currencies c ON c.id = a.currency_id "
+        "LEFT JOIN (SELECT account_id, SUM(" +
+        signed_amount("amount_minor") +
+        ") AS balance_minor FROM cash_transactions GROUP BY account_id) moved "
+        "ON moved.account_id = a.id "
+        "WHERE (? = 0 OR a.is_active = 1) "
+        "ORDER BY a.account_type, a.name";
     return read([&](SQLite::Database& connection) {
-        // Transactions are summed per account first, so the join meets one row
-        // per account however many transactions there are.
-        SQLite::Statement query(
-            connection,
-            "SELECT a.id, a.name, a.account_type, a.currency_id, a.notes, a.is_active, "
-            "a.created_at, c.code, COALESCE(moved.balance_minor, 0) "
-            "FROM accounts a "
-            "JOIN currencies c ON c.id = a.currency_id "
-            "LEFT JOIN (SELECT account_id, "
-            "SUM(CASE WHEN direction = 1 THEN amount_minor ELSE -amount_minor END) "
-            "AS balance_minor FROM cash_transactions GROUP BY account_id) moved "
-            "ON moved.account_id = a.id "
-            "WHERE (? = 0 OR a.is_active = 1) "
-            "ORDER BY a.account_type, a.name");
+        SQLite::Statement query(connection, LIST_ACCOUNTS);
         query.bind(1, active_only ? 1 : 0);
         return all_rows<AccountView>(query, account_from);
     });
 }
 
-Id Database::save_account(std::string_view name, std::int64_t account_type, std::string_view notes,
+Id Database::save_account(std::string_view name, AccountType account_type, std::string_view notes,
                           std::optional<Id> item_id) const {
     std::string clean_name = trimmed(name);
     if (clean_name.empty()) throw ValidationError("Въведете име на сметката или касата.");
-    if (account_type != 1 && account_type != 2) throw ValidationError("Невалиден тип сметка.");
+    if (!is_known(ACCOUNT_LABELS, account_type)) throw ValidationError("Невалиден тип сметка.");
     const std::optional<std::string> clean_notes = trimmed_or_null(notes);
     std::optional<Id> id = given_id(item_id);
     return transaction([&](SQLite::Database& connection) -> Id {
@@ -202,7 +203,7 @@ Id Database::save_account(std::string_view name, std::int64_t account_type, std:
                                      "UPDATE accounts SET name = ?, account_type = ?, notes = ?, "
                                      "is_active = 1 WHERE id = ?");
             update.bind(1, clean_name);
-            update.bind(2, account_type);
+            update.bind(2, stored(account_type));
             bind_optional(update, 3, clean_notes);
             update.bind(4, *id);
             update.exec();
@@ -212,7 +213,7 @@ Id Database::save_account(std::string_view name, std::int64_t account_type, std:
                                  "INSERT INTO accounts (name, account_type, currency_id, notes) "
                                  "VALUES (?, ?, ?, ?)");
         insert.bind(1, clean_name);
-        insert.bind(2, account_type);
+        insert.bind(2, stored(account_type));
         insert.bind(3, currency_id);
         bind_optional(insert, 4, clean_notes);
         insert.exec();

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "db/allocation_labels.h"
-#include "db/database.h"
+#include "db/database_access.h"
+#include "db/signed_amounts.h"
+#include "db/sql_conditions.h"
 #include "db/sql_values.h"
 #include "platform/uuid.h"
 #include "utils/codes.h"
@@ -21,8 +23,8 @@ constexpr const char* AMOUNT_NOT_POSITIVE = "Сумата трябва да бъ
 struct NewTransaction {
     std::string transaction_date;
     Id account_id = 0;
-    int direction = DIRECTION_IN;
-    int transaction_type = TX_RECEIPT;
+    Direction direction = DIRECTION_IN;
+    TxType transaction_type = TX_RECEIPT;
     Minor amount_minor = 0;
     Id currency_id = 0;
     std::optional<Id> payment_method_id;
@@ -39,8 +41,8 @@ Id insert_transaction(SQLite::Database& connection, const NewTransaction& row) {
                              "VALUES (?, ?, ?, ?, ?, ?, '1', ?, ?, ?, ?)");
     insert.bind(1, row.transaction_date);
     insert.bind(2, row.account_id);
-    insert.bind(3, row.direction);
-    insert.bind(4, row.transaction_type);
+    insert.bind(3, stored(row.direction));
+    insert.bind(4, stored(row.transaction_type));
     insert.bind(5, row.amount_minor);
     insert.bind(6, row.currency_id);
     insert.bind(7, row.amount_minor);
@@ -62,7 +64,7 @@ std::string text_or_default(std::string_view text, const char* fallback) {
     return clean.empty() ? std::string(fallback) : clean;
 }
 
-bool admissible_item_type(std::int64_t item_type, bool incoming) {
+bool admissible_item_type(ItemType item_type, bool incoming) {
     if (incoming) return item_type == ITEM_SALE;
     return item_type == ITEM_PURCHASE || item_type == ITEM_EXPENSE;
 }
@@ -74,7 +76,7 @@ void check_allocation(SQLite::Statement& item_query, Id item_id, Minor amount, b
     if (!item_query.executeStep() || item_query.getColumn(2).getInt64() != 0) {
         throw ValidationError("Избрана позиция липсва или е анулирана.");
     }
-    if (!admissible_item_type(item_query.getColumn(0).getInt64(), incoming)) {
+    if (!admissible_item_type(code_of<ItemType>(item_query.getColumn(0)), incoming)) {
         throw ValidationError("Избрана е позиция с неправилна посока на плащане.");
     }
     Minor remaining = item_query.getColumn(1).getInt64() - item_query.getColumn(3).getInt64();
@@ -86,8 +88,8 @@ TransactionView transaction_from(SQLite::Statement& row) {
         .id = row.getColumn(0).getInt64(),
         .transaction_date = row.getColumn(1).getString(),
         .account_id = row.getColumn(2).getInt64(),
-        .direction = row.getColumn(3).getInt64(),
-        .transaction_type = row.getColumn(4).getInt64(),
+        .direction = code_of<Direction>(row.getColumn(3)),
+        .transaction_type = code_of<TxType>(row.getColumn(4)),
         .amount_minor = row.getColumn(5).getInt64(),
         .currency_id = row.getColumn(6).getInt64(),
         .exchange_rate_to_base = row.getColumn(7).getString(),
@@ -113,7 +115,7 @@ constexpr const char* LIST_TRANSACTIONS_SQL =
     "FROM cash_transactions t "
     "JOIN accounts a ON a.id = t.account_id "
     "JOIN currencies c ON c.id = t.currency_id "
-    "LEFT JOIN payment_methods p ON p.id = t.payment_method_id ";
+    "LEFT JOIN payment_methods p ON p.id = t.payment_method_id";
 
 // Newest date first; of one date, the highest id first.
 void sort_newest_first(std::vector<TransactionView>& transactions) {
@@ -248,22 +250,17 @@ std::string Database::create_transfer(const TransferRequest& request) const {
 }
 
 std::vector<TransactionView> Database::list_transactions(const TransactionFilter& filter) const {
-    std::int64_t direction = filter.direction.value_or(0);
+    const std::int64_t direction = filter.direction ? stored(*filter.direction) : 0;
     Id account_id = filter.account_id.value_or(0);
     std::string date_from = filter.date_from.value_or("");
     std::string date_to = filter.date_to.value_or("");
 
-    // Only the conditions of given filters enter the statement, so the planner
-    // sees plain comparisons it can serve from the date and account indexes.
-    std::string sql = LIST_TRANSACTIONS_SQL;
-    std::vector<std::string> conditions;
+    std::vector<std::string_view> conditions;
     if (direction != 0) conditions.emplace_back("t.direction = :direction");
     if (account_id != 0) conditions.emplace_back("t.account_id = :account_id");
     if (!date_from.empty()) conditions.emplace_back("t.transaction_date >= :date_from");
     if (!date_to.empty()) conditions.emplace_back("t.transaction_date <= :date_to");
-    for (std::size_t index = 0; index < conditions.size(); ++index) {
-        sql += (index == 0 ? "WHERE " : " AND ") + conditions[index];
-    }
+    const std::string sql = LIST_TRANSACTIONS_SQL + where_clause(conditions);
     return read_snapshot([&](SQLite::Database& connection) {
         SQLite::Statement query(connection, sql);
         if (direction != 0) query.bind(":direction", direction);
@@ -290,11 +287,12 @@ std::vector<TransactionView> Database::list_transactions(const TransactionFilter
 }
 
 Minor Database::account_balance(Id account_id, std::optional<std::string> as_of) const {
+    static const std::string ACCOUNT_BALANCE =
+        "SELECT COALESCE(SUM(" + signed_amount("amount_minor") +
+        "), 0) FROM cash_transactions "
+        "WHERE account_id = ?1 AND (?2 IS NULL OR transaction_date <= ?2)";
     return read([&](SQLite::Database& connection) -> Minor {
-        SQLite::Statement query(connection,
-                                "SELECT COALESCE(SUM(CASE WHEN direction = 1 THEN amount_minor "
-                                "ELSE -amount_minor END), 0) FROM cash_transactions "
-                                "WHERE account_id = ?1 AND (?2 IS NULL OR transaction_date <= ?2)");
+        SQLite::Statement query(connection, ACCOUNT_BALANCE);
         query.bind(1, account_id);
         bind_date_bound(query, 2, as_of);
         query.executeStep();
@@ -303,12 +301,12 @@ Minor Database::account_balance(Id account_id, std::optional<std::string> as_of)
 }
 
 Minor Database::total_balance(std::optional<std::string> as_of) const {
+    static const std::string TOTAL_BALANCE = "SELECT COALESCE(SUM(" +
+                                             signed_amount("base_amount_minor") +
+                                             "), 0) FROM cash_transactions "
+                                             "WHERE ?1 IS NULL OR transaction_date <= ?1";
     return read([&](SQLite::Database& connection) -> Minor {
-        SQLite::Statement query(
-            connection,
-            "SELECT COALESCE(SUM(CASE WHEN direction = 1 THEN base_amount_minor "
-            "ELSE -base_amount_minor END), 0) FROM cash_transactions "
-            "WHERE ?1 IS NULL OR transaction_date <= ?1");
+        SQLite::Statement query(connection, TOTAL_BALANCE);
         bind_date_bound(query, 1, as_of);
         query.executeStep();
         return query.getColumn(0).getInt64();

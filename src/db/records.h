@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "utils/codes.h"
+
 namespace krestal {
 
 using Id = std::int64_t;
@@ -32,7 +34,7 @@ struct Counterparty {
 struct Category {
     Id id = 0;
     std::string name;
-    std::int64_t item_type = 0;
+    ItemType item_type{};
     std::int64_t is_active = 1;
 };
 
@@ -53,7 +55,7 @@ struct PaymentMethod {
 // A cash item with its names, paid and remaining amounts, status and display name.
 struct CashItemView {
     Id id = 0;
-    std::int64_t item_type = 0;
+    ItemType item_type{};
     std::optional<Id> counterparty_id;
     std::optional<std::string> description;
     std::string document_date;
@@ -84,7 +86,7 @@ struct CashItemView {
 
 // Input of add_cash_item and update_cash_item.
 struct CashItemInput {
-    std::int64_t item_type = 0;
+    ItemType item_type{};
     std::optional<std::string> counterparty_name;
     std::optional<std::string> description;
     std::string document_date;
@@ -101,7 +103,7 @@ struct CashItemInput {
 struct AccountView {
     Id id = 0;
     std::string name;
-    std::int64_t account_type = 0;
+    AccountType account_type{};
     Id currency_id = 0;
     std::optional<std::string> notes;
     std::int64_t is_active = 1;
@@ -115,8 +117,8 @@ struct TransactionView {
     Id id = 0;
     std::string transaction_date;
     Id account_id = 0;
-    std::int64_t direction = 0;
-    std::int64_t transaction_type = 0;
+    Direction direction{};
+    TxType transaction_type{};
     Minor amount_minor = 0;
     Id currency_id = 0;
     std::string exchange_rate_to_base;
@@ -130,6 +132,12 @@ struct TransactionView {
     std::optional<std::string> payment_method;
     std::optional<std::string> allocated_to;
 };
+
+// The transaction's amount with the sign of its direction: money in counts up.
+inline Minor signed_movement(const TransactionView& transaction) {
+    return transaction.direction == DIRECTION_IN ? transaction.amount_minor
+                                                 : -transaction.amount_minor;
+}
 
 struct SettlementRequest {
     bool incoming = false;
@@ -159,7 +167,7 @@ struct TransferRequest {
 
 // Filters of list_transactions; absent, zero or empty sets no filter.
 struct TransactionFilter {
-    std::optional<std::int64_t> direction;
+    std::optional<Direction> direction;
     std::optional<Id> account_id;
     std::optional<std::string> date_from;
     std::optional<std::string> date_to;

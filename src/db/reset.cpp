@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "db/database.h"
+#include "db/database_access.h"
 #include "utils/errors.h"
 
 namespace krestal {

@@ -22,6 +22,12 @@ inline std::optional<std::int64_t> optional_integer(const SQLite::Column& column
     return column.getInt64();
 }
 
+// A stored code as its type; the table's CHECK rules admit only known numbers.
+template <class Code>
+Code code_of(const SQLite::Column& column) {
+    return static_cast<Code>(column.getInt64());
+}
+
 // Binds the value, or NULL when it is absent; `slot` is a position or a ":name".
 template <class Slot, class Value>
 void bind_optional(SQLite::Statement& statement, Slot slot, const std::optional<Value>& value) {

@@ -7,14 +7,19 @@
 
 namespace krestal {
 
-// The one place where SQLite's constraint failures become ConstraintError,
-// carrying the engine's own text; every other failure passes unchanged.
+// The ConstraintError for a constraint failure of the engine: its text, and
+// which rule it was, read from the extended result code and from the columns
+// the text names ("UNIQUE constraint failed: accounts.name").
+ConstraintError constraint_error_of(const SQLite::Exception& error);
+
+// The one place where SQLite's constraint failures become ConstraintError;
+// every other failure passes unchanged.
 template <class Work>
 auto with_translated_errors(Work&& work) -> decltype(work()) {
     try {
         return work();
     } catch (const SQLite::Exception& error) {
-        if ((error.getErrorCode() & 0xFF) == SQLITE_CONSTRAINT) throw ConstraintError(error.what());
+        if ((error.getErrorCode() & 0xFF) == SQLITE_CONSTRAINT) throw constraint_error_of(error);
         throw;
     }
 }

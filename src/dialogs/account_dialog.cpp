@@ -22,8 +22,7 @@ Obj type_labels() {
 }
 
 std::string preset_type(const std::optional<AccountView>& existing) {
-    const int code = existing ? static_cast<int>(existing->account_type) : ACCOUNT_BANK;
-    return std::string(label_for(ACCOUNT_LABELS, code));
+    return std::string(label_for(ACCOUNT_LABELS, existing ? existing->account_type : ACCOUNT_BANK));
 }
 
 }  // namespace
@@ -33,48 +32,39 @@ AccountDialog::AccountDialog(tk::Interp& interp, const std::string& parent,
     : ModalDialog(interp, parent, TITLE, 500, 360),
       database(database),
       existing_(std::move(existing)),
-      name_(std::make_unique<tk::Var>(interp, existing_ ? existing_->name : "")),
-      account_type_(std::make_unique<tk::Var>(interp, preset_type(existing_))) {
+      name_(var(existing_ ? existing_->name : "")),
+      account_type_(var(preset_type(existing_))) {
     build();
 }
 
-AccountDialog::~AccountDialog() {
-    try {
-        // The widgets are bound to this object's variables, which go before
-        // the base class would close the window.
-        destroy();
-    } catch (...) {
-        // A destructor never throws; the window goes with the interpreter anyway.
-    }
-}
-
 void AccountDialog::build() {
-    form_grid::begin(interp, body(), TITLE, 20);
+    FormGrid form(interp, body(), TITLE, 20);
 
-    interp.call({"ttk::entry", body() + ".name", "-textvariable", name_->name()});
-    form_grid::add_row(interp, body(), 1, "Наименование *", body() + ".name");
-    interp.call({"ttk::combobox", type_combo(), "-textvariable", account_type_->name(), "-values",
+    interp.call({"ttk::entry", body() + ".name", "-textvariable", name_.name()});
+    form.add_row(1, "Наименование *", body() + ".name");
+    interp.call({"ttk::combobox", type_combo(), "-textvariable", account_type_.name(), "-values",
                  type_labels(), "-state", "readonly"});
-    form_grid::add_row(interp, body(), 2, "Тип *", type_combo());
+    form.add_row(2, "Тип *", type_combo());
     make_notes_area(interp, notes());
     if (existing_ && existing_->notes) interp.call({notes(), "insert", "1.0", *existing_->notes});
     // Top-aligned, so the label stays beside the first line of a tall area.
-    form_grid::add_row(interp, body(), 3, "Бележки", notes(), "nw", "nsew");
-    interp.call({"grid", "rowconfigure", body(), 3, "-weight", 1});
+    form.add_row(3, "Бележки", notes(), {.label_sticky = "nw", .field_sticky = "nsew"});
+    form.stretch_row(3);
 
-    form_grid::add_buttons(
-        interp, body(), path(), 4, 16, "Запази", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(4, 16, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
 }
 
 void AccountDialog::_save() {
-    // The only constraint a valid account can break is the unique name.
+    // The only constraint a valid account can break is the unique name. An
+    // unknown type label is left to the store's own check.
     write_and_close(
         [&] {
-            database.save_account(name_->get(), code_for(ACCOUNT_LABELS, account_type_->get()),
-                                  trimmed(notes_text(interp, notes())),
-                                  existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
+            database.save_account(
+                name_.get(), code_for(ACCOUNT_LABELS, account_type_.get()).value_or(AccountType{}),
+                trimmed(notes_text(interp, notes())),
+                existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
         },
-        NAME_TAKEN);
+        refused_with(NAME_TAKEN));
 }
 
 }  // namespace krestal

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,12 +15,11 @@ class AccountDialog : public ModalDialog {
   public:
     AccountDialog(tk::Interp& interp, const std::string& parent, const Database& database,
                   std::optional<AccountView> existing = std::nullopt);
-    ~AccountDialog() override;
 
     const std::optional<AccountView>& existing() const { return existing_; }
-    tk::Var& name() { return *name_; }
+    tk::Var& name() { return name_; }
     // The selected label of the account type.
-    tk::Var& account_type() { return *account_type_; }
+    tk::Var& account_type() { return account_type_; }
 
     // Widget paths.
     std::string body() const { return path() + ".body"; }
@@ -38,8 +36,8 @@ class AccountDialog : public ModalDialog {
 
     const Database& database;
     std::optional<AccountView> existing_;
-    std::unique_ptr<tk::Var> name_;
-    std::unique_ptr<tk::Var> account_type_;
+    tk::Var& name_;
+    tk::Var& account_type_;
 };
 
 }  // namespace krestal

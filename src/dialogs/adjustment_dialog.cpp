@@ -36,56 +36,44 @@ AdjustmentDialog::AdjustmentDialog(tk::Interp& interp, const std::string& parent
       database(database),
       opening_(opening),
       account_map_(account_choices(database)),
-      account_(std::make_unique<tk::Var>(
-          interp, account_map_.empty() ? std::string() : account_map_.front().first)),
-      direction_(std::make_unique<tk::Var>(interp, INCOMING)),
-      amount_(std::make_unique<tk::Var>(interp)),
-      description_(std::make_unique<tk::Var>(interp, description_for(opening))) {
+      account_(var(account_map_.empty() ? std::string() : account_map_.front().first)),
+      direction_(var(INCOMING)),
+      amount_(var()),
+      description_(var(description_for(opening))) {
     build();
 }
 
-AdjustmentDialog::~AdjustmentDialog() {
-    try {
-        // The widgets are bound to this object's variables and date field,
-        // which go before the base class would close the window.
-        destroy();
-    } catch (...) {
-        // A destructor never throws; the window goes with the interpreter anyway.
-    }
-}
-
 void AdjustmentDialog::build() {
-    form_grid::begin(interp, body(), heading_for(opening_), 18);
+    FormGrid form(interp, body(), heading_for(opening_), 18);
 
-    interp.call({"ttk::combobox", account_combo(), "-textvariable", account_->name(), "-values",
+    interp.call({"ttk::combobox", account_combo(), "-textvariable", account_.name(), "-values",
                  choice_labels(account_map_), "-state", "readonly"});
-    form_grid::add_row(interp, body(), 1, "Сметка/каса *", account_combo());
-    tx_date_ = std::make_unique<DateEntry>(interp, body() + ".date");
-    form_grid::add_row(interp, body(), 2, "Дата *", tx_date_->path(), "w", "w");
-    interp.call({"ttk::combobox", direction_combo(), "-textvariable", direction_->name(), "-values",
+    form.add_row(1, "Сметка/каса *", account_combo());
+    tx_date_ = &date_field(body() + ".date");
+    form.add_row(2, "Дата *", tx_date_->path(), {.field_sticky = "w"});
+    interp.call({"ttk::combobox", direction_combo(), "-textvariable", direction_.name(), "-values",
                  Obj::list({INCOMING, OUTGOING}), "-state", "readonly"});
-    form_grid::add_row(interp, body(), 3, "Посока *", direction_combo());
-    interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_->name()});
-    form_grid::add_row(interp, body(), 4, "Сума *", body() + ".amount");
-    interp.call({"ttk::entry", body() + ".description", "-textvariable", description_->name()});
-    form_grid::add_row(interp, body(), 5, "Описание *", body() + ".description");
+    form.add_row(3, "Посока *", direction_combo());
+    interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_.name()});
+    form.add_row(4, "Сума *", body() + ".amount");
+    interp.call({"ttk::entry", body() + ".description", "-textvariable", description_.name()});
+    form.add_row(5, "Описание *", body() + ".description");
 
-    form_grid::add_buttons(
-        interp, body(), path(), 6, 24, "Запиши", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(6, 24, path(), "Запиши", [this] { _save(); }, [this] { destroy(); });
 }
 
 // The dialog's own checks, in the order the user is told about them.
 AdjustmentRequest AdjustmentDialog::checked_request() {
     parse_iso_date(tx_date_->get());
-    const std::optional<Id> account_id = chosen_account(account_map_, account_->get());
+    const std::optional<Id> account_id = chosen_account(account_map_, account_.get());
     if (!account_id) throw ValidationError("Създайте и изберете сметка или каса.");
-    const std::string description = trimmed(description_->get());
+    const std::string description = trimmed(description_.get());
     if (description.empty()) throw ValidationError("Въведете описание.");
     return AdjustmentRequest{
         .transaction_date = tx_date_->get(),
         .account_id = *account_id,
-        .amount_minor = money_to_minor(amount_->get()),
-        .incoming = direction_->get() == INCOMING,
+        .amount_minor = money_to_minor(amount_.get()),
+        .incoming = direction_.get() == INCOMING,
         .description = description,
         .opening = opening_,
     };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,18 +19,17 @@ class AdjustmentDialog : public ModalDialog {
 
     AdjustmentDialog(tk::Interp& interp, const std::string& parent, const Database& database,
                      bool opening = false);
-    ~AdjustmentDialog() override;
 
     bool opening() const { return opening_; }
     // "{name} ({currency_code})" to account id, in the store's list order.
     const AccountMap& account_map() const { return account_map_; }
 
     // The form's texts.
-    tk::Var& account() { return *account_; }
+    tk::Var& account() { return account_; }
     DateEntry& tx_date() { return *tx_date_; }
-    tk::Var& direction() { return *direction_; }
-    tk::Var& amount() { return *amount_; }
-    tk::Var& description() { return *description_; }
+    tk::Var& direction() { return direction_; }
+    tk::Var& amount() { return amount_; }
+    tk::Var& description() { return description_; }
 
     // Widget paths.
     std::string body() const { return path() + ".body"; }
@@ -50,11 +48,11 @@ class AdjustmentDialog : public ModalDialog {
     const Database& database;
     bool opening_;
     AccountMap account_map_;
-    std::unique_ptr<tk::Var> account_;
-    std::unique_ptr<tk::Var> direction_;
-    std::unique_ptr<tk::Var> amount_;
-    std::unique_ptr<tk::Var> description_;
-    std::unique_ptr<DateEntry> tx_date_;
+    tk::Var& account_;
+    tk::Var& direction_;
+    tk::Var& amount_;
+    tk::Var& description_;
+    DateEntry* tx_date_ = nullptr;
 };
 
 }  // namespace krestal

@@ -20,8 +20,7 @@ Obj kind_labels() {
 }
 
 std::string preset_kind(const std::optional<Category>& existing) {
-    const int code = existing ? static_cast<int>(existing->item_type) : ITEM_PURCHASE;
-    return std::string(label_for(ITEM_LABELS, code));
+    return std::string(label_for(ITEM_LABELS, existing ? existing->item_type : ITEM_PURCHASE));
 }
 
 }  // namespace
@@ -31,42 +30,33 @@ CategoryDialog::CategoryDialog(tk::Interp& interp, const std::string& parent,
     : ModalDialog(interp, parent, TITLE, 470, 270),
       database(database),
       existing_(std::move(existing)),
-      name_(std::make_unique<tk::Var>(interp, existing_ ? existing_->name : "")),
-      item_type_(std::make_unique<tk::Var>(interp, preset_kind(existing_))) {
+      name_(var(existing_ ? existing_->name : "")),
+      item_type_(var(preset_kind(existing_))) {
     build();
 }
 
-CategoryDialog::~CategoryDialog() {
-    try {
-        // The widgets are bound to this object's variables, which go before
-        // the base class would close the window.
-        destroy();
-    } catch (...) {
-        // A destructor never throws; the window goes with the interpreter anyway.
-    }
-}
-
 void CategoryDialog::build() {
-    form_grid::begin(interp, body(), TITLE, 20);
+    FormGrid form(interp, body(), TITLE, 20);
 
-    interp.call({"ttk::entry", body() + ".name", "-textvariable", name_->name()});
-    form_grid::add_row(interp, body(), 1, "Наименование *", body() + ".name");
-    interp.call({"ttk::combobox", type_combo(), "-textvariable", item_type_->name(), "-values",
+    interp.call({"ttk::entry", body() + ".name", "-textvariable", name_.name()});
+    form.add_row(1, "Наименование *", body() + ".name");
+    interp.call({"ttk::combobox", type_combo(), "-textvariable", item_type_.name(), "-values",
                  kind_labels(), "-state", "readonly"});
-    form_grid::add_row(interp, body(), 2, "Вид *", type_combo());
+    form.add_row(2, "Вид *", type_combo());
 
-    form_grid::add_buttons(
-        interp, body(), path(), 3, 24, "Запази", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(3, 24, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
 }
 
 void CategoryDialog::_save() {
-    // The kinds offered are all valid, so only the unique name and kind can refuse.
+    // The kinds offered are all valid, so only the unique name and kind can
+    // refuse; an unknown kind label is left to the table's own check.
     write_and_close(
         [&] {
-            database.save_category(name_->get(), code_for(ITEM_LABELS, item_type_->get()),
+            database.save_category(name_.get(),
+                                   code_for(ITEM_LABELS, item_type_.get()).value_or(ItemType{}),
                                    existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
         },
-        CATEGORY_TAKEN);
+        refused_with(CATEGORY_TAKEN));
 }
 
 }  // namespace krestal

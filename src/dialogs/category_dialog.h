@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,12 +14,11 @@ class CategoryDialog : public ModalDialog {
   public:
     CategoryDialog(tk::Interp& interp, const std::string& parent, const Database& database,
                    std::optional<Category> existing = std::nullopt);
-    ~CategoryDialog() override;
 
     const std::optional<Category>& existing() const { return existing_; }
-    tk::Var& name() { return *name_; }
+    tk::Var& name() { return name_; }
     // The selected label of the item type.
-    tk::Var& item_type() { return *item_type_; }
+    tk::Var& item_type() { return item_type_; }
 
     // Widget paths.
     std::string body() const { return path() + ".body"; }
@@ -36,8 +34,8 @@ class CategoryDialog : public ModalDialog {
 
     const Database& database;
     std::optional<Category> existing_;
-    std::unique_ptr<tk::Var> name_;
-    std::unique_ptr<tk::Var> item_type_;
+    tk::Var& name_;
+    tk::Var& item_type_;
 };
 
 }  // namespace krestal

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "dialogs/form_grid.h"
-#include "tk/prompts.h"
 #include "utils/errors.h"
 
 namespace krestal {
@@ -12,7 +11,6 @@ namespace {
 using tk::Obj;
 
 constexpr const char* TITLE = "Контрагент";
-constexpr const char* CHECK_THE_DATA = "Проверете данните";
 constexpr const char* NAME_TAKEN = "Това име вече съществува.";
 
 constexpr std::int64_t ROLE_SUPPLIER = 1;
@@ -21,7 +19,9 @@ constexpr std::int64_t ROLE_OTHER = 4;
 // Supplier and client, as the store itself assumes.
 constexpr std::int64_t DEFAULT_ROLES = ROLE_SUPPLIER | ROLE_CLIENT;
 
-const char* tick(std::int64_t roles, std::int64_t bit) {
+// The check mark of a role bit: the edited counterparty's, else the default's.
+const char* tick(const std::optional<Counterparty>& existing, std::int64_t bit) {
+    const std::int64_t roles = existing ? existing->roles : DEFAULT_ROLES;
     return (roles & bit) != 0 ? "1" : "0";
 }
 
@@ -37,45 +37,33 @@ CounterpartyDialog::CounterpartyDialog(tk::Interp& interp, const std::string& pa
     : ModalDialog(interp, parent, TITLE, 500, 330),
       database(database),
       existing_(std::move(existing)),
-      name_(std::make_unique<tk::Var>(interp, existing_ ? existing_->name : "")) {
-    const std::int64_t roles = existing_ ? existing_->roles : DEFAULT_ROLES;
-    supplier_ = std::make_unique<tk::Var>(interp, tick(roles, ROLE_SUPPLIER));
-    client_ = std::make_unique<tk::Var>(interp, tick(roles, ROLE_CLIENT));
-    other_ = std::make_unique<tk::Var>(interp, tick(roles, ROLE_OTHER));
+      name_(var(existing_ ? existing_->name : "")),
+      supplier_(var(tick(existing_, ROLE_SUPPLIER))),
+      client_(var(tick(existing_, ROLE_CLIENT))),
+      other_(var(tick(existing_, ROLE_OTHER))) {
     build();
 }
 
-CounterpartyDialog::~CounterpartyDialog() {
-    try {
-        // The widgets are bound to this object's variables, which go before
-        // the base class would close the window.
-        destroy();
-    } catch (...) {
-        // A destructor never throws; the window goes with the interpreter anyway.
-    }
-}
-
 std::int64_t CounterpartyDialog::roles() const {
-    return (ticked(*supplier_) ? ROLE_SUPPLIER : 0) + (ticked(*client_) ? ROLE_CLIENT : 0) +
-           (ticked(*other_) ? ROLE_OTHER : 0);
+    return (ticked(supplier_) ? ROLE_SUPPLIER : 0) + (ticked(client_) ? ROLE_CLIENT : 0) +
+           (ticked(other_) ? ROLE_OTHER : 0);
 }
 
 void CounterpartyDialog::build() {
-    form_grid::begin(interp, body(), TITLE, 20);
+    FormGrid form(interp, body(), TITLE, 20);
 
-    interp.call({"ttk::entry", body() + ".name", "-textvariable", name_->name()});
-    form_grid::add_row(interp, body(), 1, "Име *", body() + ".name", "w", "ew");
-    build_roles(2);
+    interp.call({"ttk::entry", body() + ".name", "-textvariable", name_.name()});
+    form.add_row(1, "Име *", body() + ".name");
+    build_roles(form, 2);
 
-    form_grid::add_buttons(
-        interp, body(), path(), 3, 24, "Запази", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(3, 24, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
 }
 
-void CounterpartyDialog::build_roles(int row) {
+void CounterpartyDialog::build_roles(FormGrid& form, int row) {
     interp.call({"ttk::frame", roles_frame()});
-    const std::pair<const char*, tk::Var*> marks[] = {{"Доставчик", supplier_.get()},
-                                                      {"Клиент", client_.get()},
-                                                      {"Друг получател", other_.get()}};
+    const std::pair<const char*, tk::Var*> marks[] = {{"Доставчик", &supplier_},
+                                                      {"Клиент", &client_},
+                                                      {"Друг получател", &other_}};
     int index = 0;
     for (const auto& [text, mark] : marks) {
         const std::string button = role_button(index++);
@@ -84,22 +72,19 @@ void CounterpartyDialog::build_roles(int row) {
         interp.call({"pack", button, "-anchor", "w"});
     }
     // Top-aligned, so the label stays beside the first check mark.
-    form_grid::add_row(interp, body(), row, "Роли", roles_frame(), "nw", "w");
+    form.add_row(row, "Роли", roles_frame(), {.label_sticky = "nw", .field_sticky = "w"});
 }
 
 void CounterpartyDialog::_save() {
-    const std::int64_t chosen = roles();
-    if (chosen == 0) {
-        tk::prompts().error(path(), CHECK_THE_DATA, "Изберете поне една роля.");
-        return;
-    }
     // Name and roles are all a counterparty save writes; only the unique name can refuse.
     write_and_close(
         [&] {
-            database.save_counterparty(name_->get(), chosen,
+            const std::int64_t chosen = roles();
+            if (chosen == 0) throw ValidationError("Изберете поне една роля.");
+            database.save_counterparty(name_.get(), chosen,
                                        existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
         },
-        NAME_TAKEN);
+        refused_with(NAME_TAKEN));
 }
 
 }  // namespace krestal

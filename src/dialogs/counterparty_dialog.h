@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "db/database.h"
+#include "dialogs/form_grid.h"
 #include "dialogs/modal_dialog.h"
 #include "tk/var.h"
 
@@ -16,14 +16,13 @@ class CounterpartyDialog : public ModalDialog {
   public:
     CounterpartyDialog(tk::Interp& interp, const std::string& parent, const Database& database,
                        std::optional<Counterparty> existing = std::nullopt);
-    ~CounterpartyDialog() override;
 
     const std::optional<Counterparty>& existing() const { return existing_; }
-    tk::Var& name() { return *name_; }
+    tk::Var& name() { return name_; }
     // The check marks of the role bits 1, 2 and 4: "1" ticked, "0" not.
-    tk::Var& supplier() { return *supplier_; }
-    tk::Var& client() { return *client_; }
-    tk::Var& other() { return *other_; }
+    tk::Var& supplier() { return supplier_; }
+    tk::Var& client() { return client_; }
+    tk::Var& other() { return other_; }
     // The roles the check marks stand for.
     std::int64_t roles() const;
 
@@ -42,14 +41,14 @@ class CounterpartyDialog : public ModalDialog {
 
   private:
     void build();
-    void build_roles(int row);
+    void build_roles(FormGrid& form, int row);
 
     const Database& database;
     std::optional<Counterparty> existing_;
-    std::unique_ptr<tk::Var> name_;
-    std::unique_ptr<tk::Var> supplier_;
-    std::unique_ptr<tk::Var> client_;
-    std::unique_ptr<tk::Var> other_;
+    tk::Var& name_;
+    tk::Var& supplier_;
+    tk::Var& client_;
+    tk::Var& other_;
 };
 
 }  // namespace krestal

@@ -21,7 +21,7 @@ CurrencySetupDialog::CurrencySetupDialog(tk::Interp& interp, const std::string& 
                                          std::optional<std::string> logo_image)
     : ModalDialog(interp, parent, "Първоначална настройка", 570, 430),
       database(database),
-      currency_(std::make_unique<tk::Var>(interp)) {
+      currency_(var()) {
     const std::string body = path() + ".body";
     interp.call({"ttk::frame", body, "-padding", 28});
     interp.call({"pack", body, "-fill", "both", "-expand", 1});
@@ -40,11 +40,11 @@ CurrencySetupDialog::CurrencySetupDialog(tk::Interp& interp, const std::string& 
     interp.call({"pack", body + ".intro", "-anchor", "w", "-pady", Obj::list({10, 24})});
 
     build_currency_map();
-    currency_->set(preselected_label());
+    currency_.set(preselected_label());
     std::vector<Obj> labels;
     for (const auto& [label, code] : currency_map_) labels.emplace_back(label);
     combo_ = body + ".currency";
-    interp.call({"ttk::combobox", combo_, "-textvariable", currency_->name(), "-values",
+    interp.call({"ttk::combobox", combo_, "-textvariable", currency_.name(), "-values",
                  Obj::list(labels), "-state", "readonly", "-width", 36});
     interp.call({"pack", combo_, "-anchor", "w"});
 
@@ -78,7 +78,7 @@ void CurrencySetupDialog::_must_choose() {
 }
 
 void CurrencySetupDialog::_save() {
-    const std::string selected = currency_->get();
+    const std::string selected = currency_.get();
     for (const auto& [label, code] : currency_map_) {
         if (label == selected) {
             database.set_base_currency(code);

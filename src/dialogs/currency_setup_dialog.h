@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,7 +24,7 @@ class CurrencySetupDialog : public ModalDialog {
         return currency_map_;
     }
     // The selected label.
-    tk::Var& currency() { return *currency_; }
+    tk::Var& currency() { return currency_; }
     const std::string& combo() const { return combo_; }
 
     // Handler of the close request: the user is told to choose.
@@ -39,7 +38,7 @@ class CurrencySetupDialog : public ModalDialog {
 
     const Database& database;
     std::vector<std::pair<std::string, std::string>> currency_map_;
-    std::unique_ptr<tk::Var> currency_;
+    tk::Var& currency_;
     std::string combo_;
 };
 

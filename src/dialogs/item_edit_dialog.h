@@ -1,13 +1,12 @@
 #pragma once
 
-#include <exception>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "db/database.h"
+#include "dialogs/form_grid.h"
 #include "dialogs/modal_dialog.h"
 #include "tk/var.h"
 #include "widgets/date_entry.h"
@@ -24,10 +23,9 @@ class ItemEditDialog : public ModalDialog {
     using VatMap = std::vector<std::pair<std::string, VatRate>>;
 
     ItemEditDialog(tk::Interp& interp, const std::string& parent, const Database& database,
-                   int item_type, std::optional<Id> item_id = std::nullopt);
-    ~ItemEditDialog() override;
+                   ItemType item_type, std::optional<Id> item_id = std::nullopt);
 
-    int item_type() const { return item_type_; }
+    ItemType item_type() const { return item_type_; }
     const std::optional<Id>& item_id() const { return item_id_; }
     const std::optional<CashItemView>& existing() const { return existing_; }
     // The base currency's code, empty when none is set.
@@ -40,12 +38,12 @@ class ItemEditDialog : public ModalDialog {
 
     // The form's texts; description only has a field for other expenses, VAT
     // only for purchases and sales.
-    tk::Var& description() { return *description_; }
-    tk::Var& counterparty() { return *counterparty_; }
-    tk::Var& document_number() { return *document_number_; }
-    tk::Var& amount() { return *amount_; }
-    tk::Var& vat() { return *vat_; }
-    tk::Var& category() { return *category_; }
+    tk::Var& description() { return description_; }
+    tk::Var& counterparty() { return counterparty_; }
+    tk::Var& document_number() { return document_number_; }
+    tk::Var& amount() { return amount_; }
+    tk::Var& vat() { return vat_; }
+    tk::Var& category() { return category_; }
     DateEntry& document_date() { return *document_date_; }
     DateEntry& due_date() { return *due_date_; }
 
@@ -70,21 +68,17 @@ class ItemEditDialog : public ModalDialog {
     void _build();
     void _load();
     bool has_vat() const;
-    void add_label(int row, const std::string& text);
-    void build_title(int row);
-    int build_amount_rows(int row);
-    void build_notes(int row);
-    void build_buttons(int row);
+    int build_amount_rows(FormGrid& form, int row);
+    void build_notes(FormGrid& form, int row);
     void wire_gross();
     void load_existing(const CashItemView& item);
 
     // The record to store, or absent when the user declined a new counterparty.
     std::optional<CashItemInput> checked_input();
     bool confirm_counterparty(const std::string& name);
-    void report(const std::exception& failure, const char* title);
 
     const Database& database;
-    int item_type_;
+    ItemType item_type_;
     std::optional<Id> item_id_;
     std::optional<CashItemView> existing_;
     std::string currency_;
@@ -92,14 +86,14 @@ class ItemEditDialog : public ModalDialog {
     NameIds category_map_;
     VatMap vat_map_;
 
-    std::unique_ptr<tk::Var> description_;
-    std::unique_ptr<tk::Var> counterparty_;
-    std::unique_ptr<tk::Var> document_number_;
-    std::unique_ptr<tk::Var> amount_;
-    std::unique_ptr<tk::Var> vat_;
-    std::unique_ptr<tk::Var> category_;
-    std::unique_ptr<DateEntry> document_date_;
-    std::unique_ptr<DateEntry> due_date_;
+    tk::Var& description_;
+    tk::Var& counterparty_;
+    tk::Var& document_number_;
+    tk::Var& amount_;
+    tk::Var& vat_;
+    tk::Var& category_;
+    DateEntry* document_date_ = nullptr;
+    DateEntry* due_date_ = nullptr;
 };
 
 }  // namespace krestal

@@ -1,10 +1,10 @@
 #include "dialogs/modal_dialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "tk/geometry.h"
 #include "tk/prompts.h"
-#include "utils/errors.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -43,6 +43,14 @@ ModalDialog::~ModalDialog() {
     }
 }
 
+tk::Var& ModalDialog::var(std::string_view initial) {
+    return variables_.emplace_back(interp, initial);
+}
+
+DateEntry& ModalDialog::date_field(const std::string& path, std::string initial) {
+    return date_fields_.emplace_back(interp, path, std::move(initial));
+}
+
 bool ModalDialog::exists() const {
     return interp.exists(path_);
 }
@@ -51,20 +59,37 @@ void ModalDialog::destroy() {
     if (exists()) interp.call({"destroy", path_});
 }
 
-void ModalDialog::write_and_close(const std::function<void()>& write, const char* constraint_text) {
-    constexpr const char* CHECK_THE_DATA = "Проверете данните";
-    try {
-        write();
-    } catch (const ConstraintError& failure) {
-        tk::prompts().error(path(), CHECK_THE_DATA,
-                            constraint_text ? constraint_text : failure.what());
-        return;
-    } catch (const KrestalError& failure) {
-        tk::prompts().error(path(), CHECK_THE_DATA, failure.what());
-        return;
-    }
+void ModalDialog::write_and_close(const std::function<void()>& write,
+                                  const ConstraintBox& constraint_box) {
+    write_and_close_unless_declined(
+        [&] {
+            write();
+            return true;
+        },
+        constraint_box);
+}
+
+void ModalDialog::write_and_close_unless_declined(const std::function<bool()>& write,
+                                                  const ConstraintBox& constraint_box) {
+    bool written = false;
+    const bool accepted = unless_refused<KrestalError>(path(), CHECK_THE_DATA, [&] {
+        try {
+            written = write();
+        } catch (const ConstraintError& failure) {
+            if (!constraint_box) throw;
+            const ErrorBox box = constraint_box(failure);
+            tk::prompts().error(path(), box.title, box.message);
+        }
+    });
+    if (!accepted || !written) return;
     result = true;
     destroy();
+}
+
+ModalDialog::ConstraintBox ModalDialog::refused_with(std::string message) {
+    return [message = std::move(message)](const ConstraintError&) {
+        return ErrorBox{CHECK_THE_DATA, message};
+    };
 }
 
 void ModalDialog::center() {

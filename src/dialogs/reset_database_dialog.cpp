@@ -20,29 +20,19 @@ bool ticked(const tk::Var& mark) {
 
 ResetDatabaseDialog::ResetDatabaseDialog(tk::Interp& interp, const std::string& parent,
                                          const Database& database)
-    : interp(interp),
+    : ModalDialog(interp, parent, "Нова база", 610, 540),
       database(database),
-      window_(interp, parent, "Нова база", 610, 540),
-      currency_(std::make_unique<tk::Var>(interp)),
-      keep_categories_(std::make_unique<tk::Var>(interp, TICKED)),
-      keep_counterparties_(std::make_unique<tk::Var>(interp, TICKED)),
-      confirmation_(std::make_unique<tk::Var>(interp)) {
+      currency_(var()),
+      keep_categories_(var(TICKED)),
+      keep_counterparties_(var(TICKED)),
+      confirmation_(var()) {
     for (const Currency& currency : database.list_currencies()) {
         currency_map_.emplace_back(currency.code + " — " + currency.name, currency.code);
     }
-    currency_->set(preselected_label());
+    currency_.set(preselected_label());
     build();
-    confirmation_->on_change([this] { _update_button(); });
+    confirmation_.on_change([this] { _update_button(); });
     interp.call({"focus", confirmation_entry()});
-}
-
-ResetDatabaseDialog::~ResetDatabaseDialog() {
-    try {
-        // The widgets show this object's variables, which go before the window would.
-        close();
-    } catch (...) {
-        // A destructor never throws; the window goes with the interpreter anyway.
-    }
 }
 
 std::string ResetDatabaseDialog::preselected_label() const {
@@ -71,7 +61,7 @@ void ResetDatabaseDialog::build() {
     interp.call({"ttk::label", body() + ".prompt", "-text",
                  "За потвърждение въведете НОВА БАЗА:", "-foreground", color("danger")});
     interp.call({"pack", body() + ".prompt", "-anchor", "w", "-pady", Obj::list({20, 6})});
-    interp.call({"ttk::entry", confirmation_entry(), "-textvariable", confirmation_->name()});
+    interp.call({"ttk::entry", confirmation_entry(), "-textvariable", confirmation_.name()});
     interp.call({"pack", confirmation_entry(), "-fill", "x"});
 
     build_buttons();
@@ -87,7 +77,7 @@ void ResetDatabaseDialog::build_panel() {
 
     std::vector<Obj> labels;
     for (const auto& [label, code] : currency_map_) labels.emplace_back(label);
-    interp.call({"ttk::combobox", combo(), "-textvariable", currency_->name(), "-values",
+    interp.call({"ttk::combobox", combo(), "-textvariable", currency_.name(), "-values",
                  Obj::list(labels), "-state", "readonly", "-width", 38});
     interp.call({"pack", combo(), "-fill", "x", "-pady", Obj::list({6, 16})});
 
@@ -97,8 +87,8 @@ void ResetDatabaseDialog::build_panel() {
         const tk::Var* variable;
     };
     const Mark marks[] = {
-        {categories_button(), "Запази категориите", keep_categories_.get()},
-        {counterparties_button(), "Запази контрагентите", keep_counterparties_.get()},
+        {categories_button(), "Запази категориите", &keep_categories_},
+        {counterparties_button(), "Запази контрагентите", &keep_counterparties_},
     };
     for (const Mark& mark : marks) {
         interp.call({"ttk::checkbutton", mark.button, "-text", mark.text, "-style",
@@ -113,7 +103,7 @@ void ResetDatabaseDialog::build_buttons() {
     interp.call({"ttk::frame", buttons});
     interp.call({"pack", buttons, "-fill", "x", "-pady", Obj::list({22, 0})});
     interp.call({"ttk::button", cancel_button(), "-text", "Отказ", "-style", "Secondary.TButton",
-                 "-command", interp.command_for(path(), [this] { close(); })});
+                 "-command", interp.command_for(path(), [this] { destroy(); })});
     interp.call({"ttk::button", reset_button(), "-text", "Създай нова база", "-style",
                  "Danger.TButton", "-command", interp.command_for(path(), [this] { _accept(); })});
     interp.call({"pack", cancel_button(), "-side", "right"});
@@ -123,7 +113,7 @@ void ResetDatabaseDialog::build_buttons() {
 
 bool ResetDatabaseDialog::phrase_typed() {
     // Tcl knows the Unicode case mapping, Cyrillic included.
-    return interp.text({"string", "toupper", trimmed(confirmation_->get())}) == PHRASE;
+    return interp.text({"string", "toupper", trimmed(confirmation_.get())}) == PHRASE;
 }
 
 void ResetDatabaseDialog::_update_button() {
@@ -134,25 +124,21 @@ void ResetDatabaseDialog::_update_button() {
 void ResetDatabaseDialog::_accept() {
     // Only the typed phrase lets the data go, whatever runs this handler.
     if (!phrase_typed()) return;
-    const std::string chosen = currency_->get();
+    const std::string selected = currency_.get();
     for (const auto& [label, code] : currency_map_) {
-        if (label != chosen) continue;
-        result_ = ResetOptions{.base_currency_code = code,
-                               .keep_categories = ticked(*keep_categories_),
-                               .keep_counterparties = ticked(*keep_counterparties_)};
-        window_.result = true;
-        close();
+        if (label != selected) continue;
+        chosen_ = ResetOptions{.base_currency_code = code,
+                               .keep_categories = ticked(keep_categories_),
+                               .keep_counterparties = ticked(keep_counterparties_)};
+        result = true;
+        destroy();
         return;
     }
 }
 
 std::optional<ResetOptions> ResetDatabaseDialog::show() {
-    window_.show();
-    return result_;
-}
-
-void ResetDatabaseDialog::close() {
-    if (exists()) interp.call({"destroy", path()});
+    ModalDialog::show();
+    return chosen_;
 }
 
 }  // namespace krestal

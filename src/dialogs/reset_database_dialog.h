@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,35 +15,25 @@ namespace krestal {
 // Asks how the database is to be started anew: the new base currency and
 // whether categories and counterparties stay. Its button waits for the typed
 // phrase "НОВА БАЗА". It changes nothing itself; the caller acts on the choice.
-//
-// The dialog is built on a ModalDialog window rather than derived from it:
-// its `show` hands back the chosen options, which the base's `bool show()`
-// cannot be overridden to do.
-class ResetDatabaseDialog {
+class ResetDatabaseDialog : public ModalDialog {
   public:
     ResetDatabaseDialog(tk::Interp& interp, const std::string& parent, const Database& database);
-    ~ResetDatabaseDialog();
-    ResetDatabaseDialog(const ResetDatabaseDialog&) = delete;
-    ResetDatabaseDialog& operator=(const ResetDatabaseDialog&) = delete;
 
     // Centres the dialog, waits until it has closed and returns the confirmed
     // choice, or nothing when the user cancelled or closed the window.
     std::optional<ResetOptions> show();
-
-    const std::string& path() const { return window_.path(); }
-    bool exists() const { return window_.exists(); }
 
     // Display label ("EUR — Евро") to currency code, in the order of list_currencies.
     const std::vector<std::pair<std::string, std::string>>& currency_map() const {
         return currency_map_;
     }
     // The chosen label, the two check marks ("1" ticked, "0" not) and the typed phrase.
-    tk::Var& currency() { return *currency_; }
-    tk::Var& keep_categories() { return *keep_categories_; }
-    tk::Var& keep_counterparties() { return *keep_counterparties_; }
-    tk::Var& confirmation() { return *confirmation_; }
+    tk::Var& currency() { return currency_; }
+    tk::Var& keep_categories() { return keep_categories_; }
+    tk::Var& keep_counterparties() { return keep_counterparties_; }
+    tk::Var& confirmation() { return confirmation_; }
     // The choice once confirmed; absent until then.
-    const std::optional<ResetOptions>& result() const { return result_; }
+    const std::optional<ResetOptions>& chosen() const { return chosen_; }
 
     // Widget paths.
     std::string body() const { return path() + ".body"; }
@@ -67,17 +56,14 @@ class ResetDatabaseDialog {
     std::string preselected_label() const;
     // Whether the confirmation holds the phrase, ignoring case and surrounding space.
     bool phrase_typed();
-    void close();
 
-    tk::Interp& interp;
     const Database& database;
-    ModalDialog window_;
     std::vector<std::pair<std::string, std::string>> currency_map_;
-    std::unique_ptr<tk::Var> currency_;
-    std::unique_ptr<tk::Var> keep_categories_;
-    std::unique_ptr<tk::Var> keep_counterparties_;
-    std::unique_ptr<tk::Var> confirmation_;
-    std::optional<ResetOptions> result_;
+    tk::Var& currency_;
+    tk::Var& keep_categories_;
+    tk::Var& keep_counterparties_;
+    tk::Var& confirmation_;
+    std::optional<ResetOptions> chosen_;
 };
 
 }  // namespace krestal

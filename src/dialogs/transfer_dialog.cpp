@@ -23,56 +23,45 @@ TransferDialog::TransferDialog(tk::Interp& interp, const std::string& parent,
     : ModalDialog(interp, parent, "Трансфер между сметки", 540, 420),
       database(database),
       account_map_(account_choices(database)),
-      source_(std::make_unique<tk::Var>(interp, label_at(account_map_, 0))),
-      destination_(std::make_unique<tk::Var>(interp, label_at(account_map_, 1))),
-      amount_(std::make_unique<tk::Var>(interp)),
-      description_(std::make_unique<tk::Var>(interp, "Вътрешен трансфер")) {
+      source_(var(label_at(account_map_, 0))),
+      destination_(var(label_at(account_map_, 1))),
+      amount_(var()),
+      description_(var("Вътрешен трансфер")) {
     build();
 }
 
-TransferDialog::~TransferDialog() {
-    try {
-        // The widgets are bound to this object's variables and date field,
-        // which go before the base class would close the window.
-        destroy();
-    } catch (...) {
-        // A destructor never throws; the window goes with the interpreter anyway.
-    }
-}
-
 void TransferDialog::build() {
-    form_grid::begin(interp, body(), "Вътрешен трансфер", 18);
+    FormGrid form(interp, body(), "Вътрешен трансфер", 18);
 
-    interp.call({"ttk::combobox", source_combo(), "-textvariable", source_->name(), "-values",
+    interp.call({"ttk::combobox", source_combo(), "-textvariable", source_.name(), "-values",
                  choice_labels(account_map_), "-state", "readonly"});
-    form_grid::add_row(interp, body(), 1, "От сметка *", source_combo());
-    interp.call({"ttk::combobox", destination_combo(), "-textvariable", destination_->name(),
+    form.add_row(1, "От сметка *", source_combo());
+    interp.call({"ttk::combobox", destination_combo(), "-textvariable", destination_.name(),
                  "-values", choice_labels(account_map_), "-state", "readonly"});
-    form_grid::add_row(interp, body(), 2, "Към сметка *", destination_combo());
-    tx_date_ = std::make_unique<DateEntry>(interp, body() + ".date");
-    form_grid::add_row(interp, body(), 3, "Дата *", tx_date_->path(), "w", "w");
-    interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_->name()});
-    form_grid::add_row(interp, body(), 4, "Сума *", body() + ".amount");
-    interp.call({"ttk::entry", body() + ".description", "-textvariable", description_->name()});
-    form_grid::add_row(interp, body(), 5, "Описание", body() + ".description");
+    form.add_row(2, "Към сметка *", destination_combo());
+    tx_date_ = &date_field(body() + ".date");
+    form.add_row(3, "Дата *", tx_date_->path(), {.field_sticky = "w"});
+    interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_.name()});
+    form.add_row(4, "Сума *", body() + ".amount");
+    interp.call({"ttk::entry", body() + ".description", "-textvariable", description_.name()});
+    form.add_row(5, "Описание", body() + ".description");
 
-    form_grid::add_buttons(
-        interp, body(), path(), 6, 24, "Прехвърли", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(6, 24, path(), "Прехвърли", [this] { _save(); }, [this] { destroy(); });
 }
 
 // The dialog's own checks; the store checks the accounts and the amount's sign.
 TransferRequest TransferDialog::checked_request() {
     parse_iso_date(tx_date_->get());
-    const std::optional<Id> source_id = chosen_account(account_map_, source_->get());
-    const std::optional<Id> destination_id = chosen_account(account_map_, destination_->get());
+    const std::optional<Id> source_id = chosen_account(account_map_, source_.get());
+    const std::optional<Id> destination_id = chosen_account(account_map_, destination_.get());
     if (!source_id || !destination_id) throw ValidationError("Създайте и изберете две сметки.");
     return TransferRequest{
         .transaction_date = tx_date_->get(),
         .source_account_id = *source_id,
         .destination_account_id = *destination_id,
-        .amount_minor = money_to_minor(amount_->get()),
+        .amount_minor = money_to_minor(amount_.get()),
         // The store trims it and falls back to its own default when it is empty.
-        .description = description_->get(),
+        .description = description_.get(),
     };
 }
 

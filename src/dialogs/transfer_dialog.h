@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,17 +18,16 @@ class TransferDialog : public ModalDialog {
     using AccountMap = AccountChoices;
 
     TransferDialog(tk::Interp& interp, const std::string& parent, const Database& database);
-    ~TransferDialog() override;
 
     // "{name} ({currency_code})" to account id, in the store's list order.
     const AccountMap& account_map() const { return account_map_; }
 
     // The form's texts.
-    tk::Var& source() { return *source_; }
-    tk::Var& destination() { return *destination_; }
+    tk::Var& source() { return source_; }
+    tk::Var& destination() { return destination_; }
     DateEntry& tx_date() { return *tx_date_; }
-    tk::Var& amount() { return *amount_; }
-    tk::Var& description() { return *description_; }
+    tk::Var& amount() { return amount_; }
+    tk::Var& description() { return description_; }
 
     // Widget paths.
     std::string body() const { return path() + ".body"; }
@@ -47,11 +45,11 @@ class TransferDialog : public ModalDialog {
 
     const Database& database;
     AccountMap account_map_;
-    std::unique_ptr<tk::Var> source_;
-    std::unique_ptr<tk::Var> destination_;
-    std::unique_ptr<tk::Var> amount_;
-    std::unique_ptr<tk::Var> description_;
-    std::unique_ptr<DateEntry> tx_date_;
+    tk::Var& source_;
+    tk::Var& destination_;
+    tk::Var& amount_;
+    tk::Var& description_;
+    DateEntry* tx_date_ = nullptr;
 };
 
 }  // namespace krestal

@@ -3,8 +3,10 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "dialogs/refusal.h"
 #include "dialogs/reset_database_dialog.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -25,11 +27,7 @@ const tk::FileType ARCHIVE_FILES{"Архив Veltrano", "*.krestalbackup"};
 template <class Action>
 void reporting_failures(const std::string& parent, const std::string& title,
                         const std::string& lead, Action&& action) {
-    try {
-        action();
-    } catch (const std::exception& failure) {
-        tk::prompts().error(parent, title, lead + failure.what());
-    }
+    unless_refused<std::exception>(parent, title, std::forward<Action>(action), lead);
 }
 
 // A manifest value as stored, or `missing` when the manifest lacks the key.

@@ -4,19 +4,11 @@
 #include <vector>
 
 #include "db/database.h"
+#include "models/column_spec.h"
 #include "pages/page_host.h"
 #include "tk/interp.h"
 
 namespace krestal {
-
-// One column of a table: key, heading, initial width in pixels, anchor of the cells.
-struct ColumnSpec {
-    std::string key;
-    std::string heading;
-    int width = 100;
-    std::string anchor = "w";
-    bool operator==(const ColumnSpec&) const = default;
-};
 
 // A themed tree view with headings only, single selection, both scrollbars and
 // the five row tags (overdue, partial, paid, incoming, outgoing), packed into a

@@ -6,6 +6,7 @@
 
 #include "dialogs/adjustment_dialog.h"
 #include "dialogs/transfer_dialog.h"
+#include "pages/tree_rows.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/money.h"
@@ -17,15 +18,12 @@ namespace {
 using tk::Obj;
 
 TableRow row_of(const TransactionView& transaction) {
-    const Minor movement = transaction.direction == DIRECTION_IN ? transaction.amount_minor
-                                                                 : -transaction.amount_minor;
-    const std::string_view type =
-        label_for(TX_LABELS, static_cast<int>(transaction.transaction_type));
-    return TableRow{std::to_string(transaction.id),
+    const Minor movement = signed_movement(transaction);
+    return TableRow{row_id(transaction.id),
                     {
                         transaction.transaction_date,
                         transaction.account_name,
-                        type.empty() ? std::string("Операция") : std::string(type),
+                        std::string(operation_label(transaction.transaction_type)),
                         or_dash(transaction.description),
                         or_dash(transaction.payment_method),
                         format_money(movement, transaction.currency_code),

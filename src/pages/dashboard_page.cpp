@@ -195,7 +195,7 @@ void DashboardPage::fill_table(const std::vector<CashItemView>& upcoming) {
     for (const CashItemView& item : upcoming) {
         const Obj values = Obj::list({
             item.due_date,
-            std::string(label_for(ITEM_LABELS, static_cast<int>(item.item_type))),
+            std::string(label_for(ITEM_LABELS, item.item_type)),
             item.display_name,
             format_money(item.remaining_minor, currency),
         });

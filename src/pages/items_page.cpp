@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dialogs/item_edit_dialog.h"
+#include "dialogs/refusal.h"
 #include "pages/tree_rows.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
@@ -21,7 +22,7 @@ struct Heading {
     std::string subtitle;
 };
 
-Heading heading_for(int item_type) {
+Heading heading_for(ItemType item_type) {
     switch (item_type) {
         case ITEM_PURCHASE:
             return {"Покупки", "Документи и очаквани плащания към доставчици"};
@@ -33,18 +34,10 @@ Heading heading_for(int item_type) {
     }
 }
 
-// An unpaid item keeps the table's normal colours: it has no tag.
-std::string_view tag_for(std::string_view status) {
-    if (status == STATUS_OVERDUE) return "overdue";
-    if (status == STATUS_PARTIAL) return "partial";
-    if (status == STATUS_PAID) return "paid";
-    return "";
-}
-
 }  // namespace
 
 ItemsPage::ItemsPage(tk::Interp& interp, const std::string& parent, const Database& database,
-                     PageHost& app, int item_type)
+                     PageHost& app, ItemType item_type)
     : BasePage(interp, parent, database, app),
       item_type_(item_type),
       search_(std::make_unique<tk::Var>(interp)),
@@ -117,7 +110,7 @@ void ItemsPage::refresh() {
 }
 
 TableRow ItemsPage::row_of(const CashItemView& item) const {
-    return TableRow{std::to_string(item.id),
+    return TableRow{row_id(item.id),
                     {
                         item.document_date,
                         or_dash(item.document_number),
@@ -129,13 +122,11 @@ TableRow ItemsPage::row_of(const CashItemView& item) const {
                         format_money(item.remaining_minor, currency),
                         item.status,
                     },
-                    std::string(tag_for(item.status))};
+                    std::string(status_tag(item.status))};
 }
 
 std::optional<Id> ItemsPage::selected_id() {
-    const std::vector<Obj> selection = interp.call({tree_, "selection"}).elements(interp.raw());
-    if (selection.empty()) return std::nullopt;
-    return selection.front().as_int(interp.raw());
+    return krestal::selected_id(interp, tree_);
 }
 
 void ItemsPage::_add() {
@@ -162,13 +153,10 @@ void ItemsPage::_cancel() {
     if (!tk::prompts().ask_yes_no(path(), "Анулиране", "Да бъде ли анулиран избраният запис?")) {
         return;
     }
-    try {
-        database.cancel_cash_item(*id);
-    } catch (const ValidationError& refused) {
-        tk::prompts().error(path(), "Записът не може да бъде анулиран", refused.what());
-        return;
+    if (unless_refused(path(), "Записът не може да бъде анулиран",
+                       [&] { database.cancel_cash_item(*id); })) {
+        app.refresh_all();
     }
-    app.refresh_all();
 }
 
 }  // namespace krestal

@@ -15,7 +15,7 @@ namespace krestal {
 class ItemsPage : public BasePage {
   public:
     ItemsPage(tk::Interp& interp, const std::string& parent, const Database& database,
-              PageHost& app, int item_type);
+              PageHost& app, ItemType item_type);
 
     void refresh() override;
     bool is_items_page() const override { return true; }
@@ -26,7 +26,7 @@ class ItemsPage : public BasePage {
     // The id of the selected row, absent when none is selected.
     std::optional<Id> selected_id();
 
-    int item_type() const { return item_type_; }
+    ItemType item_type() const { return item_type_; }
 
     // For inspection (tests, screenshots).
     const std::string& tree() const { return tree_; }
@@ -39,7 +39,7 @@ class ItemsPage : public BasePage {
     void build_table();
     TableRow row_of(const CashItemView& item) const;
 
-    int item_type_;
+    ItemType item_type_;
     std::unique_ptr<tk::Var> search_;
     std::unique_ptr<tk::Var> count_;
     std::string search_entry_;

@@ -1,7 +1,6 @@
 #include "pages/master_data_page.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -43,14 +42,6 @@ std::string percent_text(std::int64_t basis_points) {
     return minor_to_decimal(basis_points) + "%";
 }
 
-std::optional<Id> id_of_row(const std::string& row) {
-    Id id = 0;
-    const char* end = row.data() + row.size();
-    auto [stop, failure] = std::from_chars(row.data(), end, id);
-    if (failure != std::errc() || stop != end) return std::nullopt;
-    return id;
-}
-
 // The listed records by id, refilled in the order the store returns them.
 template <class Record>
 std::map<Id, Record> by_id(const std::vector<Record>& records) {
@@ -70,9 +61,7 @@ void clear_selection(tk::Interp& interp, const std::string& tree) {
 template <class Record>
 std::optional<Record> MasterDataPage::_selected(tk::Interp& interp, const std::string& tree,
                                                 const std::map<Id, Record>& records) {
-    const std::vector<Obj> selection = interp.call({tree, "selection"}).elements(interp.raw());
-    if (selection.empty()) return std::nullopt;
-    const std::optional<Id> id = id_of_row(selection.front().str());
+    const std::optional<Id> id = selected_id(interp, tree);
     if (!id) return std::nullopt;
     auto found = records.find(*id);
     if (found == records.end()) return std::nullopt;
@@ -196,10 +185,10 @@ void MasterDataPage::_refresh_accounts() {
     rows.reserve(accounts.size());
     for (const AccountView& account : accounts) {
         rows.push_back(
-            {std::to_string(account.id),
+            {row_id(account.id),
              {
                  account.name,
-                 std::string(label_for(ACCOUNT_LABELS, static_cast<int>(account.account_type))),
+                 std::string(label_for(ACCOUNT_LABELS, account.account_type)),
                  account.currency_code,
                  format_money(account.balance_minor, account.currency_code),
                  or_dash(account.notes),
@@ -216,7 +205,7 @@ void MasterDataPage::_refresh_counterparties() {
     std::vector<TableRow> rows;
     rows.reserve(counterparties.size());
     for (const Counterparty& counterparty : counterparties) {
-        rows.push_back({std::to_string(counterparty.id),
+        rows.push_back({row_id(counterparty.id),
                         {counterparty.name, role_text(counterparty.roles)},
                         ""});
     }
@@ -230,9 +219,8 @@ void MasterDataPage::_refresh_categories() {
     std::vector<TableRow> rows;
     rows.reserve(categories.size());
     for (const Category& category : categories) {
-        rows.push_back({std::to_string(category.id),
-                        {category.name,
-                         std::string(label_for(ITEM_LABELS, static_cast<int>(category.item_type)))},
+        rows.push_back({row_id(category.id),
+                        {category.name, std::string(label_for(ITEM_LABELS, category.item_type))},
                         ""});
     }
     categories_ = by_id(categories);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 
+#include "dialogs/refusal.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr int PANE_HEIGHT_UNIT = 60;
 
 using tk::Obj;
+using tk::pad;
 
 constexpr const char* ALL = "Всички";
 constexpr const char* PERIOD_TITLE = "Проверете периода";
@@ -30,85 +33,12 @@ constexpr int FILTERS_GAP = 8;  // after every control but the last of a row
 
 using Rows = std::vector<std::vector<std::string>>;
 
-const std::vector<ColumnSpec>& due_columns() {
-    static const std::vector<ColumnSpec> columns = {
-        {"date", "Падеж", 95, "center"},           {"type", "Вид", 100, "w"},
-        {"name", "Контрагент/описание", 220, "w"}, {"number", "№/референция", 120, "w"},
-        {"category", "Категория", 150, "w"},       {"total", "Общо", 120, "e"},
-        {"remaining", "Остатък", 120, "e"},        {"status", "Статус", 120, "center"},
-    };
-    return columns;
-}
-
-const std::vector<ColumnSpec>& transaction_columns() {
-    static const std::vector<ColumnSpec> columns = {
-        {"date", "Дата", 95, "center"}, {"account", "Сметка/каса", 180, "w"},
-        {"type", "Операция", 140, "w"}, {"description", "Свързано с/описание", 300, "w"},
-        {"method", "Начин", 120, "w"},  {"amount", "Сума", 130, "e"},
-    };
-    return columns;
-}
-
-const std::vector<ColumnSpec>& account_columns() {
-    static const std::vector<ColumnSpec> columns = {
-        {"date", "Дата", 95, "center"},        {"type", "Операция", 150, "w"},
-        {"description", "Описание", 320, "w"}, {"amount", "Движение", 135, "e"},
-        {"balance", "Салдо", 135, "e"},
-    };
-    return columns;
-}
-
-const std::vector<ColumnSpec>& forecast_columns() {
-    static const std::vector<ColumnSpec> columns = {
-        {"date", "Дата", 95, "center"},
-        {"incoming", "Очаквани входящи", 150, "e"},
-        {"outgoing", "Очаквани изходящи", 150, "e"},
-        {"net", "Нетен поток", 130, "e"},
-        {"balance", "Прогнозна наличност", 165, "e"},
-        {"status", "Сигнал", 100, "center"},
-    };
-    return columns;
-}
-
-Obj pad(int before, int after) {
-    return Obj::list({before, after});
-}
-
-bool present(const std::optional<std::string>& text) {
-    return text && !text->empty();
-}
-
-std::string first_present(const std::optional<std::string>& first,
-                          const std::optional<std::string>& second) {
-    return present(first) ? *first : or_dash(second);
-}
-
-std::string operation_label(std::int64_t transaction_type) {
-    const std::string_view label = label_for(TX_LABELS, static_cast<int>(transaction_type));
-    return label.empty() ? "Операция" : std::string(label);
-}
-
-// Charts take currency units.
-double units(Minor amount) {
-    return static_cast<double>(amount) / 100.0;
-}
-
-// A chart label: the date without its year.
-std::string month_day(const std::string& date) {
-    return date.substr(5, 5);
-}
-
-std::string compact_date(std::string date) {
-    std::erase(date, '-');
-    return date;
-}
-
 }  // namespace
 
 ReportsPage::ReportsPage(tk::Interp& interp, const std::string& parent, const Database& database,
                          PageHost& app)
     : BasePage(interp, parent, database, app),
-      report_(std::make_unique<tk::Var>(interp, REPORTS.front())),
+      report_(std::make_unique<tk::Var>(interp, REPORTS.front().name)),
       item_type_(std::make_unique<tk::Var>(interp, ALL)),
       account_(std::make_unique<tk::Var>(interp, ALL)),
       account_choices_{{ALL, std::nullopt}} {
@@ -129,7 +59,7 @@ void ReportsPage::build_filters() {
     }
 
     std::vector<Obj> reports;
-    for (std::string_view report : REPORTS) reports.emplace_back(report);
+    for (const ReportDefinition& report : REPORTS) reports.emplace_back(report.name);
     report_combo_ = filters_ + ".report";
     interp.call({"ttk::combobox", report_combo_, "-textvariable", report_->name(), "-values",
                  Obj::list(reports), "-state", "readonly", "-width", 25});
@@ -244,12 +174,11 @@ void ReportsPage::build_panes() {
 
 void ReportsPage::refresh() {
     reload_accounts();
-    try {
-        const auto [start, end] = checked_period();
-        show_report(start, end);
-    } catch (const ValidationError& refused) {
-        tk::prompts().error(path(), PERIOD_TITLE, refused.what());
-    }
+    unless_refused(path(), PERIOD_TITLE, [this] {
+        Report report = chosen_report().build(database, chosen_filters());
+        _set_table(report.columns, std::move(report.rows));
+        show_chart(report.chart);
+    });
 }
 
 void ReportsPage::reload_accounts() {
@@ -274,28 +203,23 @@ std::optional<Id> ReportsPage::chosen_account() const {
     return std::nullopt;
 }
 
-std::pair<std::string, std::string> ReportsPage::checked_period() const {
-    const std::string start = start_->get();
-    const std::string end = end_->get();
-    parse_iso_date(start);
-    parse_iso_date(end);
-    if (end < start) throw ValidationError("Крайната дата трябва да бъде след началната.");
-    return {start, end};
+const ReportDefinition& ReportsPage::chosen_report() {
+    // The choice is read-only: its index names the report.
+    const std::int64_t index = interp.call({report_combo_, "current"}).as_int();
+    if (index < 0 || index >= static_cast<std::int64_t>(REPORTS.size())) return REPORTS.front();
+    return REPORTS[static_cast<std::size_t>(index)];
 }
 
-void ReportsPage::show_report(const std::string& start, const std::string& end) {
-    const std::string report = report_->get();
-    if (report == REPORTS[0]) {
-        _due_report(start, end);
-    } else if (report == REPORTS[1]) {
-        _transactions_report(DIRECTION_OUT, start, end);
-    } else if (report == REPORTS[2]) {
-        _transactions_report(DIRECTION_IN, start, end);
-    } else if (report == REPORTS[3]) {
-        _account_report(start, end);
-    } else {
-        _forecast_report(start, end);
-    }
+ReportFilters ReportsPage::chosen_filters() const {
+    const auto [start, end] = checked_period(start_->get(), end_->get());
+    return ReportFilters{
+        .start = start,
+        .end = end,
+        .item_type = code_for(ITEM_LABELS, item_type_->get()),
+        .account_id = chosen_account(),
+        .account_name = account_->get(),
+        .currency = currency,
+    };
 }
 
 void ReportsPage::_set_table(const std::vector<ColumnSpec>& columns, Rows rows) {
@@ -326,140 +250,12 @@ void ReportsPage::_set_table(const std::vector<ColumnSpec>& columns, Rows rows) 
     for (TableRow& row : table) export_rows_.push_back(std::move(row.cells));
 }
 
-void ReportsPage::_due_report(const std::string& start, const std::string& end) {
-    const int item_type = code_for(ITEM_LABELS, item_type_->get());
-    const std::vector<CashItemView> items =
-        database.due_items(start, end, item_type == 0 ? std::nullopt : std::optional(item_type));
-
-    Rows rows;
-    rows.reserve(items.size());
-    // Per due date: what comes in and what goes out. A paid item's date stays
-    // on the chart with empty bars.
-    std::map<std::string, std::pair<Minor, Minor>> flows;
-    for (const CashItemView& item : items) {
-        rows.push_back({
-            item.due_date,
-            std::string(label_for(ITEM_LABELS, static_cast<int>(item.item_type))),
-            item.display_name,
-            or_dash(item.document_number),
-            or_dash(item.category_name),
-            format_money(item.gross_amount_minor, currency),
-            format_money(item.remaining_minor, currency),
-            item.status,
-        });
-        auto& [incoming, outgoing] = flows[item.due_date];
-        (item.item_type == ITEM_SALE ? incoming : outgoing) += item.remaining_minor;
+void ReportsPage::show_chart(const ReportChart& chart) {
+    std::vector<ChartSeries> series;
+    for (const ReportSeries& shown : chart.series) {
+        series.push_back({shown.name, shown.values, std::string(color(shown.color_key))});
     }
-    _set_table(due_columns(), std::move(rows));
-
-    std::vector<std::string> labels;
-    ChartSeries incoming{"Входящи", {}, std::string(color("success"))};
-    ChartSeries outgoing{"Изходящи", {}, std::string(color("danger"))};
-    for (const auto& [date, sums] : flows) {
-        labels.push_back(month_day(date));
-        incoming.values.push_back(units(sums.first));
-        // Below the zero line.
-        outgoing.values.push_back(units(-sums.second));
-    }
-    chart_->set_data("Падежиращи потоци (" + currency + ")", std::move(labels),
-                     {std::move(incoming), std::move(outgoing)}, "bar");
-}
-
-void ReportsPage::_transactions_report(int direction, const std::string& start,
-                                       const std::string& end) {
-    const std::optional<Id> account = chosen_account();
-    const std::vector<TransactionView> transactions = database.list_transactions(
-        {.direction = direction, .account_id = account, .date_from = start, .date_to = end});
-
-    Rows rows;
-    rows.reserve(transactions.size());
-    std::map<std::string, Minor> per_day;
-    for (const TransactionView& transaction : transactions) {
-        rows.push_back({
-            transaction.transaction_date,
-            transaction.account_name,
-            operation_label(transaction.transaction_type),
-            first_present(transaction.allocated_to, transaction.description),
-            or_dash(transaction.payment_method),
-            format_money(transaction.amount_minor, transaction.currency_code),
-        });
-        per_day[transaction.transaction_date] += transaction.amount_minor;
-    }
-    _set_table(transaction_columns(), std::move(rows));
-
-    const bool incoming = direction == DIRECTION_IN;
-    const std::string name = incoming ? "Постъпления" : "Плащания";
-    std::vector<std::string> labels;
-    ChartSeries series{name, {}, std::string(color(incoming ? "success" : "danger"))};
-    for (const auto& [date, amount] : per_day) {
-        labels.push_back(month_day(date));
-        series.values.push_back(units(amount));
-    }
-    chart_->set_data(name + " (" + currency + ")", std::move(labels), {std::move(series)}, "bar");
-}
-
-void ReportsPage::_account_report(const std::string& start, const std::string& end) {
-    const std::string chosen = account_->get();
-    const std::optional<Id> account = chosen_account();
-    if (!account) throw ValidationError("Изберете конкретна сметка или каса.");
-    TransactionFilter filter;
-    filter.account_id = account;
-    filter.date_from = start;
-    filter.date_to = end;
-    const std::vector<TransactionView> transactions = database.list_transactions(filter);
-    Minor balance = database.account_balance(*account, add_days(start, -1));
-
-    Rows rows;
-    rows.reserve(transactions.size());
-    std::vector<std::string> labels;
-    labels.reserve(transactions.size());
-    ChartSeries series{"Салдо", {}, std::string(color("blue"))};
-    series.values.reserve(transactions.size());
-    // The store lists the newest first; the balance runs from the oldest.
-    for (auto it = transactions.rbegin(); it != transactions.rend(); ++it) {
-        const TransactionView& transaction = *it;
-        const Minor movement = transaction.direction == DIRECTION_IN ? transaction.amount_minor
-                                                                     : -transaction.amount_minor;
-        balance += movement;
-        rows.push_back({
-            transaction.transaction_date,
-            operation_label(transaction.transaction_type),
-            first_present(transaction.description, transaction.allocated_to),
-            format_money(movement, transaction.currency_code),
-            format_money(balance, transaction.currency_code),
-        });
-        labels.push_back(month_day(transaction.transaction_date));
-        series.values.push_back(units(balance));
-    }
-    _set_table(account_columns(), std::move(rows));
-    chart_->set_data("Салдо по " + chosen + " (" + currency + ")", std::move(labels),
-                     {std::move(series)}, "line");
-}
-
-void ReportsPage::_forecast_report(const std::string& start, const std::string& end) {
-    const std::vector<ForecastDay> days = database.forecast(start, end);
-
-    Rows rows;
-    rows.reserve(days.size());
-    std::vector<std::string> labels;
-    labels.reserve(days.size());
-    ChartSeries series{"Наличност", {}, std::string(color("teal"))};
-    series.values.reserve(days.size());
-    for (const ForecastDay& day : days) {
-        rows.push_back({
-            day.date,
-            format_money(day.incoming_minor, currency),
-            format_money(day.outgoing_minor, currency),
-            format_money(day.net_minor, currency),
-            format_money(day.projected_balance_minor, currency),
-            day.projected_balance_minor < 0 ? "НЕДОСТИГ" : "",
-        });
-        labels.push_back(month_day(day.date));
-        series.values.push_back(units(day.projected_balance_minor));
-    }
-    _set_table(forecast_columns(), std::move(rows));
-    chart_->set_data("Прогнозна наличност (" + currency + ")", std::move(labels),
-                     {std::move(series)}, "line");
+    chart_->set_data(chart.title, chart.labels, std::move(series), chart.kind);
 }
 
 // ---- export ----
@@ -474,7 +270,7 @@ void ReportsPage::_export() {
     options.default_extension = ".csv";
     options.file_types = {{"CSV файл", "*.csv"}};
     // The day of the export, not the report's period.
-    options.initial_file = "Справка-" + compact_date(today_iso()) + ".csv";
+    options.initial_file = "Справка-" + platform::local_date_compact() + ".csv";
     const std::optional<std::string> chosen = tk::prompts().save_file(path(), options);
     if (!chosen) return;
     try {

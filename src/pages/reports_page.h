@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "models/reports.h"
 #include "pages/base_page.h"
 #include "pages/tree_rows.h"
 #include "tk/var.h"
@@ -19,16 +20,10 @@ namespace krestal {
 
 // Five reports over a chosen period, each a table and a chart: the items
 // falling due, the payments made, the receipts received, the movements and
-// running balance of one account, and the day-by-day forecast. The table last
-// shown can be exported to a CSV file. The page only reads.
+// running balance of one account, and the day-by-day forecast (models/reports).
+// The table last shown can be exported to a CSV file. The page only reads.
 class ReportsPage : public BasePage {
   public:
-    // The report names, in the order of the report choice.
-    static constexpr std::array<std::string_view, 5> REPORTS = {
-        "Падежиращи позиции", "Извършени плащания", "Получени постъпления",
-        "Движение по сметка", "Ликвидна прогноза",
-    };
-
     ReportsPage(tk::Interp& interp, const std::string& parent, const Database& database,
                 PageHost& app);
 
@@ -63,18 +58,16 @@ class ReportsPage : public BasePage {
     void reload_accounts();
     // The account of the account choice; absent for "Всички".
     std::optional<Id> chosen_account() const;
-    // The two dates of the period, checked; throws ValidationError.
-    std::pair<std::string, std::string> checked_period() const;
-    void show_report(const std::string& start, const std::string& end);
+    // The report of the report choice.
+    const ReportDefinition& chosen_report();
+    // The filters as chosen, the period checked; throws ValidationError.
+    ReportFilters chosen_filters() const;
 
     // Replaces the table (a new one only when the columns change) and the
     // export data with these rows.
     void _set_table(const std::vector<ColumnSpec>& columns,
                     std::vector<std::vector<std::string>> rows);
-    void _due_report(const std::string& start, const std::string& end);
-    void _transactions_report(int direction, const std::string& start, const std::string& end);
-    void _account_report(const std::string& start, const std::string& end);
-    void _forecast_report(const std::string& start, const std::string& end);
+    void show_chart(const ReportChart& chart);
 
     std::unique_ptr<tk::Var> report_;
     std::unique_ptr<tk::Var> item_type_;

@@ -1,19 +1,22 @@
 #include "pages/settlements_page.h"
 
-#include <charconv>
 #include <optional>
 #include <utility>
 
+#include "dialogs/refusal.h"
+#include "pages/tree_rows.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
-#include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
+#include "utils/text.h"
+#include "widgets/theme.h"
 
 namespace krestal {
 namespace {
 
 using tk::Obj;
+using tk::pad;
 
 constexpr const char* TICKED = "☑";
 constexpr const char* UNTICKED = "☐";
@@ -23,40 +26,14 @@ constexpr const char* TICK_COLUMN = "#1";
 constexpr const char* AMOUNT_COLUMN = "#7";
 
 constexpr const char* AMOUNT_TITLE = "Частична сума";
-constexpr const char* AMOUNT_REFUSED = "Сумата трябва да е положителна и да не надвишава остатъка.";
 constexpr const char* INVALID_AMOUNT_TITLE = "Невалидна сума";
-constexpr const char* CHECK_DATA_TITLE = "Проверете данните";
-constexpr const char* NO_ACCOUNT = "Първо създайте и изберете сметка или каса.";
-constexpr const char* NO_ROW = "Изберете поне един ред.";
-
-Obj pad(int before, int after) {
-    return Obj::list({before, after});
-}
-
-std::string row_id(Id id) {
-    return std::to_string(id);
-}
-
-std::optional<Id> id_of_row(const std::string& row) {
-    Id id = 0;
-    const char* end = row.data() + row.size();
-    auto [stop, failure] = std::from_chars(row.data(), end, id);
-    if (failure != std::errc() || stop != end) return std::nullopt;
-    return id;
-}
-
-// Ids start again at 1 after a database reset, so an id alone does not tell
-// that a hidden page's tick still belongs to the same item.
-bool same_item(const CashItemView& before, const CashItemView& now) {
-    return before.created_at == now.created_at && before.item_type == now.item_type;
-}
 
 }  // namespace
 
 SettlementsPage::SettlementsPage(tk::Interp& interp, const std::string& parent,
                                  const Database& database, PageHost& app, bool incoming)
     : BasePage(interp, parent, database, app),
-      incoming_(incoming),
+      selection_(incoming),
       account_(std::make_unique<tk::Var>(interp)),
       method_(std::make_unique<tk::Var>(interp)) {
     if (incoming) {
@@ -111,7 +88,7 @@ void SettlementsPage::build_form() {
 
     action_button_ = card + ".action";
     interp.call({"ttk::button", action_button_, "-text",
-                 incoming_ ? "Запиши постъплението" : "Запиши плащането", "-style",
+                 incoming() ? "Запиши постъплението" : "Запиши плащането", "-style",
                  "Accent.TButton", "-command",
                  interp.command_for(action_button_, [this] { _settle(); })});
     place_buttons(false);
@@ -185,7 +162,7 @@ void SettlementsPage::build_table() {
 void SettlementsPage::refresh() {
     reload_accounts();
     reload_methods();
-    reload_items();
+    selection_.reload(database.list_open_items(incoming()));
     _render_rows();
 }
 
@@ -218,31 +195,6 @@ void SettlementsPage::reload_methods() {
     }
 }
 
-void SettlementsPage::reload_items() {
-    std::vector<CashItemView> items = database.list_open_items(incoming_);
-    std::unordered_map<Id, std::size_t> index;
-    index.reserve(items.size());
-    for (std::size_t place = 0; place < items.size(); ++place) {
-        index.emplace(items[place].id, place);
-    }
-
-    auto still_open = [&](Id id) {
-        auto found = index.find(id);
-        if (found == index.end()) return false;
-        const CashItemView* before = open_item(id);
-        return before == nullptr || same_item(*before, items[found->second]);
-    };
-    std::erase_if(ticked_, [&](Id id) { return !still_open(id); });
-    std::erase_if(amounts_, [&](const auto& entry) { return !still_open(entry.first); });
-
-    open_items_ = std::move(items);
-    open_index_ = std::move(index);
-    // A held amount stays even when the remaining amount has changed since.
-    for (const CashItemView& item : open_items_) {
-        amounts_.try_emplace(item.id, item.remaining_minor);
-    }
-}
-
 // ---- table ----
 
 void SettlementsPage::_render_rows() {
@@ -252,33 +204,30 @@ void SettlementsPage::_render_rows() {
     const std::string focused = interp.text({tree_, "focus"});
 
     std::vector<TableRow> rows;
-    rows.reserve(open_items_.size());
-    for (const CashItemView& item : open_items_) rows.push_back(row_of(item));
+    rows.reserve(selection_.items().size());
+    for (const CashItemView& item : selection_.items()) rows.push_back(row_of(item));
     rows_->show(rows);
 
-    if (!selected.empty() && open_item(selected) != nullptr) {
+    if (!selected.empty() && listed_item(selected) != nullptr) {
         interp.call({tree_, "selection", "set", selected});
     }
-    if (!focused.empty() && open_item(focused) != nullptr) interp.call({tree_, "focus", focused});
+    if (!focused.empty() && listed_item(focused) != nullptr) interp.call({tree_, "focus", focused});
     show_toggle_text();
 }
 
 TableRow SettlementsPage::row_of(const CashItemView& item) const {
-    const std::string number = item.document_number.value_or("");
     return TableRow{row_id(item.id),
                     {
-                        ticked_.contains(item.id) ? TICKED : UNTICKED,
+                        selection_.is_ticked(item.id) ? TICKED : UNTICKED,
                         item.due_date,
                         item.display_name,
-                        number.empty() ? std::string("—") : number,
-                        std::string(label_for(ITEM_LABELS, static_cast<int>(item.item_type))),
+                        or_dash(item.document_number),
+                        std::string(label_for(ITEM_LABELS, item.item_type)),
                         format_money(item.remaining_minor, currency),
-                        format_money(amount_of(item), currency),
+                        format_money(selection_.amount_of(item), currency),
                         item.status,
                     },
-                    item.status == STATUS_OVERDUE   ? "overdue"
-                    : item.status == STATUS_PARTIAL ? "partial"
-                                                    : ""};
+                    std::string(status_tag(item.status))};
 }
 
 // A press or a new amount changes one row: redrawing just that row gives what
@@ -289,27 +238,13 @@ void SettlementsPage::show_row_state(const CashItemView& item) {
 }
 
 void SettlementsPage::show_toggle_text() {
-    interp.call(
-        {toggle_button_, "configure", "-text", all_ticked() ? CLEAR_SELECTION : SELECT_ALL});
+    interp.call({toggle_button_, "configure", "-text",
+                 selection_.all_ticked() ? CLEAR_SELECTION : SELECT_ALL});
 }
 
-Minor SettlementsPage::amount_of(const CashItemView& item) const {
-    auto found = amounts_.find(item.id);
-    return found == amounts_.end() ? item.remaining_minor : found->second;
-}
-
-const CashItemView* SettlementsPage::open_item(Id id) const {
-    auto found = open_index_.find(id);
-    return found == open_index_.end() ? nullptr : &open_items_[found->second];
-}
-
-const CashItemView* SettlementsPage::open_item(const std::string& row) const {
+const CashItemView* SettlementsPage::listed_item(const std::string& row) const {
     const std::optional<Id> id = id_of_row(row);
-    return id ? open_item(*id) : nullptr;
-}
-
-bool SettlementsPage::all_ticked() const {
-    return !open_items_.empty() && ticked_.size() == open_items_.size();
+    return id ? selection_.item(*id) : nullptr;
 }
 
 std::string SettlementsPage::toggle_text() const {
@@ -332,9 +267,9 @@ void SettlementsPage::_click(int x, int y) {
 
 void SettlementsPage::_click(const std::string& row, const std::string& column) {
     if (column != TICK_COLUMN) return;
-    const CashItemView* item = open_item(row);
+    const CashItemView* item = listed_item(row);
     if (item == nullptr) return;
-    if (!ticked_.erase(item->id)) ticked_.insert(item->id);
+    selection_.toggle(item->id);
     show_row_state(*item);
 }
 
@@ -345,80 +280,58 @@ void SettlementsPage::_double_click(int x, int y) {
 
 void SettlementsPage::_double_click(const std::string& row, const std::string& column) {
     if (column != AMOUNT_COLUMN) return;
-    const CashItemView* item = open_item(row);
+    const CashItemView* item = listed_item(row);
     if (item == nullptr) return;
     const Id id = item->id;
     const std::optional<std::string> text = tk::prompts().ask_string(
         path(), AMOUNT_TITLE,
         "Въведете сума до " + format_money(item->remaining_minor, currency) + ":",
-        minor_to_decimal(amount_of(*item)));
+        minor_to_decimal(selection_.amount_of(*item)));
     if (!text) return;
     // F5 works while the prompt is open, so the held items may have been
     // reloaded meanwhile: look the item up again.
-    item = open_item(row);
+    item = listed_item(row);
     if (item == nullptr || item->id != id) return;
-    try {
-        const Minor amount = money_to_minor(*text);
-        if (amount <= 0 || amount > item->remaining_minor) throw ValidationError(AMOUNT_REFUSED);
-        amounts_[id] = amount;
-        ticked_.insert(id);
-    } catch (const ValidationError& refusal) {
-        tk::prompts().error(path(), INVALID_AMOUNT_TITLE, refusal.what());
+    if (!unless_refused(path(), INVALID_AMOUNT_TITLE, [&] { selection_.set_amount(id, *text); })) {
         return;
     }
     show_row_state(*item);
 }
 
 void SettlementsPage::_toggle_all() {
-    if (all_ticked()) {
-        ticked_.clear();
-    } else {
-        for (const CashItemView& item : open_items_) ticked_.insert(item.id);
-    }
+    selection_.toggle_all();
     _render_rows();
 }
 
 // ---- settlement ----
 
 void SettlementsPage::_settle() {
-    try {
-        book();
-    } catch (const ValidationError& refusal) {
-        tk::prompts().error(path(), CHECK_DATA_TITLE, refusal.what());
-    }
+    unless_refused(path(), CHECK_THE_DATA, [this] { book(); });
+}
+
+std::optional<Id> SettlementsPage::chosen_account() const {
+    auto found = account_choices_.find(account_->get());
+    if (found == account_choices_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<Id> SettlementsPage::chosen_method() const {
+    auto found = method_choices_.find(method_->get());
+    if (found == method_choices_.end()) return std::nullopt;
+    return found->second;
 }
 
 void SettlementsPage::book() {
-    parse_iso_date(date_->get());
-    auto account = account_choices_.find(account_->get());
-    if (account == account_choices_.end()) throw ValidationError(NO_ACCOUNT);
-    if (ticked_.empty()) throw ValidationError(NO_ROW);
-
-    SettlementRequest request;
-    request.incoming = incoming_;
-    request.transaction_date = date_->get();
-    request.account_id = account->second;
-    if (auto method = method_choices_.find(method_->get()); method != method_choices_.end()) {
-        request.payment_method_id = method->second;
-    }
-    Minor total = 0;
-    for (const CashItemView& item : open_items_) {
-        if (!ticked_.contains(item.id)) continue;
-        request.allocations.emplace_back(item.id, amount_of(item));
-        total += amount_of(item);
-    }
-    const std::size_t count = request.allocations.size();
-
+    const SettlementRequest request =
+        selection_.request(date_->get(), chosen_account(), chosen_method());
     const std::string question =
-        std::string("Да се запише ") + (incoming_ ? "постъпление" : "плащане") + " за " +
-        format_money(total, currency) + " по " + std::to_string(count) + " позиции?";
+        std::string("Да се запише ") + (incoming() ? "постъпление" : "плащане") + " за " +
+        format_money(SettlementSelection::total(request), currency) + " по " +
+        std::to_string(request.allocations.size()) + " позиции?";
     if (!tk::prompts().ask_yes_no(path(), "Потвърждение", question)) return;
 
-    if (count > 1) request.description = incoming_ ? "Масово постъпление" : "Масово плащане";
     database.create_settlement(request);
-
-    ticked_.clear();
-    amounts_.clear();
+    selection_.clear();
     app.refresh_all();
     tk::prompts().information(path(), "Готово", "Операцията е записана успешно.");
 }

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "models/settlement_selection.h"
 #include "pages/base_page.h"
 #include "pages/tree_rows.h"
 #include "tk/var.h"
@@ -17,13 +19,14 @@ namespace krestal {
 
 // Books money received (incoming) or paid against one or several open items:
 // the user ticks items, may lower the amount settled now for any of them, and
-// records one settlement with one allocation per ticked item.
+// records one settlement with one allocation per ticked item. The choice itself
+// is a SettlementSelection; the page shows it and passes the user's acts on.
 class SettlementsPage : public BasePage {
   public:
     SettlementsPage(tk::Interp& interp, const std::string& parent, const Database& database,
                     PageHost& app, bool incoming);
 
-    bool incoming() const { return incoming_; }
+    bool incoming() const { return selection_.incoming(); }
 
     // Reloads the choices and the open items; ticks and amounts stay for the
     // items that are still open.
@@ -47,8 +50,9 @@ class SettlementsPage : public BasePage {
     const std::string& action_button() const { return action_button_; }
     const std::string& account_combo() const { return account_combo_; }
     const std::string& method_combo() const { return method_combo_; }
-    const std::set<Id>& ticked() const { return ticked_; }
-    const std::map<Id, Minor>& amounts() const { return amounts_; }
+    const SettlementSelection& selection() const { return selection_; }
+    const std::set<Id>& ticked() const { return selection_.ticked(); }
+    const std::map<Id, Minor>& amounts() const { return selection_.amounts(); }
     tk::Var& date_variable() { return date_->variable(); }
     tk::Var& account_variable() { return *account_; }
     tk::Var& method_variable() { return *method_; }
@@ -61,26 +65,20 @@ class SettlementsPage : public BasePage {
     void fit_form(const std::string& card);
     void reload_accounts();
     void reload_methods();
-    void reload_items();
     // The row and display column under a pixel of the table.
     std::pair<std::string, std::string> cell_at(int x, int y);
-    const CashItemView* open_item(Id id) const;
-    const CashItemView* open_item(const std::string& row) const;
-    Minor amount_of(const CashItemView& item) const;
+    // The listed item of a table row, or null.
+    const CashItemView* listed_item(const std::string& row) const;
     TableRow row_of(const CashItemView& item) const;
     void show_row_state(const CashItemView& item);
     void show_toggle_text();
-    bool all_ticked() const;
+    std::optional<Id> chosen_account() const;
+    std::optional<Id> chosen_method() const;
     // The checks, the question and the booking of `_settle`; a refusal is
     // thrown as a ValidationError for `_settle` to show.
     void book();
 
-    bool incoming_;
-    std::set<Id> ticked_;
-    std::map<Id, Minor> amounts_;
-    // The open items in the data store's order, and each id's place in it.
-    std::vector<CashItemView> open_items_;
-    std::unordered_map<Id, std::size_t> open_index_;
+    SettlementSelection selection_;
     std::map<std::string, Id> account_choices_;
     std::map<std::string, Id> method_choices_;
 

@@ -1,9 +1,38 @@
 #include "pages/tree_rows.h"
 
+#include <charconv>
 #include <unordered_set>
 #include <utility>
 
+#include "utils/codes.h"
+
 namespace krestal {
+
+std::string row_id(Id id) {
+    return std::to_string(id);
+}
+
+std::optional<Id> id_of_row(const std::string& row) {
+    Id id = 0;
+    const char* end = row.data() + row.size();
+    auto [stop, failure] = std::from_chars(row.data(), end, id);
+    if (failure != std::errc() || stop != end) return std::nullopt;
+    return id;
+}
+
+std::optional<Id> selected_id(tk::Interp& interp, const std::string& tree) {
+    const std::vector<tk::Obj> selection =
+        interp.call({tree, "selection"}).elements(interp.raw());
+    if (selection.empty()) return std::nullopt;
+    return id_of_row(selection.front().str());
+}
+
+std::string_view status_tag(std::string_view status) {
+    if (status == STATUS_OVERDUE) return "overdue";
+    if (status == STATUS_PARTIAL) return "partial";
+    if (status == STATUS_PAID) return "paid";
+    return "";
+}
 
 namespace {
 

@@ -1,12 +1,27 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "db/records.h"
 #include "tk/interp.h"
 
 namespace krestal {
+
+// A table row named by the id of its record, and the id a row's name holds
+// (absent for a name that is no whole id).
+std::string row_id(Id id);
+std::optional<Id> id_of_row(const std::string& row);
+
+// The id held by a table's selected row; absent when none is selected.
+std::optional<Id> selected_id(tk::Interp& interp, const std::string& tree);
+
+// The row tag of an item's status (the colours of make_tree): an unpaid or a
+// cancelled item keeps the table's normal colours.
+std::string_view status_tag(std::string_view status);
 
 // One row of a table as a page wants it shown.
 struct TableRow {

@@ -55,6 +55,10 @@ std::string local_timestamp_with_offset() {
     return format(moment, "%Y-%m-%dT%H:%M:%S") + offset;
 }
 
+std::string local_date_iso() {
+    return format(local_now(), "%Y-%m-%d");
+}
+
 std::string local_date_compact() {
     return format(local_now(), "%Y%m%d");
 }

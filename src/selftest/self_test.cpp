@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "backup/backup_service.h"
-#include "backup/zip_archive.h"
+#include "platform/zip_archive.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
 #include "utils/codes.h"
@@ -100,7 +100,7 @@ void check_portable_package(const BackupService& backups, const fs::path& folder
 
 }  // namespace
 
-Id _item(const Database& database, std::int64_t item_type, std::int64_t amount_minor,
+Id _item(const Database& database, ItemType item_type, std::int64_t amount_minor,
          const std::string& name, const std::string& due_date) {
     std::vector<Category> categories = database.list_categories(item_type);
     check(!categories.empty(), "categories of the item type");
@@ -110,7 +110,7 @@ Id _item(const Database& database, std::int64_t item_type, std::int64_t amount_m
         .counterparty_name = expense ? "" : name,
         .description = expense ? name : "",
         .document_date = today_iso(),
-        .document_number = "TEST-" + std::to_string(item_type) + "-" + std::to_string(amount_minor),
+        .document_number = "TEST-" + std::to_string(stored(item_type)) + "-" + std::to_string(amount_minor),
         .net_amount_minor = amount_minor,
         .gross_amount_minor = amount_minor,
         .vat_rate_id = vat_rate_id(database, "20%"),

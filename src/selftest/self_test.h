@@ -14,7 +14,7 @@ namespace krestal {
 void run_self_test();
 
 // A cash item for the self-test (document number "TEST-{type}-{amount}").
-Id _item(const Database& database, std::int64_t item_type, std::int64_t amount_minor,
+Id _item(const Database& database, ItemType item_type, std::int64_t amount_minor,
          const std::string& name, const std::string& due_date);
 
 // A failed check of the self-test.

@@ -43,6 +43,11 @@ class Obj {
     Tcl_Obj* object_;
 };
 
+// Two gaps in pixels, before and after, as -padx and -pady take them.
+inline Obj pad(int before, int after) {
+    return Obj::list({before, after});
+}
+
 // Standard UTF-8 to Tcl's own encoding of strings, and back.
 std::string to_tcl_utf8(std::string_view text);
 std::string from_tcl_utf8(const char* bytes, int length);

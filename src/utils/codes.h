@@ -1,53 +1,96 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace krestal {
 
 inline constexpr const char* PROGRAM_VERSION = "1.0";
 
-inline constexpr int ITEM_PURCHASE = 1;
-inline constexpr int ITEM_SALE = 2;
-inline constexpr int ITEM_EXPENSE = 3;
+// The codes of the data. Each is stored as its number; the numbers never change.
+enum class ItemType : std::int64_t { purchase = 1, sale = 2, expense = 3 };
+enum class AccountType : std::int64_t { bank = 1, cash = 2 };
+enum class Direction : std::int64_t { in = 1, out = 2 };
+enum class TxType : std::int64_t { receipt = 1, payment = 2, transfer = 3, opening = 4, adjustment = 5 };
 
-inline constexpr int ACCOUNT_BANK = 1;
-inline constexpr int ACCOUNT_CASH = 2;
+inline constexpr ItemType ITEM_PURCHASE = ItemType::purchase;
+inline constexpr ItemType ITEM_SALE = ItemType::sale;
+inline constexpr ItemType ITEM_EXPENSE = ItemType::expense;
 
-inline constexpr int DIRECTION_IN = 1;
-inline constexpr int DIRECTION_OUT = 2;
+inline constexpr AccountType ACCOUNT_BANK = AccountType::bank;
+inline constexpr AccountType ACCOUNT_CASH = AccountType::cash;
 
-inline constexpr int TX_RECEIPT = 1;
-inline constexpr int TX_PAYMENT = 2;
-inline constexpr int TX_TRANSFER = 3;
-inline constexpr int TX_OPENING = 4;
-inline constexpr int TX_ADJUSTMENT = 5;
+inline constexpr Direction DIRECTION_IN = Direction::in;
+inline constexpr Direction DIRECTION_OUT = Direction::out;
+
+inline constexpr TxType TX_RECEIPT = TxType::receipt;
+inline constexpr TxType TX_PAYMENT = TxType::payment;
+inline constexpr TxType TX_TRANSFER = TxType::transfer;
+inline constexpr TxType TX_OPENING = TxType::opening;
+inline constexpr TxType TX_ADJUSTMENT = TxType::adjustment;
+
+// The number a code is stored as.
+template <class Code>
+constexpr std::int64_t stored(Code code) {
+    return static_cast<std::int64_t>(code);
+}
 
 // Ordered code-to-label tables; choice lists are built in this order.
-using LabelTable = std::vector<std::pair<int, std::string_view>>;
+template <class Code, std::size_t Size>
+using LabelTable = std::array<std::pair<Code, std::string_view>, Size>;
 
-inline const LabelTable ITEM_LABELS = {
+inline constexpr LabelTable<ItemType, 3> ITEM_LABELS = {{
     {ITEM_PURCHASE, "Покупка"},
     {ITEM_SALE, "Продажба"},
     {ITEM_EXPENSE, "Друг разход"},
-};
+}};
 
-inline const LabelTable ACCOUNT_LABELS = {
+inline constexpr LabelTable<AccountType, 2> ACCOUNT_LABELS = {{
     {ACCOUNT_BANK, "Банкова сметка"},
     {ACCOUNT_CASH, "Каса"},
-};
+}};
 
-inline const LabelTable TX_LABELS = {
-    {TX_RECEIPT, "Постъпление"},      {TX_PAYMENT, "Плащане"},
-    {TX_TRANSFER, "Вътрешен трансфер"}, {TX_OPENING, "Начално салдо"},
+inline constexpr LabelTable<TxType, 5> TX_LABELS = {{
+    {TX_RECEIPT, "Постъпление"},
+    {TX_PAYMENT, "Плащане"},
+    {TX_TRANSFER, "Вътрешен трансфер"},
+    {TX_OPENING, "Начално салдо"},
     {TX_ADJUSTMENT, "Корекция"},
-};
+}};
 
 // The label of a code, or an empty view when the table lacks it.
-std::string_view label_for(const LabelTable& table, int code);
-// The code of a label, or 0 when the table lacks it.
-int code_for(const LabelTable& table, std::string_view label);
+template <class Code, std::size_t Size>
+constexpr std::string_view label_for(const LabelTable<Code, Size>& table, Code code) {
+    for (const auto& [value, label] : table) {
+        if (value == code) return label;
+    }
+    return {};
+}
+
+// The code of a label (the exact text), or absent when the table lacks it.
+template <class Code, std::size_t Size>
+constexpr std::optional<Code> code_for(const LabelTable<Code, Size>& table,
+                                       std::string_view label) {
+    for (const auto& [value, text] : table) {
+        if (text == label) return value;
+    }
+    return std::nullopt;
+}
+
+// Whether a code is one the table knows.
+template <class Code, std::size_t Size>
+constexpr bool is_known(const LabelTable<Code, Size>& table, Code code) {
+    return !label_for(table, code).empty();
+}
+
+// The label of a transaction type; "Операция" (operation) for a code the table lacks.
+constexpr std::string_view operation_label(TxType transaction_type) {
+    const std::string_view label = label_for(TX_LABELS, transaction_type);
+    return label.empty() ? std::string_view("Операция") : label;
+}
 
 // The five item status texts.
 inline constexpr std::string_view STATUS_CANCELLED = "Анулирана";

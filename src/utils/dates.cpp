@@ -1,8 +1,8 @@
 #include "utils/dates.h"
 
 #include <cstdio>
-#include <ctime>
 
+#include "platform/clock.h"
 #include "utils/errors.h"
 #include "utils/text.h"
 
@@ -25,17 +25,7 @@ int digits_value(std::string_view text) {
 }  // namespace
 
 std::string today_iso() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday);
-    return buffer;
+    return platform::local_date_iso();
 }
 
 std::chrono::year_month_day parse_iso_date(std::string_view text) {

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace krestal {
 
@@ -27,11 +30,36 @@ public:
     const char* kind() const noexcept override { return "StateError"; }
 };
 
-// A database constraint refused a write; carries SQLite's own text.
+// The kind of database rule that refused a write.
+enum class ConstraintKind { unique, primary_key, not_null, check, foreign_key, other };
+
+// A database constraint refused a write; carries SQLite's own text and which
+// rule it was: its kind, and for a rule on columns, the table and the columns.
 class ConstraintError : public KrestalError {
 public:
-    using KrestalError::KrestalError;
+    explicit ConstraintError(const std::string& message, ConstraintKind constraint = ConstraintKind::other,
+                             std::string table = {}, std::vector<std::string> columns = {})
+        : KrestalError(message),
+          constraint_(constraint),
+          table_(std::move(table)),
+          columns_(std::move(columns)) {}
     const char* kind() const noexcept override { return "ConstraintError"; }
+
+    ConstraintKind constraint() const noexcept { return constraint_; }
+    // Empty when the engine names no table (checks and foreign keys).
+    const std::string& table() const noexcept { return table_; }
+    const std::vector<std::string>& columns() const noexcept { return columns_; }
+
+    // Whether a uniqueness rule on `table` refused the write.
+    bool is_unique_in(std::string_view table) const {
+        return (constraint_ == ConstraintKind::unique || constraint_ == ConstraintKind::primary_key) &&
+               table_ == table;
+    }
+
+private:
+    ConstraintKind constraint_;
+    std::string table_;
+    std::vector<std::string> columns_;
 };
 
 }  // namespace krestal

@@ -1,11 +1,12 @@
 #include "utils/status.h"
 
-#include "utils/codes.h"
 #include "utils/dates.h"
 
 namespace krestal {
 
-int item_direction(int item_type) { return item_type == ITEM_SALE ? DIRECTION_IN : DIRECTION_OUT; }
+Direction item_direction(ItemType item_type) {
+    return item_type == ITEM_SALE ? DIRECTION_IN : DIRECTION_OUT;
+}
 
 std::string_view status_for_item(const ItemStatusInput& item) {
     return status_for_item_on(item, today_iso());

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "utils/codes.h"
+
 namespace krestal {
 
 // DIRECTION_IN for sales, DIRECTION_OUT for every other item type.
-int item_direction(int item_type);
+Direction item_direction(ItemType item_type);
 
 struct ItemStatusInput {
     std::int64_t remaining_minor = 0;

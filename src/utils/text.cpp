@@ -54,8 +54,12 @@ std::optional<std::string> trimmed_or_null(std::string_view text) {
     return std::string(clean);
 }
 
+bool has_text(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
+
 std::string or_dash(const std::optional<std::string>& text) {
-    return text && !text->empty() ? *text : "—";
+    return has_text(text) ? *text : "—";
 }
 
 }  // namespace krestal

@@ -16,6 +16,9 @@ std::string trimmed(std::string_view text);
 // The trimmed text, or absent when nothing is left (stored as NULL).
 std::optional<std::string> trimmed_or_null(std::string_view text);
 
+// Whether there is a text to show: present and not empty.
+bool has_text(const std::optional<std::string>& text);
+
 // The text, or "—" when it is absent or empty: a table cell with nothing to show.
 std::string or_dash(const std::optional<std::string>& text);
 

@@ -25,7 +25,7 @@
 
 #include "backup/backup_service.h"
 #include "backup/sha256.h"
-#include "backup/zip_archive.h"
+#include "platform/zip_archive.h"
 #include "platform/clock.h"
 #include "platform/partial_file.h"
 #include "platform/paths.h"

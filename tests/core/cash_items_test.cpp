@@ -265,7 +265,7 @@ TEST_F(CashItems, AddRefusesInvalidInputWithItsMessage) {
     CashItemInput negative_expense = expense("Минус", 100);
     negative_expense.gross_amount_minor = -5;
     CashItemInput wrong_type = expense("Нищо", 100);
-    wrong_type.item_type = 4;
+    wrong_type.item_type = ItemType{4};
 
     struct Case {
         const char* name;
@@ -316,7 +316,7 @@ TEST_F(CashItems, AddWithoutBaseCurrencyIsAStateErrorAndWritesNothing) {
     EXPECT_EQ(no_currency.scalar("SELECT count(*) FROM counterparties"), 0);
     // The item type is checked before anything is read.
     CashItemInput wrong_type = expense("Нищо", 100);
-    wrong_type.item_type = 0;
+    wrong_type.item_type = ItemType{0};
     EXPECT_EQ(message_of<ValidationError>([&] { no_currency.db().add_cash_item(wrong_type); }),
               "Невалиден вид позиция.");
 }
@@ -507,7 +507,7 @@ TEST_F(CashItems, ListFiltersByTypeAndCancelledFlag) {
         return ids;
     };
     EXPECT_EQ(sorted_ids(db().list_cash_items()), (std::vector<Id>{bought, sold, spent}));
-    EXPECT_EQ(sorted_ids(db().list_cash_items(0)), (std::vector<Id>{bought, sold, spent}));
+    EXPECT_EQ(sorted_ids(db().list_cash_items(std::nullopt)), (std::vector<Id>{bought, sold, spent}));
     EXPECT_EQ(sorted_ids(db().list_cash_items(ITEM_SALE)), (std::vector<Id>{sold}));
     EXPECT_EQ(sorted_ids(db().list_cash_items(ITEM_EXPENSE)), (std::vector<Id>{spent}));
     EXPECT_EQ(sorted_ids(db().list_cash_items(ITEM_EXPENSE, "", true)),

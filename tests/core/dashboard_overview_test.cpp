@@ -123,7 +123,7 @@ class DashboardOverviewTest : public ::testing::Test {
         };
         const int fixed_dues[] = {-40, -1, 0, 0, 1, 29, WINDOW_DAYS, WINDOW_DAYS + 1, 44};
         for (int index = 0; index < 90; ++index) {
-            const int type = static_cast<int>(next(3)) + 1;
+            const auto type = static_cast<ItemType>(next(3) + 1);
             const int due = index < 9 ? fixed_dues[index] : static_cast<int>(next(86)) - 42;
             const Minor amount = 1'000 + static_cast<Minor>(next(400'000));
             const Id item = add_item(type, amount, due, index);
@@ -145,7 +145,7 @@ class DashboardOverviewTest : public ::testing::Test {
 
     Database& db() { return fixture_.db(); }
 
-    Id add_item(int type, Minor amount, int due, int index) {
+    Id add_item(ItemType type, Minor amount, int due, int index) {
         CashItemInput input;
         input.item_type = type;
         if (type != ITEM_EXPENSE) input.counterparty_name = "Фирма " + std::to_string(index % 7);
@@ -157,7 +157,7 @@ class DashboardOverviewTest : public ::testing::Test {
         return db().add_cash_item(input);
     }
 
-    void settle(Id item, int type, Minor amount) {
+    void settle(Id item, ItemType type, Minor amount) {
         db().create_settlement(
             {type == ITEM_SALE, day(-2), bank_, std::nullopt, {{item, amount}}, ""});
     }
@@ -205,9 +205,9 @@ TEST_F(DashboardOverviewTest, TheSeparateOperationsGiveTheSameFigures) {
 }
 
 TEST_F(DashboardOverviewTest, DueItemsAreTheListedItemsOfThePeriod) {
-    for (std::optional<std::int64_t> type :
-         {std::optional<std::int64_t>{}, std::optional<std::int64_t>{ITEM_SALE},
-          std::optional<std::int64_t>{ITEM_EXPENSE}}) {
+    for (std::optional<ItemType> type :
+         {std::optional<ItemType>{}, std::optional<ItemType>{ITEM_SALE},
+          std::optional<ItemType>{ITEM_EXPENSE}}) {
         std::vector<Id> expected;
         for (const CashItemView& item : db().list_cash_items(type)) {
             if (item.due_date >= day(0) && item.due_date <= day(WINDOW_DAYS)) {

@@ -24,7 +24,7 @@ class ForecastTest : public ::testing::Test {
     Database& db() { return fixture_.db(); }
     static std::string day(int offset) { return add_days(today_iso(), offset); }
 
-    Id add_item(int item_type, Minor amount, int due_offset) {
+    Id add_item(ItemType item_type, Minor amount, int due_offset) {
         CashItemInput input;
         input.item_type = item_type;
         if (item_type != ITEM_EXPENSE) input.counterparty_name = "Фирма ООД";
@@ -156,7 +156,7 @@ TEST_F(ForecastTest, DueItemsKeepTheBoundsTheTypeAndTheListOrder) {
     EXPECT_EQ(ids_of(db().due_items(day(1), day(5))), (std::vector<Id>{purchase, sale, last}));
     EXPECT_EQ(ids_of(db().due_items(day(1), day(5), ITEM_PURCHASE)),
               (std::vector<Id>{purchase, last}));
-    EXPECT_EQ(ids_of(db().due_items(day(1), day(5), 0)), (std::vector<Id>{purchase, sale, last}));
+    EXPECT_EQ(ids_of(db().due_items(day(1), day(5), std::nullopt)), (std::vector<Id>{purchase, sale, last}));
 }
 
 TEST_F(ForecastTest, UpcomingItemsAreOpenOnesByDueDateThenOldestFirst) {

@@ -74,7 +74,7 @@ TEST(HealthChecks, CountsOverpaidItemsCancelledOnesIncluded) {
 TEST(HealthChecks, TransferGroupsMustHaveTwoLegsThatCancelOut) {
     struct Case {
         const char* what;
-        std::vector<std::pair<int, Minor>> legs;  // (direction, amount)
+        std::vector<std::pair<Direction, Minor>> legs;
     };
     const std::vector<Case> cases = {
         {"one leg", {{DIRECTION_OUT, 5000}}},
@@ -94,7 +94,7 @@ TEST(HealthChecks, TransferGroupsMustHaveTwoLegsThatCancelOut) {
                 "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
                 "transaction_type, amount_minor, currency_id, base_amount_minor, transfer_group) "
                 "VALUES ('2025-01-10', ?1, ?2, 3, ?3, 1, ?3, 'broken-group')",
-                source, direction, amount);
+                source, stored(direction), amount);
         }
 
         auto checks = db.health_checks();

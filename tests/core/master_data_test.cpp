@@ -27,7 +27,7 @@ std::vector<std::string> names_of(const std::vector<Record>& records, Field fiel
 }
 
 // Written straight into the table, so the balances do not depend on the bookings.
-void insert_movement(TestDatabase& fixture, Id account_id, int direction, Minor amount,
+void insert_movement(TestDatabase& fixture, Id account_id, Direction direction, Minor amount,
                      const std::string& date) {
     auto connection = fixture.db().connect();
     SQLite::Statement insert(connection.handle(),
@@ -36,7 +36,7 @@ void insert_movement(TestDatabase& fixture, Id account_id, int direction, Minor 
                              "base_amount_minor) VALUES (?, ?, ?, 5, ?, 1, ?)");
     insert.bind(1, date);
     insert.bind(2, account_id);
-    insert.bind(3, direction);
+    insert.bind(3, stored(direction));
     insert.bind(4, amount);
     insert.bind(5, amount);
     insert.exec();
@@ -50,10 +50,10 @@ TEST(MasterDataValidation, EmptyNamesAreRefusedBeforeAnyData) {
     expect_error<ValidationError>([&] { db.save_counterparty(" \t "); }, "Въведете име.");
     expect_error<ValidationError>([&] { db.save_category("\u00a0", ITEM_SALE); },
                                   "Въведете категория.");
-    expect_error<ValidationError>([&] { db.save_account("  ", 9); },
+    expect_error<ValidationError>([&] { db.save_account("  ", AccountType{9}); },
                                   "Въведете име на сметката или касата.");
-    expect_error<ValidationError>([&] { db.save_account("Банка", 0); }, "Невалиден тип сметка.");
-    expect_error<ValidationError>([&] { db.save_account("Банка", 3); }, "Невалиден тип сметка.");
+    expect_error<ValidationError>([&] { db.save_account("Банка", AccountType{0}); }, "Невалиден тип сметка.");
+    expect_error<ValidationError>([&] { db.save_account("Банка", AccountType{3}); }, "Невалиден тип сметка.");
     expect_error<StateError>([&] { db.save_account("Банка", ACCOUNT_BANK); },
                              "Основната валута не е настроена.");
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM counterparties"), 0);
@@ -134,7 +134,7 @@ TEST(Categories, DuplicatesAndUnknownTypesAreConstraintFailures) {
     Database& db = fixture.db();
     db.save_category("Rent", ITEM_PURCHASE);
     EXPECT_THROW(db.save_category("RENT", ITEM_PURCHASE), ConstraintError);
-    EXPECT_THROW(db.save_category("Друго", 4), ConstraintError);
+    EXPECT_THROW(db.save_category("Друго", ItemType{4}), ConstraintError);
     Id id = db.save_category("Наем", ITEM_SALE);
     EXPECT_THROW(db.save_category("rent", ITEM_PURCHASE, id), ConstraintError);
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM categories"), 17);
@@ -165,7 +165,7 @@ TEST(Categories, FilteredByTypeAndOrderedByTypeThenName) {
 
     auto all = db.list_categories();
     EXPECT_EQ(all.size(), 15u);
-    EXPECT_EQ(db.list_categories(0).size(), 15u);
+    EXPECT_EQ(db.list_categories(std::nullopt).size(), 15u);
     for (std::size_t index = 1; index < all.size(); ++index) {
         const Category& before = all[index - 1];
         const Category& after = all[index];

@@ -19,7 +19,7 @@ using testing::TestDatabase;
 
 using testing::expect_error;
 
-TransactionFilter filter_of(std::optional<std::int64_t> direction = {},
+TransactionFilter filter_of(std::optional<Direction> direction = {},
                             std::optional<Id> account_id = {},
                             std::optional<std::string> date_from = {},
                             std::optional<std::string> date_to = {}) {
@@ -40,7 +40,7 @@ class MovementsTest : public ::testing::Test {
 
     Database& db() { return fixture_.db(); }
 
-    Id add_item(int item_type = ITEM_PURCHASE, Minor gross_minor = 10000,
+    Id add_item(ItemType item_type = ITEM_PURCHASE, Minor gross_minor = 10000,
                 std::optional<std::string> counterparty = {},
                 std::optional<std::string> description = {},
                 std::optional<std::string> document_number = {}) {
@@ -61,7 +61,7 @@ class MovementsTest : public ::testing::Test {
                                  "gross_amount_minor, due_date, currency_id, "
                                  "original_amount_minor, base_amount_minor) "
                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?4, 1, ?6, ?6)");
-        insert.bind(1, item_type);
+        insert.bind(1, stored(item_type));
         if (counterparty_id) insert.bind(2, *counterparty_id);
         if (description) insert.bind(3, *description);
         insert.bind(4, today_iso());
@@ -184,7 +184,7 @@ TEST_F(MovementsTest, ExactlyTheRemainingAmountIsAcceptedAndOneHundredthMoreRefu
 TEST_F(MovementsTest, ItemTypeMustMatchTheDirection) {
     struct Case {
         bool incoming;
-        int item_type;
+        ItemType item_type;
         bool accepted;
     };
     const std::vector<Case> cases = {
@@ -192,7 +192,7 @@ TEST_F(MovementsTest, ItemTypeMustMatchTheDirection) {
         {false, ITEM_PURCHASE, true}, {false, ITEM_EXPENSE, true},  {false, ITEM_SALE, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.incoming) + " / " + std::to_string(c.item_type));
+        SCOPED_TRACE(std::to_string(c.incoming) + " / " + std::to_string(stored(c.item_type)));
         Id item = add_item(c.item_type, 100);
         if (c.accepted) {
             EXPECT_NO_THROW(pay({{item, 100}}, c.incoming));
@@ -265,8 +265,8 @@ TEST_F(MovementsTest, AdjustmentTypeDirectionAndDescription) {
         bool opening;
         bool incoming;
         std::string description;
-        int expected_type;
-        int expected_direction;
+        TxType expected_type;
+        Direction expected_direction;
         std::string expected_description;
     };
     const std::vector<Case> cases = {
@@ -465,7 +465,7 @@ TEST_F(MovementsTest, ListFiltersOnlyByGivenValues) {
     };
     const std::vector<Case> cases = {
         {"nothing", filter_of(), {d, c, b, a}},
-        {"zero and empty", filter_of(0, 0, "", ""), {d, c, b, a}},
+        {"zero and empty", filter_of(Direction{0}, 0, "", ""), {d, c, b, a}},
         {"incoming", filter_of(DIRECTION_IN), {c, a}},
         {"outgoing", filter_of(DIRECTION_OUT), {d, b}},
         {"cash desk", filter_of({}, cash_), {d, c}},

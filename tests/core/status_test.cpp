@@ -59,48 +59,57 @@ TEST(ItemDirection, OnlySalesBringMoneyIn) {
     EXPECT_EQ(item_direction(ITEM_SALE), DIRECTION_IN);
     EXPECT_EQ(item_direction(ITEM_PURCHASE), DIRECTION_OUT);
     EXPECT_EQ(item_direction(ITEM_EXPENSE), DIRECTION_OUT);
-    EXPECT_EQ(item_direction(0), DIRECTION_OUT);
-    EXPECT_EQ(item_direction(99), DIRECTION_OUT);
+    EXPECT_EQ(item_direction(ItemType{0}), DIRECTION_OUT);
+    EXPECT_EQ(item_direction(ItemType{99}), DIRECTION_OUT);
 }
 
 TEST(Codes, ValuesAreTheStoredOnes) {
-    EXPECT_EQ(ITEM_PURCHASE, 1);
-    EXPECT_EQ(ITEM_SALE, 2);
-    EXPECT_EQ(ITEM_EXPENSE, 3);
-    EXPECT_EQ(ACCOUNT_BANK, 1);
-    EXPECT_EQ(ACCOUNT_CASH, 2);
-    EXPECT_EQ(DIRECTION_IN, 1);
-    EXPECT_EQ(DIRECTION_OUT, 2);
-    EXPECT_EQ(TX_RECEIPT, 1);
-    EXPECT_EQ(TX_PAYMENT, 2);
-    EXPECT_EQ(TX_TRANSFER, 3);
-    EXPECT_EQ(TX_OPENING, 4);
-    EXPECT_EQ(TX_ADJUSTMENT, 5);
+    EXPECT_EQ(stored(ITEM_PURCHASE), 1);
+    EXPECT_EQ(stored(ITEM_SALE), 2);
+    EXPECT_EQ(stored(ITEM_EXPENSE), 3);
+    EXPECT_EQ(stored(ACCOUNT_BANK), 1);
+    EXPECT_EQ(stored(ACCOUNT_CASH), 2);
+    EXPECT_EQ(stored(DIRECTION_IN), 1);
+    EXPECT_EQ(stored(DIRECTION_OUT), 2);
+    EXPECT_EQ(stored(TX_RECEIPT), 1);
+    EXPECT_EQ(stored(TX_PAYMENT), 2);
+    EXPECT_EQ(stored(TX_TRANSFER), 3);
+    EXPECT_EQ(stored(TX_OPENING), 4);
+    EXPECT_EQ(stored(TX_ADJUSTMENT), 5);
 }
 
 TEST(LabelTables, HoldTheLabelsInOrder) {
-    const LabelTable expected_items = {{1, "Покупка"}, {2, "Продажба"}, {3, "Друг разход"}};
-    const LabelTable expected_accounts = {{1, "Банкова сметка"}, {2, "Каса"}};
-    const LabelTable expected_transactions = {{1, "Постъпление"},
-                                              {2, "Плащане"},
-                                              {3, "Вътрешен трансфер"},
-                                              {4, "Начално салдо"},
-                                              {5, "Корекция"}};
+    const LabelTable<ItemType, 3> expected_items = {
+        {{ItemType{1}, "Покупка"}, {ItemType{2}, "Продажба"}, {ItemType{3}, "Друг разход"}}};
+    const LabelTable<AccountType, 2> expected_accounts = {
+        {{AccountType{1}, "Банкова сметка"}, {AccountType{2}, "Каса"}}};
+    const LabelTable<TxType, 5> expected_transactions = {{{TxType{1}, "Постъпление"},
+                                                          {TxType{2}, "Плащане"},
+                                                          {TxType{3}, "Вътрешен трансфер"},
+                                                          {TxType{4}, "Начално салдо"},
+                                                          {TxType{5}, "Корекция"}}};
     EXPECT_EQ(ITEM_LABELS, expected_items);
     EXPECT_EQ(ACCOUNT_LABELS, expected_accounts);
     EXPECT_EQ(TX_LABELS, expected_transactions);
 }
 
-TEST(LabelTables, MapBothWays) {
-    for (const LabelTable* table : {&ITEM_LABELS, &ACCOUNT_LABELS, &TX_LABELS}) {
-        for (const auto& [code, label] : *table) {
-            EXPECT_EQ(label_for(*table, code), label);
-            EXPECT_EQ(code_for(*table, label), code);
-        }
+template <class Table>
+void expect_both_ways(const Table& table) {
+    for (const auto& [code, label] : table) {
+        EXPECT_EQ(label_for(table, code), label);
+        EXPECT_EQ(code_for(table, label), code);
     }
-    EXPECT_EQ(label_for(ITEM_LABELS, 4), "");
-    EXPECT_EQ(code_for(TX_LABELS, "Покупка"), 0);
-    EXPECT_EQ(code_for(ACCOUNT_LABELS, "каса"), 0);  // exact text only
+}
+
+TEST(LabelTables, MapBothWays) {
+    expect_both_ways(ITEM_LABELS);
+    expect_both_ways(ACCOUNT_LABELS);
+    expect_both_ways(TX_LABELS);
+    EXPECT_EQ(label_for(ITEM_LABELS, ItemType{4}), "");
+    EXPECT_EQ(code_for(TX_LABELS, "Покупка"), std::nullopt);
+    EXPECT_EQ(code_for(ACCOUNT_LABELS, "каса"), std::nullopt);  // exact text only
+    EXPECT_EQ(operation_label(TxType{9}), "Операция");
+    EXPECT_EQ(operation_label(TX_TRANSFER), "Вътрешен трансфер");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/zip_archive.h"
+#include "platform/zip_archive.h"
 #include "db/database.h"
 #include "platform/temporary_folder.h"
 #include "support/process.h"

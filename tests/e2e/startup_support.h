@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "db/database.h"
+#include "db/database_access.h"
 #include "platform/temporary_folder.h"
 #include "support/process.h"
 #include "utils/codes.h"

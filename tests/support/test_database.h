@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/database.h"
+#include "db/database_access.h"
 #include "platform/temporary_folder.h"
 
 namespace krestal::testing {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backup/backup_service.h"
-#include "backup/zip_archive.h"
+#include "platform/zip_archive.h"
 #include "platform/temporary_folder.h"
 #include "support/page_support.h"
 #include "support/scripted_prompts.h"

@@ -71,7 +71,7 @@ class DashboardPageTest : public ::testing::Test {
                                          .opening = true});
     }
 
-    Id item(int type, const std::string& name, Minor amount, int due_in_days) {
+    Id item(ItemType type, const std::string& name, Minor amount, int due_in_days) {
         CashItemInput input;
         input.item_type = type;
         input.document_date = add_days(today, -20);

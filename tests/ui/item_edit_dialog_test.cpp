@@ -41,13 +41,13 @@ Id vat_id_in(const Database& database, const std::string& label) {
     throw std::runtime_error("no VAT rate " + label);
 }
 
-Category first_category_in(const Database& database, std::int64_t item_type) {
+Category first_category_in(const Database& database, ItemType item_type) {
     return database.list_categories(item_type).front();
 }
 
 // An item of the supplier, dated 2025-03-01 and due 2025-03-31, in the first
 // category of its kind; purchases at 20 %.
-CashItemInput stored_input(const Database& database, std::int64_t item_type, Minor amount) {
+CashItemInput stored_input(const Database& database, ItemType item_type, Minor amount) {
     CashItemInput input;
     input.item_type = item_type;
     input.counterparty_name = SUPPLIER;
@@ -68,7 +68,7 @@ class ItemEditDialogTest : public ::testing::Test {
         supplier_id = database.db().save_counterparty(SUPPLIER, 1);
     }
 
-    std::unique_ptr<ItemEditDialog> open(int item_type, std::optional<Id> item_id = std::nullopt,
+    std::unique_ptr<ItemEditDialog> open(ItemType item_type, std::optional<Id> item_id = std::nullopt,
                                          Database* on = nullptr) {
         return std::make_unique<ItemEditDialog>(interp, ".", on ? *on : database.db(), item_type,
                                                 item_id);
@@ -77,7 +77,7 @@ class ItemEditDialogTest : public ::testing::Test {
     void press(const std::string& button) { interp.call({button, "invoke"}); }
 
     Id vat_id(const std::string& label) { return vat_id_in(database.db(), label); }
-    Category first_category(std::int64_t item_type) {
+    Category first_category(ItemType item_type) {
         return first_category_in(database.db(), item_type);
     }
 
@@ -109,7 +109,7 @@ class ItemEditDialogTest : public ::testing::Test {
 
 TEST_F(ItemEditDialogTest, NewDialogsTakeTheShapeOfTheirItemType) {
     struct Shape {
-        int item_type;
+        ItemType item_type;
         std::string title;
         std::string min_size;
         std::vector<std::string> labels;
@@ -375,7 +375,7 @@ TEST_F(ItemEditDialogTest, ADocumentNumberRepeatedOnALivePurchaseOfTheSupplierIs
     database.db().add_cash_item(live);
     database.db().save_counterparty("Гама АД", 1);
     struct Case {
-        int item_type;
+        ItemType item_type;
         std::string counterparty;
         bool duplicate;
     };
@@ -385,7 +385,7 @@ TEST_F(ItemEditDialogTest, ADocumentNumberRepeatedOnALivePurchaseOfTheSupplierIs
         {ITEM_SALE, SUPPLIER, false},
     };
     for (const Case& item : cases) {
-        SCOPED_TRACE(item.counterparty + " " + std::to_string(item.item_type));
+        SCOPED_TRACE(item.counterparty + " " + std::to_string(stored(item.item_type)));
         prompts->asked.clear();
         const std::size_t items_before = item_count();
         auto dialog = open(item.item_type);
@@ -467,7 +467,7 @@ TEST_F(ItemEditDialogTest, RefusalsOfTheStoreAreShownAndTheDialogStaysOpen) {
 
 TEST_F(ItemEditDialogTest, EditingShowsTheStoredItemAndSavesTheChange) {
     struct Case {
-        std::int64_t item_type;
+        ItemType item_type;
         Minor stored_amount;
         std::string stored_vat;  // empty for other expenses
         std::string title;
@@ -488,7 +488,7 @@ TEST_F(ItemEditDialogTest, EditingShowsTheStoredItemAndSavesTheChange) {
         stored.document_number = "D-7";
         stored.notes = "Първа доставка";
         const Id id = database.db().add_cash_item(stored);
-        auto dialog = open(static_cast<int>(item.item_type), id);
+        auto dialog = open(item.item_type, id);
         EXPECT_EQ(interp.text({"wm", "title", dialog->path()}), item.title);
         EXPECT_EQ(dialog->amount().get(), item.amount);
         EXPECT_EQ(dialog->vat().get(), item.stored_vat);

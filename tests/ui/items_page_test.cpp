@@ -37,7 +37,7 @@ class ItemsPageTest : public ::testing::Test {
         account = database.db().save_account("Банка", ACCOUNT_BANK);
     }
 
-    ItemsPage& page(int item_type = ITEM_PURCHASE) {
+    ItemsPage& page(ItemType item_type = ITEM_PURCHASE) {
         if (!page_) {
             page_ = std::make_unique<ItemsPage>(interp, ".", database.db(), host, item_type);
             interp.call({"pack", page_->path(), "-fill", "both", "-expand", 1});
@@ -46,7 +46,7 @@ class ItemsPageTest : public ::testing::Test {
         return *page_;
     }
 
-    Id item(int type, const std::string& name, Minor net, int due_in_days,
+    Id item(ItemType type, const std::string& name, Minor net, int due_in_days,
             std::optional<std::string> number = std::nullopt, Id vat = VAT_NONE) {
         CashItemInput input;
         input.item_type = type;

@@ -254,16 +254,16 @@ TEST_F(MasterDataDialogsTest, ACategoryNameMayRepeatUnderAnotherKind) {
 
     EXPECT_TRUE(prompts->asked.empty());
     EXPECT_TRUE(dialog.result);
-    std::vector<std::int64_t> kinds;
+    std::vector<ItemType> kinds;
     for (const Category& category : db().list_categories()) {
         if (category.name == "Стоки") kinds.push_back(category.item_type);
     }
-    EXPECT_EQ(kinds, (std::vector<std::int64_t>{ITEM_PURCHASE, ITEM_SALE}));
+    EXPECT_EQ(kinds, (std::vector<ItemType>{ITEM_PURCHASE, ITEM_SALE}));
 }
 
 TEST_F(MasterDataDialogsTest, EditingACategoryShowsItsKindAndUpdatesTheSameRow) {
     const Id id = db().save_category("Наем", ITEM_EXPENSE);
-    CategoryDialog dialog(interp, ".", db(), Category{.id = id, .name = "Наем", .item_type = 3});
+    CategoryDialog dialog(interp, ".", db(), Category{.id = id, .name = "Наем", .item_type = ITEM_EXPENSE});
     EXPECT_EQ(dialog.name().get(), "Наем");
     EXPECT_EQ(dialog.item_type().get(), "Друг разход");
     const long long before = database.row_count("categories");
@@ -275,7 +275,7 @@ TEST_F(MasterDataDialogsTest, EditingACategoryShowsItsKindAndUpdatesTheSameRow) 
     EXPECT_EQ(database.row_count("categories"), before);
     EXPECT_EQ(database.scalar("SELECT item_type FROM categories WHERE id = ? AND name = ?", id,
                               std::string("Наем на склад")),
-              ITEM_PURCHASE);
+              stored(ITEM_PURCHASE));
 }
 
 TEST_F(MasterDataDialogsTest, AccountNotesAreStoredTrimmedAndBlankNotesAsNone) {
@@ -283,7 +283,7 @@ TEST_F(MasterDataDialogsTest, AccountNotesAreStoredTrimmedAndBlankNotesAsNone) {
         std::string name;
         std::string type;
         std::string notes;
-        std::int64_t stored_type;
+        AccountType stored_type;
         std::optional<std::string> stored_notes;
     };
     const std::vector<Case> cases = {

@@ -162,8 +162,8 @@ TEST_F(MovementDialogsTest, AnAdjustmentBooksItsModeDirectionAndTrimmedDescripti
         std::string account;
         std::string direction;
         std::optional<std::string> description;  // absent: the preset
-        std::int64_t type;
-        std::int64_t stored_direction;
+        TxType type;
+        Direction stored_direction;
         std::string stored_description;
     };
     const std::vector<Case> cases = {

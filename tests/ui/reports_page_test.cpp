@@ -136,7 +136,7 @@ class ReportsPageTest : public ::testing::Test {
     Database& db() { return database.db(); }
     ExportPrompts& prompts() { return *installed.prompts; }
 
-    Id item(int type, const std::string& name, Minor net, const std::string& due,
+    Id item(ItemType type, const std::string& name, Minor net, const std::string& due,
             std::optional<std::string> number = {}, std::optional<Id> category = {}) {
         CashItemInput input;
         input.item_type = type;

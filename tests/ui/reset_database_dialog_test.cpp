@@ -183,7 +183,7 @@ TEST_F(ResetDatabaseDialogTest, AcceptNeedsThePhraseAndAnOfferedCurrency) {
     dialog.currency().set("");
     dialog._accept();
     EXPECT_TRUE(dialog.exists()) << "no currency chosen";
-    EXPECT_EQ(dialog.result(), std::nullopt);
+    EXPECT_EQ(dialog.chosen(), std::nullopt);
 }
 
 }  // namespace

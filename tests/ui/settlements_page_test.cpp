@@ -101,7 +101,7 @@ class SettlementsPageTest : public ::testing::Test {
         return *page_;
     }
 
-    Id account(const std::string& name, int type, Minor opening) {
+    Id account(const std::string& name, AccountType type, Minor opening) {
         const Id id = database.db().save_account(name, type);
         if (opening > 0) {
             database.db().create_adjustment({.transaction_date = today,
@@ -114,7 +114,7 @@ class SettlementsPageTest : public ::testing::Test {
         return id;
     }
 
-    Id item(int type, const std::string& name, Minor amount, int due_in_days,
+    Id item(ItemType type, const std::string& name, Minor amount, int due_in_days,
             const std::string& number = "") {
         CashItemInput input;
         input.item_type = type;
@@ -555,10 +555,10 @@ TEST_F(SettlementsPageTest, TheConfirmationAndTheDescriptionFollowThePageAndTheC
     const Id bank = account("Банка", ACCOUNT_BANK, 0);
     struct Case {
         bool incoming;
-        std::vector<std::pair<int, Minor>> items;  // item type, amount
+        std::vector<std::pair<ItemType, Minor>> items;
         std::string question;
         std::optional<std::string> description;
-        std::int64_t type;
+        TxType type;
     };
     const Case cases[] = {
         {false,

@@ -20,7 +20,7 @@ namespace {
 using namespace krestal;
 
 struct DemoItem {
-    int item_type;
+    ItemType item_type;
     const char* counterparty;
     const char* description;
     const char* number;
@@ -58,7 +58,7 @@ Id vat_rate_of(const Database& database, std::int64_t basis_points) {
     return database.list_vat_rates().front().id;
 }
 
-std::optional<Id> first_category(const Database& database, int item_type) {
+std::optional<Id> first_category(const Database& database, ItemType item_type) {
     auto categories = database.list_categories(item_type);
     if (categories.empty()) return std::nullopt;
     return categories.front().id;

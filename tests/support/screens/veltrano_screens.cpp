@@ -173,8 +173,8 @@ void take_reports(tk::Interp& interp, Camera& camera, KrestalApp& app) {
     const std::vector<tk::Obj> accounts =
         interp.call({reports->account_combo(), "cget", "-values"}).elements(interp.raw());
     if (accounts.size() > 1) reports->account_variable().set(accounts[1].str());
-    for (std::size_t index = 0; index < ReportsPage::REPORTS.size(); ++index) {
-        reports->report_variable().set(ReportsPage::REPORTS[index]);
+    for (std::size_t index = 0; index < REPORTS.size(); ++index) {
+        reports->report_variable().set(REPORTS[index].name);
         reports->refresh();
         camera.take("report-" + std::to_string(index + 1));
     }

@@ -1,4 +1,4 @@
-#include "backup/zip_archive.h"
+#include "platform/zip_archive.h"
 
 #include <algorithm>
 #include <memory>

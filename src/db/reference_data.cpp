@@ -1,0 +1,94 @@
+#include <array>
+
+#include "db/database_access.h"
+#include "utils/codes.h"
+
+namespace krestal {
+
+namespace {
+
+struct SeedCurrency {
+    const char* code;
+    const char* name;
+};
+constexpr std::array<SeedCurrency, 3> SEED_CURRENCIES = {{
+    {"EUR", "Евро"},
+    {"USD", "Щатски долар"},
+    {"GBP", "Британска лира"},
+}};
+
+struct SeedVatRate {
+    const char* label;
+    int basis_points;
+    const char* tax_code;
+};
+constexpr std::array<SeedVatRate, 4> SEED_VAT_RATES = {{
+    {"Без ДДС", 0, "NO_VAT"},
+    {"0%", 0, "VAT_0"},
+    {"9%", 900, "VAT_9"},
+    {"20%", 2000, "VAT_20"},
+}};
+
+constexpr std::array<const char*, 3> SEED_PAYMENT_METHODS = {"Банков път", "В брой", "С карта"};
+
+struct SeedCategory {
+    ItemType item_type;
+    const char* name;
+};
+constexpr std::array<SeedCategory, 15> SEED_CATEGORIES = {{
+    {ITEM_PURCHASE, "Материали"},
+    {ITEM_PURCHASE, "Куриерски услуги"},
+    {ITEM_PURCHASE, "Стоки"},
+    {ITEM_PURCHASE, "Външни услуги"},
+    {ITEM_PURCHASE, "Софтуер и абонаменти"},
+    {ITEM_SALE, "Продажба на стоки"},
+    {ITEM_SALE, "Продажба на услуги"},
+    {ITEM_SALE, "Други приходи"},
+    {ITEM_EXPENSE, "Данъци и ДДС"},
+    {ITEM_EXPENSE, "Осигурителни вноски"},
+    {ITEM_EXPENSE, "Вноски по заеми"},
+    {ITEM_EXPENSE, "Заплати"},
+    {ITEM_EXPENSE, "Банкови такси"},
+    {ITEM_EXPENSE, "Дарения"},
+    {ITEM_EXPENSE, "Други разходи"},
+}};
+
+}  // namespace
+
+void Database::_seed_reference_data(SQLite::Database& connection) {
+    SQLite::Statement currency(connection,
+                               "INSERT OR IGNORE INTO currencies (code, name, minor_units) "
+                               "VALUES (?, ?, 2)");
+    for (const SeedCurrency& seed : SEED_CURRENCIES) {
+        currency.bind(1, seed.code);
+        currency.bind(2, seed.name);
+        currency.exec();
+        currency.reset();
+    }
+    SQLite::Statement vat(connection,
+                          "INSERT OR IGNORE INTO vat_rates (label, rate_basis_points, tax_code) "
+                          "VALUES (?, ?, ?)");
+    for (const SeedVatRate& seed : SEED_VAT_RATES) {
+        vat.bind(1, seed.label);
+        vat.bind(2, seed.basis_points);
+        vat.bind(3, seed.tax_code);
+        vat.exec();
+        vat.reset();
+    }
+    SQLite::Statement method(connection, "INSERT OR IGNORE INTO payment_methods (name) VALUES (?)");
+    for (const char* name : SEED_PAYMENT_METHODS) {
+        method.bind(1, name);
+        method.exec();
+        method.reset();
+    }
+    SQLite::Statement category(connection,
+                               "INSERT OR IGNORE INTO categories (name, item_type) VALUES (?, ?)");
+    for (const SeedCategory& seed : SEED_CATEGORIES) {
+        category.bind(1, seed.name);
+        category.bind(2, stored(seed.item_type));
+        category.exec();
+        category.reset();
+    }
+}
+
+}  // namespace krestal

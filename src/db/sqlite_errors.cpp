@@ -1,0 +1,61 @@
+#include "db/sqlite_errors.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krestal {
+
+namespace {
+
+ConstraintKind kind_of(int extended_code) {
+    switch (extended_code) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+            return ConstraintKind::unique;
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            return ConstraintKind::primary_key;
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return ConstraintKind::not_null;
+        case SQLITE_CONSTRAINT_CHECK:
+            return ConstraintKind::check;
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            return ConstraintKind::foreign_key;
+        default:
+            return ConstraintKind::other;
+    }
+}
+
+// The "table.column" names after "failed: ", as the engine words failures of
+// rules on columns; a check's text names an expression instead and is left alone.
+void read_columns(std::string_view message, std::string& table,
+                  std::vector<std::string>& columns) {
+    constexpr std::string_view MARK = "failed: ";
+    const std::size_t start = message.find(MARK);
+    if (start == std::string_view::npos) return;
+    std::string_view rest = message.substr(start + MARK.size());
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(", ");
+        const std::string_view name = rest.substr(0, comma);
+        const std::size_t dot = name.find('.');
+        if (dot == std::string_view::npos) return;
+        table = std::string(name.substr(0, dot));
+        columns.emplace_back(name.substr(dot + 1));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 2);
+    }
+}
+
+}  // namespace
+
+ConstraintError constraint_error_of(const SQLite::Exception& error) {
+    const ConstraintKind kind = kind_of(error.getExtendedErrorCode());
+    std::string table;
+    std::vector<std::string> columns;
+    if (kind == ConstraintKind::unique || kind == ConstraintKind::primary_key ||
+        kind == ConstraintKind::not_null) {
+        read_columns(error.what(), table, columns);
+    }
+    return ConstraintError(error.what(), kind, std::move(table), std::move(columns));
+}
+
+}  // namespace krestal
