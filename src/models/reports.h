@@ -19,10 +19,10 @@ enum class ReportId { due_items, payments, receipts, account_movements, forecast
 struct ReportFilters {
     std::string start;
     std::string end;
-    std::optional<ItemType> item_type;  // absent: every type
-    std::optional<Id> account_id;       // absent: every account
-    std::string account_name;           // of account_id, for the chart's title
-    std::string currency;               // the base currency's code
+    std::optional<ItemType> item_type{};  // absent: every type
+    std::optional<Id> account_id{};       // absent: every account
+    std::string account_name{};           // of account_id, for the chart's title
+    std::string currency{};               // the base currency's code
 };
 
 struct ReportSeries {

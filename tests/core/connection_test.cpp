@@ -23,6 +23,11 @@ TEST(Connection, IsConfiguredForEveryOperation) {
     EXPECT_EQ(connection->execAndGet("PRAGMA synchronous").getInt(), 1);
 }
 
+TEST(Connection, WaitsForALockAsLongAsItsOptionSays) {
+    TestDatabase fixture("EUR", DatabaseOptions{.busy_timeout = std::chrono::milliseconds(250)});
+    EXPECT_EQ(fixture.db().connect()->execAndGet("PRAGMA busy_timeout").getInt(), 250);
+}
+
 TEST(Transaction, CommitsWhenTheWorkReturns) {
     TestDatabase fixture;
     int answer = fixture.db().transaction([](SQLite::Database& connection) {
@@ -93,9 +98,9 @@ TEST(Transaction, WriterWaitsForAnotherWriterAndThenSucceeds) {
 }
 
 TEST(Transaction, LockHeldBeyondTheBusyTimeoutFailsWithoutWritingAnything) {
-    TestDatabase fixture;
-    // Well past the 20 s time-out, so a slow machine cannot see the lock released.
-    LockHolder holder(fixture.db().path, std::chrono::milliseconds(24000));
+    TestDatabase fixture("EUR", DatabaseOptions{.busy_timeout = std::chrono::milliseconds(300)});
+    // Well past the time-out, so a slow machine cannot see the lock released.
+    LockHolder holder(fixture.db().path, std::chrono::milliseconds(3000));
     try {
         fixture.db().transaction([](SQLite::Database& connection) {
             connection.exec("INSERT INTO counterparties (name) VALUES ('half')");

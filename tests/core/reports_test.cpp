@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/failure_message.h"
-#include "support/known_business.h"
+#include "support/sample_items.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
@@ -23,22 +23,30 @@ using Rows = std::vector<std::vector<std::string>>;
 constexpr Id BANK = 1;  // the known business's accounts, in the order it saves them
 constexpr Id TILL = 2;
 
-std::vector<std::string> headings_of(const std::vector<ColumnSpec>& columns) {
-    std::vector<std::string> headings;
-    for (const ColumnSpec& column : columns) headings.push_back(column.heading);
-    return headings;
-}
-
-const std::vector<std::string> DUE_HEADINGS = {"Падеж",     "Вид",  "Контрагент/описание",
-                                               "№/референция", "Категория", "Общо",
-                                               "Остатък",   "Статус"};
-const std::vector<std::string> TRANSACTION_HEADINGS = {
-    "Дата", "Сметка/каса", "Операция", "Свързано с/описание", "Начин", "Сума"};
-const std::vector<std::string> ACCOUNT_HEADINGS = {"Дата", "Операция", "Описание", "Движение",
-                                                   "Салдо"};
-const std::vector<std::string> FORECAST_HEADINGS = {
-    "Дата",        "Очаквани входящи",    "Очаквани изходящи",
-    "Нетен поток", "Прогнозна наличност", "Сигнал"};
+const std::vector<ColumnSpec> DUE_COLUMNS = {
+    {"date", "Падеж", 95, "center"},           {"type", "Вид", 100, "w"},
+    {"name", "Контрагент/описание", 220, "w"}, {"number", "№/референция", 120, "w"},
+    {"category", "Категория", 150, "w"},       {"total", "Общо", 120, "e"},
+    {"remaining", "Остатък", 120, "e"},        {"status", "Статус", 120, "center"},
+};
+const std::vector<ColumnSpec> TRANSACTION_COLUMNS = {
+    {"date", "Дата", 95, "center"}, {"account", "Сметка/каса", 180, "w"},
+    {"type", "Операция", 140, "w"}, {"description", "Свързано с/описание", 300, "w"},
+    {"method", "Начин", 120, "w"},  {"amount", "Сума", 130, "e"},
+};
+const std::vector<ColumnSpec> ACCOUNT_COLUMNS = {
+    {"date", "Дата", 95, "center"},        {"type", "Операция", 150, "w"},
+    {"description", "Описание", 320, "w"}, {"amount", "Движение", 135, "e"},
+    {"balance", "Салдо", 135, "e"},
+};
+const std::vector<ColumnSpec> FORECAST_COLUMNS = {
+    {"date", "Дата", 95, "center"},
+    {"incoming", "Очаквани входящи", 150, "e"},
+    {"outgoing", "Очаквани изходящи", 150, "e"},
+    {"net", "Нетен поток", 130, "e"},
+    {"balance", "Прогнозна наличност", 165, "e"},
+    {"status", "Сигнал", 100, "center"},
+};
 
 struct SeriesCase {
     std::string name;
@@ -53,7 +61,7 @@ struct ReportCase {
     std::string end;
     std::optional<ItemType> item_type;
     std::optional<Id> account;
-    const std::vector<std::string>* headings;
+    const std::vector<ColumnSpec>* columns;
     Rows rows;
     std::string chart_title;
     std::string chart_kind;
@@ -80,7 +88,7 @@ TEST_P(ReportOfTheKnownBusiness, HasItsRowsAndChart) {
                                      .account_name = account_name,
                                      .currency = "EUR"});
 
-    EXPECT_EQ(headings_of(report.columns), *c.headings);
+    EXPECT_EQ(report.columns, *c.columns);
     EXPECT_EQ(report.rows, c.rows);
     EXPECT_EQ(report.chart.title, c.chart_title);
     EXPECT_EQ(report.chart.kind, c.chart_kind);
@@ -104,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-03-31",
                    std::nullopt,
                    BANK,
-                   &DUE_HEADINGS,
+                   &DUE_COLUMNS,
                    {{"2024-03-05", "Продажба", "Клиент Б", "П-7", "—", "500,00 EUR", "500,00 EUR",
                      "Просрочена"},
                     {"2024-03-05", "Покупка", "Доставчик А", "Ф-1", "Материали за обекта",
@@ -123,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-03-31",
                    ITEM_PURCHASE,
                    std::nullopt,
-                   &DUE_HEADINGS,
+                   &DUE_COLUMNS,
                    {{"2024-03-05", "Покупка", "Доставчик А", "Ф-1", "Материали за обекта",
                      "300,00 EUR", "200,00 EUR", "Частично платена"}},
                    "Падежиращи потоци (EUR)",
@@ -137,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-03-31",
                    std::nullopt,
                    std::nullopt,
-                   &TRANSACTION_HEADINGS,
+                   &TRANSACTION_COLUMNS,
                    {{"2024-03-09", "Каса", "Корекция", "Липса", "—", "5,00 EUR"},
                     {"2024-03-07", "Банка", "Вътрешен трансфер", "Захранване", "—", "50,00 EUR"},
                     {"2024-03-06", "Банка", "Плащане", "Доставчик А", "Банков път", "100,00 EUR"}},
@@ -151,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-03-31",
                    std::nullopt,
                    std::nullopt,
-                   &TRANSACTION_HEADINGS,
+                   &TRANSACTION_COLUMNS,
                    {{"2024-03-08", "Банка", "Постъпление", "Клиент В", "В брой", "120,00 EUR"},
                     {"2024-03-07", "Каса", "Вътрешен трансфер", "Захранване", "—", "50,00 EUR"}},
                    "Постъпления (EUR)",
@@ -164,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-03-31",
                    std::nullopt,
                    TILL,
-                   &TRANSACTION_HEADINGS,
+                   &TRANSACTION_COLUMNS,
                    {{"2024-03-07", "Каса", "Вътрешен трансфер", "Захранване", "—", "50,00 EUR"}},
                    "Постъпления (EUR)",
                    "bar",
@@ -178,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-03-31",
                    std::nullopt,
                    BANK,
-                   &ACCOUNT_HEADINGS,
+                   &ACCOUNT_COLUMNS,
                    {{"2024-03-06", "Плащане", "по фактура", "-100,00 EUR", "900,00 EUR"},
                     {"2024-03-07", "Вътрешен трансфер", "Захранване", "-50,00 EUR", "850,00 EUR"},
                     {"2024-03-08", "Постъпление", "Клиент В", "120,00 EUR", "970,00 EUR"}},
@@ -194,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
             "2024-04-16",
             ITEM_PURCHASE,
             BANK,
-            &FORECAST_HEADINGS,
+            &FORECAST_COLUMNS,
             {{"2024-04-14", "500,00 EUR", "400,00 EUR", "100,00 EUR", "1 115,00 EUR", ""},
              {"2024-04-15", "0,00 EUR", "2 000,00 EUR", "-2 000,00 EUR", "-885,00 EUR", "НЕДОСТИГ"},
              {"2024-04-16", "0,00 EUR", "0,00 EUR", "0,00 EUR", "-885,00 EUR", "НЕДОСТИГ"}},
@@ -208,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-04-15",
                    std::nullopt,
                    std::nullopt,
-                   &FORECAST_HEADINGS,
+                   &FORECAST_COLUMNS,
                    {{"2024-04-15", "500,00 EUR", "2 400,00 EUR", "-1 900,00 EUR", "-885,00 EUR",
                      "НЕДОСТИГ"}},
                    "Прогнозна наличност (EUR)",
@@ -221,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2023-01-31",
                    std::nullopt,
                    std::nullopt,
-                   &DUE_HEADINGS,
+                   &DUE_COLUMNS,
                    {},
                    "Падежиращи потоци (EUR)",
                    "bar",

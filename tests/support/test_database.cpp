@@ -4,8 +4,9 @@
 
 namespace krestal::testing {
 
-TestDatabase::TestDatabase(const std::string& base_currency) : folder_("krestal-test-") {
-    database_ = std::make_unique<Database>(folder_.path() / "test.db");
+TestDatabase::TestDatabase(const std::string& base_currency, DatabaseOptions options)
+    : folder_("krestal-test-") {
+    database_ = std::make_unique<Database>(folder_.path() / "test.db", options);
     database_->initialize();
     if (!base_currency.empty()) database_->set_base_currency(base_currency);
 }

@@ -18,7 +18,7 @@ namespace krestal::testing {
 class TestDatabase {
   public:
     // With a currency code, that currency is stored as the base currency.
-    explicit TestDatabase(const std::string& base_currency = "EUR");
+    explicit TestDatabase(const std::string& base_currency = "EUR", DatabaseOptions options = {});
 
     Database& db() { return *database_; }
     const std::filesystem::path& folder() const { return folder_.path(); }

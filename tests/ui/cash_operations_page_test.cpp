@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/page_support.h"
+#include "support/sample_items.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -24,8 +25,7 @@ using testing::ScriptedPromptsScope;
 using testing::TestDatabase;
 using tk::Obj;
 
-constexpr Id VAT_NONE = 1;       // the seeded "Без ДДС", so gross equals net
-constexpr Id BANK_TRANSFER = 1;  // the seeded payment method "Банков път"
+using testing::BANK_TRANSFER;
 
 using Row = testing::TreeRow;
 
@@ -55,14 +55,8 @@ class CashOperationsPageTest : public ::testing::Test {
     Database& db() { return database.db(); }
 
     Id purchase(const std::string& counterparty, Minor net) {
-        CashItemInput input;
-        input.item_type = ITEM_PURCHASE;
-        input.counterparty_name = counterparty;
-        input.vat_rate_id = VAT_NONE;
-        input.document_date = today;
-        input.net_amount_minor = net;
-        input.due_date = today;
-        return db().add_cash_item(input);
+        return testing::add_item(
+            db(), {.name = counterparty, .net = net, .document_date = today, .due = today});
     }
 
     std::vector<Row> rows() { return testing::tree_rows(interp, page().tree()); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/page_support.h"
+#include "support/sample_items.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
 #include "utils/codes.h"
@@ -28,17 +29,7 @@ constexpr const char* HOSTILE = "[exec touch /tmp/krestal-dashboard-pwned] $env(
 
 using NoHost = testing::OnePageHost;
 
-struct Row {
-    std::vector<std::string> values;
-    std::string tags;
-    bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Row& row) {
-    out << "{";
-    for (const std::string& value : row.values) out << value << " | ";
-    return out << "tags: " << row.tags << "}";
-}
+using Row = testing::ShownRow;
 
 // A business of today: an account with an opening balance and open items of
 // every kind around today, built through the data store's own operations.
@@ -72,48 +63,18 @@ class DashboardPageTest : public ::testing::Test {
     }
 
     Id item(ItemType type, const std::string& name, Minor amount, int due_in_days) {
-        CashItemInput input;
-        input.item_type = type;
-        input.document_date = add_days(today, -20);
-        input.net_amount_minor = amount;
-        input.due_date = add_days(today, due_in_days);
-        if (type == ITEM_EXPENSE) {
-            input.description = name;
-        } else {
-            input.counterparty_name = name;
-            input.vat_rate_id = zero_rate();
-        }
-        return database.db().add_cash_item(input);
+        return testing::add_item(database.db(), {.type = type,
+                                                 .name = name,
+                                                 .net = amount,
+                                                 .document_date = add_days(today, -20),
+                                                 .due = add_days(today, due_in_days)});
     }
 
     void pay(Id item_id, Minor amount) {
-        SettlementRequest request;
-        request.transaction_date = today;
-        request.account_id = account();
-        request.allocations = {{item_id, amount}};
-        database.db().create_settlement(request);
+        testing::settle(database.db(), false, today, account(), std::nullopt, item_id, amount);
     }
 
-    Id zero_rate() {
-        for (const VatRate& rate : database.db().list_vat_rates()) {
-            if (rate.rate_basis_points == 0) return rate.id;
-        }
-        throw std::runtime_error("no zero VAT rate");
-    }
-
-    std::vector<Row> rows() {
-        std::vector<Row> result;
-        const std::string tree = page().tree();
-        for (const Obj& id : interp.call({tree, "children", ""}).elements()) {
-            Row row;
-            for (const Obj& value : interp.call({tree, "item", id, "-values"}).elements()) {
-                row.values.push_back(value.str());
-            }
-            row.tags = interp.text({tree, "item", id, "-tags"});
-            result.push_back(row);
-        }
-        return result;
-    }
+    std::vector<Row> rows() { return testing::shown_rows(interp, page().tree()); }
 
     std::map<std::string, std::string> cards() {
         std::map<std::string, std::string> values;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/page_support.h"
+#include "support/sample_items.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -24,8 +25,8 @@ using testing::ScriptedPromptsScope;
 using testing::TestDatabase;
 using tk::Obj;
 
-constexpr Id VAT_NONE = 1;  // the seeded "Без ДДС", so gross equals net
-constexpr Id VAT_20 = 4;
+using testing::VAT_20;
+using testing::VAT_NONE;
 
 using Row = testing::TreeRow;
 
@@ -48,27 +49,17 @@ class ItemsPageTest : public ::testing::Test {
 
     Id item(ItemType type, const std::string& name, Minor net, int due_in_days,
             std::optional<std::string> number = std::nullopt, Id vat = VAT_NONE) {
-        CashItemInput input;
-        input.item_type = type;
-        if (type == ITEM_EXPENSE) {
-            input.description = name;
-        } else {
-            input.counterparty_name = name;
-            input.vat_rate_id = vat;
-        }
-        input.document_date = add_days(today, -30);
-        input.document_number = number;
-        input.net_amount_minor = net;
-        input.due_date = add_days(today, due_in_days);
-        return database.db().add_cash_item(input);
+        return testing::add_item(database.db(), {.type = type,
+                                                 .name = name,
+                                                 .net = net,
+                                                 .document_date = add_days(today, -30),
+                                                 .due = add_days(today, due_in_days),
+                                                 .number = std::move(number),
+                                                 .vat = vat});
     }
 
     void pay(Id item_id, Minor amount) {
-        SettlementRequest request;
-        request.transaction_date = today;
-        request.account_id = account;
-        request.allocations = {{item_id, amount}};
-        database.db().create_settlement(request);
+        testing::settle(database.db(), false, today, account, std::nullopt, item_id, amount);
     }
 
     std::vector<Row> rows() { return testing::tree_rows(interp, page().tree()); }

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "support/page_support.h"
+#include "support/sample_items.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
+#include "models/reports.h"
 #include "tk/interp.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
@@ -28,9 +30,7 @@ namespace fs = std::filesystem;
 using testing::TestDatabase;
 using tk::Obj;
 
-constexpr Id VAT_NONE = 1;       // the seeded "Без ДДС": gross equals net
-constexpr Id BANK_TRANSFER = 1;  // the seeded "Банков път"
-constexpr Id IN_CASH = 2;        // the seeded "В брой"
+using testing::IN_CASH;
 constexpr const char* PWNED = "/tmp/krestal-reports-pwned";
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -81,11 +81,6 @@ const std::vector<Column> TRANSACTION_COLUMNS = {
     {"type", "Операция", 140, "w"}, {"description", "Свързано с/описание", 300, "w"},
     {"method", "Начин", 120, "w"},  {"amount", "Сума", 130, "e"},
 };
-const std::vector<Column> ACCOUNT_COLUMNS = {
-    {"date", "Дата", 95, "center"},        {"type", "Операция", 150, "w"},
-    {"description", "Описание", 320, "w"}, {"amount", "Движение", 135, "e"},
-    {"balance", "Салдо", 135, "e"},
-};
 const std::vector<Column> FORECAST_COLUMNS = {
     {"date", "Дата", 95, "center"},
     {"incoming", "Очаквани входящи", 150, "e"},
@@ -114,10 +109,8 @@ std::string read_file(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One business over March and April 2024: a bank account and a cash desk,
-// items of every kind (one partly paid, one paid, one cancelled, one due in
-// April), a payment, a receipt, a transfer and a correction in March, and an
-// opening balance in February.
+// The page on a business built by each test, in a window as large as the
+// main window's page area.
 class ReportsPageTest : public ::testing::Test {
   protected:
     ReportsPageTest() {
@@ -136,46 +129,12 @@ class ReportsPageTest : public ::testing::Test {
     Database& db() { return database.db(); }
     ExportPrompts& prompts() { return *installed.prompts; }
 
-    Id item(ItemType type, const std::string& name, Minor net, const std::string& due,
-            std::optional<std::string> number = {}, std::optional<Id> category = {}) {
-        CashItemInput input;
-        input.item_type = type;
-        input.document_date = "2024-02-01";
-        input.document_number = std::move(number);
-        input.net_amount_minor = net;
-        input.due_date = due;
-        input.category_id = category;
-        if (type == ITEM_EXPENSE) {
-            input.description = name;
-        } else {
-            input.counterparty_name = name;
-            input.vat_rate_id = VAT_NONE;
-        }
-        return db().add_cash_item(input);
+    Id item(ItemType type, const std::string& name, Minor net, const std::string& due) {
+        return testing::add_item(
+            db(), {.type = type, .name = name, .net = net, .document_date = "2024-02-01", .due = due});
     }
 
-    void settle(bool incoming, const std::string& date, Id account, Id method, Id item_id,
-                Minor amount, const std::string& description) {
-        db().create_settlement({incoming, date, account, method, {{item_id, amount}}, description});
-    }
-
-    void build_business() {
-        const Id bank = db().save_account("Банка", ACCOUNT_BANK);
-        const Id till = db().save_account("Каса", ACCOUNT_CASH);
-        const Id materials = db().save_category("Материали за обекта", ITEM_PURCHASE);
-        db().create_adjustment({"2024-02-20", bank, 100000, true, "", true});
-        const Id supplier =
-            item(ITEM_PURCHASE, "Доставчик А", 30000, "2024-03-05", "Ф-1", materials);
-        item(ITEM_SALE, "Клиент Б", 50000, "2024-03-05", "П-7");
-        item(ITEM_EXPENSE, "Наем", 20000, "2024-03-10");
-        const Id paid = item(ITEM_SALE, "Клиент В", 12000, "2024-03-31");
-        db().cancel_cash_item(item(ITEM_EXPENSE, "Анулиран разход", 9900, "2024-03-15"));
-        item(ITEM_EXPENSE, "Данък", 200000, "2024-04-15");
-        settle(false, "2024-03-06", bank, BANK_TRANSFER, supplier, 10000, "по фактура");
-        db().create_transfer({"2024-03-07", bank, till, 5000, "Захранване"});
-        settle(true, "2024-03-08", bank, IN_CASH, paid, 12000, "");
-        db().create_adjustment({"2024-03-09", till, 500, false, "Липса", false});
-    }
+    void build_business() { testing::build_known_business(db()); }
 
     void choose(const std::string& report, const std::string& start, const std::string& end,
                 const std::string& item_type = "Всички", const std::string& account = "Всички") {
@@ -317,166 +276,73 @@ void expect_chart(const ChartReading& shown, const ChartReading& expected) {
     }
 }
 
-std::string palette(const char* key) {
-    return std::string(color(key));
-}
 
 // ---- the five reports ----
 
-struct ReportCase {
-    std::string name;
-    std::string report;
+// What each report holds is the model's (tests/core/reports_test.cpp); the
+// page shows exactly that: its columns, its rows and its chart.
+struct ShownReport {
+    ReportId report;
     std::string start;
     std::string end;
     std::string item_type;
     std::string account;
-    const std::vector<Column>* columns;
-    Rows rows;
-    ChartReading chart;
 };
 
-void PrintTo(const ReportCase& c, std::ostream* out) {
-    *out << c.name;
+void PrintTo(const ShownReport& c, std::ostream* out) {
+    *out << report_definition(c.report).name;
 }
 
 class ReportOfTheKnownBusiness : public ReportsPageTest,
-                                 public ::testing::WithParamInterface<ReportCase> {};
+                                 public ::testing::WithParamInterface<ShownReport> {};
 
-TEST_P(ReportOfTheKnownBusiness, ShowsItsRowsAndChart) {
-    const ReportCase& c = GetParam();
+TEST_P(ReportOfTheKnownBusiness, IsShownAsTheModelLaysItOut) {
+    const ShownReport& c = GetParam();
     build_business();
-    show(c.report, c.start, c.end, c.item_type, c.account);
+    const std::string name(report_definition(c.report).name);
+    show(name, c.start, c.end, c.item_type, c.account);
+
+    const std::vector<AccountView> accounts = db().list_accounts();
+    std::optional<Id> account;
+    for (const AccountView& listed : accounts) {
+        if (listed.name == c.account) account = listed.id;
+    }
+    const Report expected = report_definition(c.report).build(
+        db(), ReportFilters{.start = c.start,
+                            .end = c.end,
+                            .item_type = code_for(ITEM_LABELS, c.item_type),
+                            .account_id = account,
+                            .account_name = c.account,
+                            .currency = "EUR"});
+    ASSERT_FALSE(expected.rows.empty());
 
     EXPECT_TRUE(prompts().asked.empty());
-    EXPECT_EQ(columns(), *c.columns);
+    std::vector<Column> expected_columns;
+    for (const ColumnSpec& column : expected.columns) {
+        expected_columns.push_back({column.key, column.heading, column.width, column.anchor});
+    }
+    EXPECT_EQ(columns(), expected_columns);
     EXPECT_EQ(interp.text({page().tree(), "cget", "-height"}), "8");
-    EXPECT_EQ(rows(), c.rows);
-    expect_chart(chart(), c.chart);
+    EXPECT_EQ(rows(), expected.rows);
+
+    ChartReading expected_chart{expected.chart.title, expected.chart.kind, expected.chart.labels,
+                                {}};
+    for (const ReportSeries& series : expected.chart.series) {
+        expected_chart.series.push_back(
+            {series.name, std::string(color(series.color_key)), series.values});
+    }
+    expect_chart(chart(), expected_chart);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, ReportOfTheKnownBusiness,
     ::testing::Values(
-        // Paid items stay, cancelled ones and those due in April do not; the
-        // account choice plays no part.
-        ReportCase{
-            "DueInMarch",
-            "Падежиращи позиции",
-            "2024-03-01",
-            "2024-03-31",
-            "Всички",
-            "Банка",
-            &DUE_COLUMNS,
-            {{"2024-03-05", "Продажба", "Клиент Б", "П-7", "—", "500,00 EUR", "500,00 EUR",
-              "Просрочена"},
-             {"2024-03-05", "Покупка", "Доставчик А", "Ф-1", "Материали за обекта", "300,00 EUR",
-              "200,00 EUR", "Частично платена"},
-             {"2024-03-10", "Друг разход", "Наем", "—", "—", "200,00 EUR", "200,00 EUR",
-              "Просрочена"},
-             {"2024-03-31", "Продажба", "Клиент В", "—", "—", "120,00 EUR", "0,00 EUR", "Платена"}},
-            {"Падежиращи потоци (EUR)",
-             "bar",
-             {"03-05", "03-10", "03-31"},
-             {{"Входящи", palette("success"), {500, 0, 0}},
-              {"Изходящи", palette("danger"), {-200, -200, 0}}}}},
-        ReportCase{
-            "DuePurchasesOnly",
-            "Падежиращи позиции",
-            "2024-03-01",
-            "2024-03-31",
-            "Покупка",
-            "Всички",
-            &DUE_COLUMNS,
-            {{"2024-03-05", "Покупка", "Доставчик А", "Ф-1", "Материали за обекта", "300,00 EUR",
-              "200,00 EUR", "Частично платена"}},
-            {"Падежиращи потоци (EUR)",
-             "bar",
-             {"03-05"},
-             {{"Входящи", palette("success"), {0}}, {"Изходящи", palette("danger"), {-200}}}}},
-        // What a transaction paid comes before its own description.
-        ReportCase{"PaymentsOfEveryKind",
-                   "Извършени плащания",
-                   "2024-03-01",
-                   "2024-03-31",
-                   "Всички",
-                   "Всички",
-                   &TRANSACTION_COLUMNS,
-                   {{"2024-03-09", "Каса", "Корекция", "Липса", "—", "5,00 EUR"},
-                    {"2024-03-07", "Банка", "Вътрешен трансфер", "Захранване", "—", "50,00 EUR"},
-                    {"2024-03-06", "Банка", "Плащане", "Доставчик А", "Банков път", "100,00 EUR"}},
-                   {"Плащания (EUR)",
-                    "bar",
-                    {"03-06", "03-07", "03-09"},
-                    {{"Плащания", palette("danger"), {100, 50, 5}}}}},
-        ReportCase{"ReceiptsOfAllAccounts",
-                   "Получени постъпления",
-                   "2024-03-01",
-                   "2024-03-31",
-                   "Всички",
-                   "Всички",
-                   &TRANSACTION_COLUMNS,
-                   {{"2024-03-08", "Банка", "Постъпление", "Клиент В", "В брой", "120,00 EUR"},
-                    {"2024-03-07", "Каса", "Вътрешен трансфер", "Захранване", "—", "50,00 EUR"}},
-                   {"Постъпления (EUR)",
-                    "bar",
-                    {"03-07", "03-08"},
-                    {{"Постъпления", palette("success"), {50, 120}}}}},
-        ReportCase{
-            "ReceiptsOfTheCashDeskOnly",
-            "Получени постъпления",
-            "2024-03-01",
-            "2024-03-31",
-            "Всички",
-            "Каса",
-            &TRANSACTION_COLUMNS,
-            {{"2024-03-07", "Каса", "Вътрешен трансфер", "Захранване", "—", "50,00 EUR"}},
-            {"Постъпления (EUR)", "bar", {"03-07"}, {{"Постъпления", palette("success"), {50}}}}},
-        // The February opening balance carries into the first row; the
-        // description comes before what a transaction paid.
-        ReportCase{"BankAccountFromItsEarlierBalance",
-                   "Движение по сметка",
-                   "2024-03-01",
-                   "2024-03-31",
-                   "Всички",
-                   "Банка",
-                   &ACCOUNT_COLUMNS,
-                   {{"2024-03-06", "Плащане", "по фактура", "-100,00 EUR", "900,00 EUR"},
-                    {"2024-03-07", "Вътрешен трансфер", "Захранване", "-50,00 EUR", "850,00 EUR"},
-                    {"2024-03-08", "Постъпление", "Клиент В", "120,00 EUR", "970,00 EUR"}},
-                   {"Салдо по Банка (EUR)",
-                    "line",
-                    {"03-06", "03-07", "03-08"},
-                    {{"Салдо", palette("blue"), {900, 850, 970}}}}},
-        // Opening 1 015,00; everything overdue falls on the first day.
-        ReportCase{
-            "ForecastIntoAShortfall",
-            "Ликвидна прогноза",
-            "2024-04-14",
-            "2024-04-16",
-            "Покупка",
-            "Банка",
-            &FORECAST_COLUMNS,
-            {{"2024-04-14", "500,00 EUR", "400,00 EUR", "100,00 EUR", "1 115,00 EUR", ""},
-             {"2024-04-15", "0,00 EUR", "2 000,00 EUR", "-2 000,00 EUR", "-885,00 EUR", "НЕДОСТИГ"},
-             {"2024-04-16", "0,00 EUR", "0,00 EUR", "0,00 EUR", "-885,00 EUR", "НЕДОСТИГ"}},
-            {"Прогнозна наличност (EUR)",
-             "line",
-             {"04-14", "04-15", "04-16"},
-             {{"Наличност", palette("teal"), {1115, -885, -885}}}}},
-        ReportCase{"ForecastOfOneDay",
-                   "Ликвидна прогноза",
-                   "2024-04-15",
-                   "2024-04-15",
-                   "Всички",
-                   "Всички",
-                   &FORECAST_COLUMNS,
-                   {{"2024-04-15", "500,00 EUR", "2 400,00 EUR", "-1 900,00 EUR", "-885,00 EUR",
-                     "НЕДОСТИГ"}},
-                   {"Прогнозна наличност (EUR)",
-                    "line",
-                    {"04-15"},
-                    {{"Наличност", palette("teal"), {-885}}}}}),
-    [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+        ShownReport{ReportId::due_items, "2024-03-01", "2024-03-31", "Всички", "Банка"},
+        ShownReport{ReportId::due_items, "2024-03-01", "2024-03-31", "Покупка", "Всички"},
+        ShownReport{ReportId::payments, "2024-03-01", "2024-03-31", "Всички", "Всички"},
+        ShownReport{ReportId::receipts, "2024-03-01", "2024-03-31", "Всички", "Каса"},
+        ShownReport{ReportId::account_movements, "2024-03-01", "2024-03-31", "Всички", "Банка"},
+        ShownReport{ReportId::forecast, "2024-04-14", "2024-04-16", "Покупка", "Банка"}));
 
 TEST_F(ReportsPageTest, APeriodWithoutDataGivesAnEmptyTableTheNoDataChartAndAHeadingOnlyFile) {
     build_business();
@@ -688,7 +554,7 @@ TEST_F(ReportsPageTest, ExportWritesTheTableLastShownAsTheTableShowsIt) {
     const Id bank = db().list_accounts().front().id;
     const std::string awkward = "ООД \"Звезда; Юг\" [exec touch " + std::string(PWNED) + "]";
     const Id odd = item(ITEM_SALE, awkward, 7000, "2024-03-20");
-    settle(true, "2024-03-21", bank, IN_CASH, odd, 7000, "");
+    testing::settle(db(), true, "2024-03-21", bank, IN_CASH, odd, 7000);
     show("Получени постъпления", "2024-03-01", "2024-03-31");
     ASSERT_EQ(rows().at(0).at(3), awkward) << "the name is shown as it is";
     // A changed filter without "Покажи" does not change what is exported.

@@ -1,233 +1,28 @@
-#include "pages/settlements_page.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "support/scripted_prompts.h"
-#include "support/test_database.h"
-#include "tk/interp.h"
-#include "utils/codes.h"
-#include "utils/dates.h"
-#include "widgets/theme.h"
+#include "support/settlements_fixture.h"
 
 namespace krestal {
 namespace {
 
 using testing::Asked;
-using testing::TestDatabase;
+using testing::SettlementsMouseTest;
+using testing::SettlementsPageTest;
+using testing::ShownRow;
+using testing::AMOUNT_REFUSED;
 using tk::Obj;
-
-constexpr const char* HOSTILE = "[exec touch /tmp/krestal-settlements-pwned] $env(HOME) {";
-constexpr const char* AMOUNT_REFUSED = "Сумата трябва да е положителна и да не надвишава остатъка.";
-constexpr const char* DATE_REFUSED = "Датата трябва да бъде във формат ГГГГ-ММ-ДД.";
-
-// Reloads the page like the main window reloads the page on top.
-struct RefreshingHost : PageHost {
-    BasePage* page = nullptr;
-    int refreshes = 0;
-    void refresh_all() override {
-        ++refreshes;
-        if (page != nullptr) page->refresh();
-    }
-    void handle_database_reset() override {}
-    void handle_database_restore() override {}
-};
-
-// Scripted prompts that also keep the initial text of each one-line prompt.
-class RecordingPrompts : public testing::ScriptedPrompts {
-  public:
-    std::vector<std::string> initial_texts;
-    // What happens while the prompt is open (F5 works in every window).
-    std::function<void()> while_asking;
-
-    std::optional<std::string> ask_string(const std::string& parent, const std::string& title,
-                                          const std::string& prompt,
-                                          const std::string& initial) override {
-        initial_texts.push_back(initial);
-        if (while_asking) while_asking();
-        return ScriptedPrompts::ask_string(parent, title, prompt, initial);
-    }
-};
-
-struct Row {
-    std::vector<std::string> values;
-    std::string tags;
-    bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Row& row) {
-    out << "{";
-    for (const std::string& value : row.values) out << value << " | ";
-    return out << "tags: " << row.tags << "}";
-}
-
-// One question as a line, so a list of them compares and prints whole.
-std::string line_of(const Asked& asked) {
-    return asked.kind + " | " + asked.parent + " | " + asked.title + " | " + asked.message;
-}
-
-// A business of today built through the data store's own operations; the page
-// under test is made on demand.
-class SettlementsPageTest : public ::testing::Test {
-  protected:
-    SettlementsPageTest()
-        : today(today_iso()),
-          prompts_owner(std::make_unique<RecordingPrompts>()),
-          prompts(*prompts_owner),
-          prompts_scope(std::move(prompts_owner)) {
-        configure_styles(interp);
-        interp.call({"wm", "geometry", ".", "1400x860"});
-    }
-
-    SettlementsPage& page(bool incoming = false) {
-        if (!page_) {
-            page_ = std::make_unique<SettlementsPage>(interp, ".", database.db(), host, incoming);
-            interp.call({"pack", page_->path(), "-fill", "both", "-expand", 1});
-            host.page = page_.get();
-            page_->refresh();
-        }
-        return *page_;
-    }
-
-    Id account(const std::string& name, AccountType type, Minor opening) {
-        const Id id = database.db().save_account(name, type);
-        if (opening > 0) {
-            database.db().create_adjustment({.transaction_date = today,
-                                             .account_id = id,
-                                             .amount_minor = opening,
-                                             .incoming = true,
-                                             .description = "",
-                                             .opening = true});
-        }
-        return id;
-    }
-
-    Id item(ItemType type, const std::string& name, Minor amount, int due_in_days,
-            const std::string& number = "") {
-        CashItemInput input;
-        input.item_type = type;
-        input.document_date = add_days(today, -20);
-        input.document_number = number;
-        input.net_amount_minor = amount;
-        input.due_date = add_days(today, due_in_days);
-        if (type == ITEM_EXPENSE) {
-            input.description = name;
-        } else {
-            input.counterparty_name = name;
-            input.vat_rate_id = zero_rate();
-        }
-        return database.db().add_cash_item(input);
-    }
-
-    // A settlement made elsewhere (another page, another copy of the program).
-    void pay_elsewhere(bool incoming, Id account_id, Id item_id, Minor amount) {
-        database.db().create_settlement({.incoming = incoming,
-                                         .transaction_date = today,
-                                         .account_id = account_id,
-                                         .payment_method_id = std::nullopt,
-                                         .allocations = {{item_id, amount}},
-                                         .description = ""});
-    }
-
-    Id zero_rate() {
-        for (const VatRate& rate : database.db().list_vat_rates()) {
-            if (rate.rate_basis_points == 0) return rate.id;
-        }
-        throw std::runtime_error("no zero VAT rate");
-    }
-
-    Id method_id(const std::string& name) {
-        for (const PaymentMethod& method : database.db().list_payment_methods()) {
-            if (method.name == name) return method.id;
-        }
-        throw std::runtime_error("no payment method " + name);
-    }
-
-    std::vector<std::string> row_ids() {
-        std::vector<std::string> ids;
-        for (const Obj& id : interp.call({page().tree(), "children", ""}).elements()) {
-            ids.push_back(id.str());
-        }
-        return ids;
-    }
-
-    std::vector<Row> rows() {
-        std::vector<Row> result;
-        for (const std::string& id : row_ids()) {
-            Row row;
-            for (const Obj& value :
-                 interp.call({page().tree(), "item", id, "-values"}).elements()) {
-                row.values.push_back(value.str());
-            }
-            row.tags = interp.text({page().tree(), "item", id, "-tags"});
-            result.push_back(row);
-        }
-        return result;
-    }
-
-    // The shown text of one cell, by the row's item id and the column's key.
-    std::string cell(Id id, const std::string& column) {
-        return interp.text({page().tree(), "set", std::to_string(id), column});
-    }
-
-    void click(Id id, const std::string& column) { page()._click(std::to_string(id), column); }
-
-    // A double click on the amount now, answering the prompt with `answer`.
-    void enter_amount(Id id, std::optional<std::string> answer) {
-        prompts.text_answers.push_back(std::move(answer));
-        page()._double_click(std::to_string(id), "#7");
-    }
-
-    void settle(bool confirm) {
-        prompts.yes_no_answers.push_back(confirm);
-        page()._settle();
-    }
-
-    std::vector<std::string> asked_lines() {
-        std::vector<std::string> lines;
-        for (const Asked& asked : prompts.asked) lines.push_back(line_of(asked));
-        return lines;
-    }
-
-    std::vector<TransactionView> payments() {
-        TransactionFilter filter;
-        filter.direction = DIRECTION_OUT;
-        return database.db().list_transactions(filter);
-    }
-
-    std::vector<Asked> asked_of(const std::string& kind) {
-        std::vector<Asked> found;
-        for (const Asked& asked : prompts.asked) {
-            if (asked.kind == kind) found.push_back(asked);
-        }
-        return found;
-    }
-
-    std::string account_label(const std::string& name, const std::string& balance) {
-        return name + " — " + balance;
-    }
-
-    const std::string today;
-    TestDatabase database;
-    tk::Interp interp;
-    std::unique_ptr<RecordingPrompts> prompts_owner;
-    RecordingPrompts& prompts;
-    tk::PromptsScope prompts_scope;
-    RefreshingHost host;
-    std::unique_ptr<SettlementsPage> page_;
-};
+using testing::DATE_REFUSED;
+using testing::HOSTILE;
 
 // ---- the road of a payment ----
 
@@ -253,7 +48,7 @@ TEST_F(SettlementsPageTest, PaysTwoItemsOnePartlyWithOnePaymentOfTwoAllocations)
     EXPECT_EQ(page().amounts().at(rent), 1250);
     EXPECT_EQ(prompts.initial_texts, (std::vector<std::string>{"50.00", "100.00", "12.50"}));
 
-    settle(true);
+    confirm_settlement(true);
 
     const std::string shown = page().path();
     const std::vector<Asked> expected = {
@@ -265,7 +60,7 @@ TEST_F(SettlementsPageTest, PaysTwoItemsOnePartlyWithOnePaymentOfTwoAllocations)
         {"information", shown, "Готово", "Операцията е записана успешно."},
     };
     std::vector<std::string> expected_lines;
-    for (const Asked& asked : expected) expected_lines.push_back(line_of(asked));
+    for (const Asked& asked : expected) expected_lines.push_back(testing::line_of(asked));
     EXPECT_EQ(asked_lines(), expected_lines);
 
     const std::vector<TransactionView> booked = payments();
@@ -286,7 +81,7 @@ TEST_F(SettlementsPageTest, PaysTwoItemsOnePartlyWithOnePaymentOfTwoAllocations)
     // The page on top was reloaded once: the paid purchase left, the rent
     // stays partly paid with its new remainder as the amount now.
     EXPECT_EQ(host.refreshes, 1);
-    const std::vector<Row> expected_rows = {
+    const std::vector<ShownRow> expected_rows = {
         {{"☐", add_days(today, 5), "Наем", "—", "Друг разход", "37,50 EUR", "37,50 EUR",
           "Частично платена"},
          "partial"},
@@ -295,169 +90,6 @@ TEST_F(SettlementsPageTest, PaysTwoItemsOnePartlyWithOnePaymentOfTwoAllocations)
     EXPECT_TRUE(page().ticked().empty());
     EXPECT_EQ(page().toggle_text(), "Избери всички");
     EXPECT_EQ(page().date_variable().get(), "  " + yesterday + " ");
-}
-
-// ---- the amount prompt ----
-
-TEST_F(SettlementsPageTest, AnAmountIsTakenOnlyWhenPositiveAndWithinTheRemainder) {
-    account("Банка", ACCOUNT_BANK, 0);
-    const Id rent = item(ITEM_EXPENSE, "Наем", 5000, 5);
-    struct Case {
-        std::optional<std::string> typed;
-        std::optional<Minor> taken;  // absent: refused or cancelled
-        std::string shown;
-        std::string refusal;  // empty: no error box
-    };
-    const Case cases[] = {
-        {"50", 5000, "50,00 EUR", ""},
-        {"12.5", 1250, "12,50 EUR", ""},
-        {" 1 2,34 ", 1234, "12,34 EUR", ""},
-        {"50,01", std::nullopt, "50,00 EUR", AMOUNT_REFUSED},
-        {"0", std::nullopt, "50,00 EUR", AMOUNT_REFUSED},
-        {"-5", std::nullopt, "50,00 EUR", AMOUNT_REFUSED},
-        {"", std::nullopt, "50,00 EUR", "Въведете сума."},
-        {"двайсет", std::nullopt, "50,00 EUR", "Сумата трябва да бъде валидно число."},
-        {std::nullopt, std::nullopt, "50,00 EUR", ""},
-    };
-    for (const Case& tried : cases) {
-        SCOPED_TRACE(tried.typed.value_or("(cancelled)"));
-        page_.reset();
-        prompts.asked.clear();
-        enter_amount(rent, tried.typed);
-
-        EXPECT_EQ(page().ticked().contains(rent), tried.taken.has_value())
-            << "an accepted amount ticks the row";
-        EXPECT_EQ(page().amounts().at(rent), tried.taken.value_or(5000));
-        EXPECT_EQ(cell(rent, "amount"), tried.shown);
-        EXPECT_EQ(cell(rent, "selected"), tried.taken ? "☑" : "☐");
-        const std::vector<Asked> errors = asked_of("error");
-        if (tried.refusal.empty()) {
-            EXPECT_TRUE(errors.empty());
-        } else {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors[0].title, "Невалидна сума");
-            EXPECT_EQ(errors[0].message, tried.refusal);
-        }
-    }
-}
-
-TEST_F(SettlementsPageTest, AnAmountForAnItemThatLeftWhileThePromptWasOpenIsDropped) {
-    const Id bank = account("Банка", ACCOUNT_BANK, 0);
-    const Id rent = item(ITEM_EXPENSE, "Наем", 5000, 5);
-    const Id power = item(ITEM_EXPENSE, "Ток", 2000, 6);
-    page();
-    prompts.while_asking = [&] {
-        pay_elsewhere(false, bank, rent, 5000);
-        host.refresh_all();
-    };
-
-    enter_amount(rent, "10");
-
-    EXPECT_TRUE(page().ticked().empty());
-    EXPECT_EQ(page().amounts(), (std::map<Id, Minor>{{power, 2000}}));
-    EXPECT_TRUE(asked_of("error").empty());
-}
-
-// ---- the mouse, through the table's own bindings ----
-
-// Presses and double clicks sent to the table as the display sends them.
-class SettlementsMouseTest : public SettlementsPageTest {
-  protected:
-    using Point = std::pair<std::int64_t, std::int64_t>;
-
-    Point centre(Id id, const std::string& column) {
-        const std::string tree = page().tree();
-        interp.update();
-        const std::vector<Obj> box =
-            interp.call({tree, "bbox", std::to_string(id), column}).elements();
-        if (box.size() != 4) throw std::runtime_error("the cell is not in view");
-        return {box[0].as_int() + box[2].as_int() / 2, box[1].as_int() + box[3].as_int() / 2};
-    }
-
-    void press(Point at) {
-        for (const char* event : {"<ButtonPress-1>", "<ButtonRelease-1>"}) {
-            interp.call(
-                {"event", "generate", page().tree(), event, "-x", at.first, "-y", at.second});
-        }
-    }
-
-    void double_click(Point at) {
-        press(at);
-        press(at);
-    }
-};
-
-TEST_F(SettlementsMouseTest, PressesAndDoubleClicksActOnlyOnTheirColumns) {
-    account("Банка", ACCOUNT_BANK, 0);
-    const Id rent = item(ITEM_EXPENSE, "Наем", 5000, 5);
-
-    press(centre(rent, "#1"));
-    EXPECT_EQ(page().ticked(), std::set<Id>{rent});
-    press(centre(rent, "#7"));
-    EXPECT_EQ(page().ticked(), std::set<Id>{rent});
-
-    double_click(centre(rent, "#1"));  // its first press unticks, nothing more
-    EXPECT_TRUE(page().ticked().empty());
-    double_click(centre(rent, "#6"));  // the remaining amount
-    EXPECT_TRUE(prompts.asked.empty());
-
-    prompts.text_answers.push_back("7");
-    double_click(centre(rent, "#7"));
-    ASSERT_EQ(asked_of("ask_string").size(), 1u);
-    EXPECT_EQ(page().amounts().at(rent), 700);
-    EXPECT_EQ(page().ticked(), std::set<Id>{rent});
-}
-
-TEST_F(SettlementsMouseTest, ALongListKeepsItsViewAndItsHeadingsTickNothing) {
-    account("Банка", ACCOUNT_BANK, 0);
-    std::vector<Id> ids;
-    for (int day = 0; day < 40; ++day) ids.push_back(item(ITEM_EXPENSE, "Разход", 100, day));
-    const std::string tree = page().tree();
-    interp.update();
-    interp.call({tree, "yview", "moveto", 1.0});
-    interp.update();
-    const std::string view = interp.text({tree, "yview"});
-
-    // A row in view but not the last, so showing it would not scroll back down.
-    const Id far = ids[30];
-    press(centre(far, "#1"));
-    EXPECT_EQ(page().ticked(), std::set<Id>{far});
-    EXPECT_EQ(interp.text({tree, "yview"}), view) << "the table stays scrolled down";
-
-    press({centre(far, "#1").first, 5});  // on the heading of the tick column
-    EXPECT_EQ(page().ticked(), std::set<Id>{far});
-}
-
-// ---- ticking all ----
-
-TEST_F(SettlementsPageTest, ToggleTextFollowsWhetherEveryRowIsTicked) {
-    account("Банка", ACCOUNT_BANK, 0);
-    page()._toggle_all();  // nothing open: nothing to tick
-    EXPECT_TRUE(page().ticked().empty());
-    EXPECT_EQ(page().toggle_text(), "Избери всички");
-
-    const std::vector<Id> ids = {item(ITEM_EXPENSE, "Наем", 5000, 1),
-                                 item(ITEM_PURCHASE, "Доставчик", 3000, 2),
-                                 item(ITEM_EXPENSE, "Ток", 2000, 3)};
-    page().refresh();
-    enter_amount(ids[2], "5");
-    for (Id id : ids) click(id, "#1");
-    EXPECT_EQ(page().toggle_text(), "Избери всички") << "the third was ticked by its amount";
-    click(ids[2], "#1");
-    EXPECT_EQ(page().toggle_text(), "Изчисти избора");
-    click(ids[1], "#1");
-    EXPECT_EQ(page().toggle_text(), "Избери всички");
-
-    interp.call({page().tree(), "selection", "set", std::to_string(ids[1])});
-    page()._toggle_all();
-    EXPECT_EQ(page().ticked(), (std::set<Id>(ids.begin(), ids.end())));
-    EXPECT_EQ(interp.text({page().tree(), "selection"}), std::to_string(ids[1]))
-        << "the highlighted row stays highlighted";
-    EXPECT_EQ(page().toggle_text(), "Изчисти избора");
-    for (Id id : ids) EXPECT_EQ(cell(id, "selected"), "☑");
-    page()._toggle_all();
-    EXPECT_TRUE(page().ticked().empty());
-    EXPECT_EQ(page().amounts().at(ids[2]), 500) << "the amounts are not touched";
 }
 
 // ---- what the page refuses ----
@@ -486,10 +118,10 @@ TEST_P(SettlementRefusalTest, IsShownUnderCheckTheDataAndStoresNothing) {
     if (refusal.tick) click(rent, "#1");
     const long long transactions = database.row_count("cash_transactions");
 
-    settle(true);
+    confirm_settlement(true);
 
     const Asked expected{"error", page().path(), "Проверете данните", refusal.message};
-    EXPECT_EQ(asked_lines(), std::vector<std::string>{line_of(expected)})
+    EXPECT_EQ(asked_lines(), std::vector<std::string>{testing::line_of(expected)})
         << "refused before the confirmation";
     EXPECT_EQ(database.row_count("cash_transactions"), transactions);
     EXPECT_EQ(page().ticked().contains(rent), refusal.tick);
@@ -510,7 +142,7 @@ TEST_F(SettlementsPageTest, DecliningTheConfirmationStoresNothingAndKeepsTheChoi
     enter_amount(rent, "20");
     const long long transactions = database.row_count("cash_transactions");
 
-    settle(false);
+    confirm_settlement(false);
 
     EXPECT_EQ(asked_of("yes_no").size(), 1u);
     EXPECT_TRUE(asked_of("information").empty());
@@ -537,7 +169,7 @@ TEST_F(SettlementsPageTest, AHeldAmountAboveALoweredRemainderIsRefusedByTheStore
     EXPECT_EQ(cell(id, "remaining"), "30,00 EUR");
     EXPECT_EQ(cell(id, "amount"), "50,00 EUR");
 
-    settle(true);
+    confirm_settlement(true);
 
     const std::vector<Asked> errors = asked_of("error");
     ASSERT_EQ(errors.size(), 1u);
@@ -584,7 +216,7 @@ TEST_F(SettlementsPageTest, TheConfirmationAndTheDescriptionFollowThePageAndTheC
         for (const auto& [type, amount] : tried.items) item(type, "Контрагент", amount, 3);
         page(tried.incoming)._toggle_all();
 
-        settle(true);
+        confirm_settlement(true);
 
         const std::vector<Asked> questions = asked_of("yes_no");
         ASSERT_EQ(questions.size(), 1u);
@@ -595,53 +227,6 @@ TEST_F(SettlementsPageTest, TheConfirmationAndTheDescriptionFollowThePageAndTheC
         EXPECT_EQ(newest.description, tried.description);
         EXPECT_TRUE(rows().empty());
     }
-}
-
-// ---- state across reloads ----
-
-TEST_F(SettlementsPageTest, TicksAndAmountsSurviveAReloadOnlyForItemsStillOpen) {
-    const Id bank = account("Банка", ACCOUNT_BANK, 100000);
-    const Id partly = item(ITEM_PURCHASE, "Доставчик", 10000, 1);
-    const Id paid = item(ITEM_EXPENSE, "Ток", 2000, 2);
-    const Id cancelled = item(ITEM_EXPENSE, "Вода", 1000, 3);
-    const Id untouched = item(ITEM_EXPENSE, "Наем", 5000, 4);
-    enter_amount(partly, "30");
-    enter_amount(paid, "15");
-    click(cancelled, "#1");
-    click(untouched, "#1");
-
-    // Changes made while the page was not on top, then the page is shown.
-    pay_elsewhere(false, bank, partly, 1000);
-    pay_elsewhere(false, bank, paid, 2000);
-    database.db().cancel_cash_item(cancelled);
-    const Id added = item(ITEM_EXPENSE, "Наем 2", 4000, 5);
-    page().refresh();
-
-    EXPECT_EQ(page().ticked(), (std::set<Id>{partly, untouched}));
-    const std::map<Id, Minor> expected_amounts = {{partly, 3000}, {untouched, 5000}, {added, 4000}};
-    EXPECT_EQ(page().amounts(), expected_amounts);
-    EXPECT_EQ(row_ids(),
-              (std::vector<std::string>{std::to_string(partly), std::to_string(untouched),
-                                        std::to_string(added)}));
-    EXPECT_EQ(cell(partly, "remaining"), "90,00 EUR");
-    EXPECT_EQ(cell(partly, "amount"), "30,00 EUR");
-    EXPECT_EQ(cell(added, "selected"), "☐");
-}
-
-TEST_F(SettlementsPageTest, AnIdThatNowNamesAnotherItemStartsUnticked) {
-    const Id old_item = item(ITEM_EXPENSE, "Наем", 5000, 4);
-    database.exec("UPDATE cash_items SET created_at = '2020-01-01 08:00:00' WHERE id = ?",
-                  old_item);
-    enter_amount(old_item, "20");
-
-    // A reset while the page was hidden: ids start again.
-    database.db().reset_database({.base_currency_code = "EUR"});
-    const Id new_item = item(ITEM_EXPENSE, "Заплати", 9000, 6);
-    ASSERT_EQ(new_item, old_item);
-    page().refresh();
-
-    EXPECT_TRUE(page().ticked().empty());
-    EXPECT_EQ(page().amounts().at(new_item), 9000);
 }
 
 TEST_F(SettlementsPageTest, AfterAPaymentFromTheSecondAccountTheFirstIsChosen) {
@@ -662,7 +247,7 @@ TEST_F(SettlementsPageTest, AfterAPaymentFromTheSecondAccountTheFirstIsChosen) {
     EXPECT_EQ(page().method_variable().get(), "В брой");
 
     click(rent, "#1");
-    settle(true);
+    confirm_settlement(true);
 
     const TransactionView payment = database.db().list_transactions().front();
     EXPECT_EQ(payment.account_id, desk);
@@ -687,7 +272,7 @@ TEST_F(SettlementsPageTest, EachPageListsItsOwnOpenItems) {
 
     struct Case {
         bool incoming;
-        std::vector<Row> rows;
+        std::vector<ShownRow> rows;
     };
     const Case cases[] = {
         {true,

@@ -20,4 +20,16 @@ std::vector<TreeRow> tree_rows(tk::Interp& interp, const std::string& tree) {
     return rows;
 }
 
+std::ostream& operator<<(std::ostream& out, const ShownRow& row) {
+    out << "{";
+    for (const std::string& value : row.values) out << value << " | ";
+    return out << "tags: " << row.tags << "}";
+}
+
+std::vector<ShownRow> shown_rows(tk::Interp& interp, const std::string& tree) {
+    std::vector<ShownRow> rows;
+    for (const TreeRow& row : tree_rows(interp, tree)) rows.push_back({row.values, row.tags});
+    return rows;
+}
+
 }  // namespace krestal::testing

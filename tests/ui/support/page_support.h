@@ -39,4 +39,16 @@ std::ostream& operator<<(std::ostream& out, const TreeRow& row);
 // The top-level rows of `tree`, in their shown order.
 std::vector<TreeRow> tree_rows(tk::Interp& interp, const std::string& tree);
 
+// A row as the user sees it: its cell texts and its tags (its colours).
+struct ShownRow {
+    std::vector<std::string> values;
+    std::string tags;
+    bool operator==(const ShownRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownRow& row);
+
+// The top-level rows of `tree` as the user sees them, in their shown order.
+std::vector<ShownRow> shown_rows(tk::Interp& interp, const std::string& tree);
+
 }  // namespace krestal::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+// Cash items and businesses that tests build through the store's own operations.
+
 #include <optional>
 #include <string>
 
@@ -8,19 +10,29 @@
 namespace krestal::testing {
 
 inline constexpr Id VAT_NONE = 1;       // the seeded "Без ДДС": gross equals net
+inline constexpr Id VAT_20 = 4;         // the seeded "20%"
 inline constexpr Id BANK_TRANSFER = 1;  // the seeded "Банков път"
 inline constexpr Id IN_CASH = 2;        // the seeded "В брой"
 
-// A cash item of the given type filed on 2024-02-01 without VAT: an other
-// expense under `name` as its description, the others with `name` as their
-// counterparty.
-Id add_item(const Database& database, ItemType type, const std::string& name, Minor net,
-            const std::string& due, std::optional<std::string> number = {},
-            std::optional<Id> category = {});
+// A cash item as a test enters it: an other expense under `name` as its
+// description, a purchase or a sale with `name` as its counterparty.
+struct NewItem {
+    ItemType type = ITEM_PURCHASE;
+    std::string name;
+    Minor net = 0;
+    std::string document_date;
+    std::string due;
+    std::optional<std::string> number{};
+    std::optional<Id> category{};
+    Id vat = VAT_NONE;  // purchases and sales only
+};
 
-// One settlement of one item.
+Id add_item(const Database& database, const NewItem& item);
+
+// One settlement of one item, without description when `description` is empty.
 void settle(const Database& database, bool incoming, const std::string& date, Id account,
-            Id method, Id item_id, Minor amount, const std::string& description);
+            std::optional<Id> method, Id item_id, Minor amount,
+            const std::string& description = "");
 
 // One business over March and April 2024: a bank account "Банка" and a cash
 // desk "Каса", items of every kind (one partly paid, one paid, one cancelled,
