@@ -21,16 +21,9 @@ void require_item_type(ItemType item_type) {
 
 // Each use of a counterparty on an item marks it with the item type's role.
 std::int64_t role_bit(ItemType item_type) {
-    switch (item_type) {
-        case ITEM_PURCHASE:
-            return 1;
-        case ITEM_SALE:
-            return 2;
-        case ITEM_EXPENSE:
-            return 4;
-        default:
-            throw ValidationError("Невалиден вид позиция.");
-    }
+    const std::int64_t role = role_of(item_type);
+    if (role == 0) throw ValidationError("Невалиден вид позиция.");
+    return role;
 }
 
 bool needs_counterparty(ItemType item_type) {

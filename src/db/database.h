@@ -80,7 +80,7 @@ class Database {
 
     // Master data.
     std::vector<Counterparty> list_counterparties(bool active_only = true) const;
-    Id save_counterparty(std::string_view name, std::int64_t roles = 3,
+    Id save_counterparty(std::string_view name, std::int64_t roles = DEFAULT_ROLES,
                          std::optional<Id> item_id = {}) const;
     std::vector<Category> list_categories(std::optional<ItemType> item_type = {},
                                           bool active_only = true) const;

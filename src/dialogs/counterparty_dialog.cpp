@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dialogs/form_grid.h"
+#include "utils/codes.h"
 #include "utils/errors.h"
 
 namespace krestal {
@@ -12,12 +13,6 @@ using tk::Obj;
 
 constexpr const char* TITLE = "Контрагент";
 constexpr const char* NAME_TAKEN = "Това име вече съществува.";
-
-constexpr std::int64_t ROLE_SUPPLIER = 1;
-constexpr std::int64_t ROLE_CLIENT = 2;
-constexpr std::int64_t ROLE_OTHER = 4;
-// Supplier and client, as the store itself assumes.
-constexpr std::int64_t DEFAULT_ROLES = ROLE_SUPPLIER | ROLE_CLIENT;
 
 // The check mark of a role bit: the edited counterparty's, else the default's.
 const char* tick(const std::optional<Counterparty>& existing, std::int64_t bit) {
@@ -61,11 +56,11 @@ void CounterpartyDialog::build() {
 
 void CounterpartyDialog::build_roles(FormGrid& form, int row) {
     interp.call({"ttk::frame", roles_frame()});
-    const std::pair<const char*, tk::Var*> marks[] = {{"Доставчик", &supplier_},
-                                                      {"Клиент", &client_},
-                                                      {"Друг получател", &other_}};
+    const std::pair<std::int64_t, tk::Var*> marks[] = {
+        {ROLE_SUPPLIER, &supplier_}, {ROLE_CLIENT, &client_}, {ROLE_OTHER, &other_}};
     int index = 0;
-    for (const auto& [text, mark] : marks) {
+    for (const auto& [role, mark] : marks) {
+        const std::string_view text = label_for(ROLE_LABELS, role);
         const std::string button = role_button(index++);
         interp.call({"ttk::checkbutton", button, "-text", text, "-variable", mark->name(),
                      "-onvalue", "1", "-offvalue", "0"});

@@ -20,16 +20,9 @@ using tk::Obj;
 
 constexpr const char* SELECTION_TITLE = "Избор";
 
-// The role bits of a counterparty with their names, in the order they are shown.
-constexpr std::array<std::pair<std::int64_t, const char*>, 3> ROLE_NAMES = {{
-    {1, "Доставчик"},
-    {2, "Клиент"},
-    {4, "Друг получател"},
-}};
-
 std::string role_text(std::int64_t roles) {
     std::string text;
-    for (const auto& [bit, name] : ROLE_NAMES) {
+    for (const auto& [bit, name] : ROLE_LABELS) {
         if ((roles & bit) == 0) continue;
         if (!text.empty()) text += ", ";
         text += name;

@@ -61,6 +61,33 @@ inline constexpr LabelTable<TxType, 5> TX_LABELS = {{
     {TX_ADJUSTMENT, "Корекция"},
 }};
 
+// The role bits of a counterparty: what it has been to the company.
+inline constexpr std::int64_t ROLE_SUPPLIER = 1;
+inline constexpr std::int64_t ROLE_CLIENT = 2;
+inline constexpr std::int64_t ROLE_OTHER = 4;
+// Supplier and client: what a counterparty entered on its own is taken for.
+inline constexpr std::int64_t DEFAULT_ROLES = ROLE_SUPPLIER | ROLE_CLIENT;
+
+inline constexpr LabelTable<std::int64_t, 3> ROLE_LABELS = {{
+    {ROLE_SUPPLIER, "Доставчик"},
+    {ROLE_CLIENT, "Клиент"},
+    {ROLE_OTHER, "Друг получател"},
+}};
+
+// The role that an item of this type gives its counterparty; 0 for a type
+// the program does not know.
+constexpr std::int64_t role_of(ItemType item_type) {
+    switch (item_type) {
+        case ItemType::purchase:
+            return ROLE_SUPPLIER;
+        case ItemType::sale:
+            return ROLE_CLIENT;
+        case ItemType::expense:
+            return ROLE_OTHER;
+    }
+    return 0;
+}
+
 // The label of a code, or an empty view when the table lacks it.
 template <class Code, std::size_t Size>
 constexpr std::string_view label_for(const LabelTable<Code, Size>& table, Code code) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dialog_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -22,12 +23,9 @@ const std::string POUND = "GBP — Британска лира";
 const std::string DOLLAR = "USD — Щатски долар";
 
 // A new database without a base currency and the hidden main window of a first start.
-class CurrencySetupDialogTest : public ::testing::Test {
+class CurrencySetupDialogTest : public testing::DialogTest {
   protected:
-    CurrencySetupDialogTest() : database("") {
-        configure_styles(interp);
-        interp.call({"wm", "withdraw", "."});
-    }
+    CurrencySetupDialogTest() : DialogTest("") { interp.call({"wm", "withdraw", "."}); }
 
     std::vector<std::string> slaves(const std::string& container) {
         std::vector<std::string> paths;
@@ -41,10 +39,6 @@ class CurrencySetupDialogTest : public ::testing::Test {
         std::optional<Currency> base = database.db().base_currency();
         return base ? std::optional(base->code) : std::nullopt;
     }
-
-    TestDatabase database;
-    tk::Interp interp;
-    ScriptedPromptsScope prompts;
 };
 
 TEST_F(CurrencySetupDialogTest, OffersTheActiveCurrenciesInCodeOrderWithTheEuroPreselected) {

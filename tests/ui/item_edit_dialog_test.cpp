@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/form_reading.h"
+#include "support/dialog_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -61,10 +62,9 @@ CashItemInput stored_input(const Database& database, ItemType item_type, Minor a
 }
 
 // A euro database with one supplier, and the program's styles.
-class ItemEditDialogTest : public ::testing::Test {
+class ItemEditDialogTest : public testing::DialogTest {
   protected:
     ItemEditDialogTest() {
-        configure_styles(interp);
         supplier_id = database.db().save_counterparty(SUPPLIER, 1);
     }
 
@@ -74,8 +74,6 @@ class ItemEditDialogTest : public ::testing::Test {
                                                 item_id);
     }
 
-    void press(const std::string& button) { interp.call({button, "invoke"}); }
-
     Id vat_id(const std::string& label) { return vat_id_in(database.db(), label); }
     Category first_category(ItemType item_type) {
         return first_category_in(database.db(), item_type);
@@ -83,27 +81,10 @@ class ItemEditDialogTest : public ::testing::Test {
 
     std::size_t item_count() { return database.db().list_cash_items().size(); }
 
-    std::vector<std::string> strings(const tk::Obj& list) {
-        std::vector<std::string> texts;
-        for (const tk::Obj& element : list.elements()) texts.push_back(element.str());
-        return texts;
-    }
-
-    std::vector<std::string> values_of(const std::string& combo) {
-        return strings(interp.call({combo, "cget", "-values"}));
-    }
-
     std::string notes_of(const ItemEditDialog& dialog) {
         return interp.text({dialog.notes(), "get", "1.0", "end-1c"});
     }
 
-    std::vector<std::string> field_labels(const ItemEditDialog& dialog) {
-        return testing::form_labels(interp, dialog.body());
-    }
-
-    TestDatabase database;
-    tk::Interp interp;
-    ScriptedPromptsScope prompts;
     Id supplier_id = 0;
 };
 
@@ -139,7 +120,7 @@ TEST_F(ItemEditDialogTest, NewDialogsTakeTheShapeOfTheirItemType) {
         auto dialog = open(shape.item_type);
         EXPECT_EQ(interp.text({"wm", "title", dialog->path()}), shape.title);
         EXPECT_EQ(interp.text({"wm", "minsize", dialog->path()}), shape.min_size);
-        EXPECT_EQ(field_labels(*dialog), shape.labels);
+        EXPECT_EQ(field_labels(dialog->body()), shape.labels);
         EXPECT_EQ(values_of(dialog->counterparty_combo()),
                   (std::vector<std::string>{"Алфа ООД", "Вега ЕООД"}));
         EXPECT_EQ(dialog->document_date().get(), today_iso());

@@ -12,6 +12,7 @@
 #include "dialogs/category_dialog.h"
 #include "dialogs/counterparty_dialog.h"
 #include "support/form_reading.h"
+#include "support/dialog_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -31,28 +32,11 @@ const std::string CATEGORY_TAKEN = "Тази категория вече същ�
 
 // A euro database with one bank account, one counterparty with Latin letters
 // in its name, and the seeded categories (among them the purchase category "Стоки").
-class MasterDataDialogsTest : public ::testing::Test {
+class MasterDataDialogsTest : public testing::DialogTest {
   protected:
     MasterDataDialogsTest() {
-        configure_styles(interp);
         bank_id = db().save_account("Main Bank", ACCOUNT_BANK, "Разплащателна");
         supplier_id = db().save_counterparty("Alfa Ltd", 1);
-    }
-
-    Database& db() { return database.db(); }
-
-    void press(const std::string& button) { interp.call({button, "invoke"}); }
-
-    std::string text_of(const std::string& widget) {
-        return interp.text({widget, "cget", "-text"});
-    }
-
-    std::vector<std::string> values_of(const std::string& combo) {
-        return testing::combo_values(interp, combo);
-    }
-
-    std::vector<std::string> field_labels(const std::string& body) {
-        return testing::form_labels(interp, body);
     }
 
     // Ticked as the user sees it, read from the check button itself.
@@ -79,20 +63,6 @@ class MasterDataDialogsTest : public ::testing::Test {
         return std::nullopt;
     }
 
-    // Exactly one error box, owned by the dialog, with the given message.
-    void expect_one_error(const ModalDialog& dialog, const std::string& message) {
-        ASSERT_EQ(prompts->asked.size(), 1u);
-        EXPECT_EQ(prompts->asked[0].kind, "error");
-        EXPECT_EQ(prompts->asked[0].parent, dialog.path());
-        EXPECT_EQ(prompts->asked[0].title, CHECK_THE_DATA);
-        EXPECT_EQ(prompts->asked[0].message, message);
-        EXPECT_TRUE(dialog.exists());
-        EXPECT_FALSE(dialog.result);
-    }
-
-    TestDatabase database;
-    tk::Interp interp;
-    ScriptedPromptsScope prompts;
     Id bank_id = 0;
     Id supplier_id = 0;
 };

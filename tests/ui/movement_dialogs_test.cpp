@@ -9,6 +9,7 @@
 #include "dialogs/adjustment_dialog.h"
 #include "dialogs/transfer_dialog.h"
 #include "support/form_reading.h"
+#include "support/dialog_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -42,41 +43,11 @@ Accounts open_accounts(Database& database) {
     return accounts;
 }
 
-class MovementDialogsTest : public ::testing::Test {
+class MovementDialogsTest : public testing::DialogTest {
   protected:
-    MovementDialogsTest() : accounts(open_accounts(database.db())) { configure_styles(interp); }
+    MovementDialogsTest() : accounts(open_accounts(database.db())) {}
 
-    Database& db() { return database.db(); }
-
-    void press(const std::string& button) { interp.call({button, "invoke"}); }
-
-    std::string text_of(const std::string& widget) {
-        return interp.text({widget, "cget", "-text"});
-    }
-
-    std::vector<std::string> values_of(const std::string& combo) {
-        return testing::combo_values(interp, combo);
-    }
-
-    std::vector<std::string> field_labels(const std::string& body) {
-        return testing::form_labels(interp, body);
-    }
-
-    // Exactly one error box, owned by the dialog, with the given message.
-    void expect_one_error(const ModalDialog& dialog, const std::string& message) {
-        ASSERT_EQ(prompts->asked.size(), 1u);
-        EXPECT_EQ(prompts->asked[0].kind, "error");
-        EXPECT_EQ(prompts->asked[0].parent, dialog.path());
-        EXPECT_EQ(prompts->asked[0].title, CHECK_THE_DATA);
-        EXPECT_EQ(prompts->asked[0].message, message);
-        EXPECT_TRUE(dialog.exists());
-        EXPECT_FALSE(dialog.result);
-    }
-
-    TestDatabase database;
     Accounts accounts;
-    tk::Interp interp;
-    ScriptedPromptsScope prompts;
 };
 
 TEST_F(MovementDialogsTest, TheAdjustmentDialogTakesTheShapeOfItsMode) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dialog_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -22,10 +23,8 @@ const std::string EURO = "EUR — Евро";
 const std::string POUND = "GBP — Британска лира";
 const std::string DOLLAR = "USD — Щатски долар";
 
-class ResetDatabaseDialogTest : public ::testing::Test {
+class ResetDatabaseDialogTest : public testing::DialogTest {
   protected:
-    ResetDatabaseDialogTest() { configure_styles(interp); }
-
     bool reset_enabled(ResetDatabaseDialog& dialog) {
         return !interp.call({dialog.reset_button(), "instate", "disabled"}).as_bool();
     }
@@ -38,10 +37,6 @@ class ResetDatabaseDialogTest : public ::testing::Test {
 
     // Runs `action` once `show` waits for the dialog.
     void while_shown(const std::function<void()>& action) { interp.after(0, action); }
-
-    TestDatabase database;
-    tk::Interp interp;
-    ScriptedPromptsScope prompts;
 };
 
 TEST_F(ResetDatabaseDialogTest, OpensWithTheBaseCurrencyBothBoxesTickedAndTheButtonDisabled) {
