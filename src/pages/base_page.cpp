@@ -1,5 +1,6 @@
 #include "pages/base_page.h"
 
+#include "tk/prompts.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -17,6 +18,10 @@ BasePage::~BasePage() {
     } catch (...) {
         // The interpreter may be on its way out with the program.
     }
+}
+
+void BasePage::ask_for_selection(const std::string& what_to_select) {
+    tk::prompts().information(path_, "Избор", what_to_select);
 }
 
 std::string BasePage::title_block(const std::string& title, const std::string& subtitle) {

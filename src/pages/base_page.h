@@ -41,6 +41,10 @@ class BasePage {
     std::string currency;
 
   protected:
+    // The answer of an action that needs a selected row when none is selected:
+    // an information box "Избор" saying what to select.
+    void ask_for_selection(const std::string& what_to_select);
+
     // The title block at the top of the page; returns its frame's path.
     std::string title_block(const std::string& title, const std::string& subtitle = "");
 

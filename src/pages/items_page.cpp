@@ -136,20 +136,14 @@ void ItemsPage::_add() {
 
 void ItemsPage::_edit() {
     const std::optional<Id> id = selected_id();
-    if (!id) {
-        tk::prompts().information(path(), "Избор", "Изберете ред за редактиране.");
-        return;
-    }
+    if (!id) return ask_for_selection("Изберете ред за редактиране.");
     ItemEditDialog dialog(interp, path(), database, item_type_, *id);
     if (dialog.show()) app.refresh_all();
 }
 
 void ItemsPage::_cancel() {
     const std::optional<Id> id = selected_id();
-    if (!id) {
-        tk::prompts().information(path(), "Избор", "Изберете ред за анулиране.");
-        return;
-    }
+    if (!id) return ask_for_selection("Изберете ред за анулиране.");
     if (!tk::prompts().ask_yes_no(path(), "Анулиране", "Да бъде ли анулиран избраният запис?")) {
         return;
     }

@@ -18,7 +18,6 @@ namespace {
 
 using tk::Obj;
 
-constexpr const char* SELECTION_TITLE = "Избор";
 
 std::string role_text(std::int64_t roles) {
     std::string text;
@@ -254,28 +253,19 @@ void MasterDataPage::_category_dialog(std::optional<Category> record) {
 
 void MasterDataPage::_edit_account() {
     std::optional<AccountView> record = _selected(interp, accounts_tree_, accounts_);
-    if (!record) {
-        tk::prompts().information(path(), SELECTION_TITLE, "Изберете сметка или каса.");
-        return;
-    }
+    if (!record) return ask_for_selection("Изберете сметка или каса.");
     _account_dialog(std::move(record));
 }
 
 void MasterDataPage::_edit_counterparty() {
     std::optional<Counterparty> record = _selected(interp, counterparties_tree_, counterparties_);
-    if (!record) {
-        tk::prompts().information(path(), SELECTION_TITLE, "Изберете контрагент.");
-        return;
-    }
+    if (!record) return ask_for_selection("Изберете контрагент.");
     _counterparty_dialog(std::move(record));
 }
 
 void MasterDataPage::_edit_category() {
     std::optional<Category> record = _selected(interp, categories_tree_, categories_);
-    if (!record) {
-        tk::prompts().information(path(), SELECTION_TITLE, "Изберете категория.");
-        return;
-    }
+    if (!record) return ask_for_selection("Изберете категория.");
     _category_dialog(std::move(record));
 }
 

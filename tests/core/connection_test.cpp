@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "support/test_database.h"
 #include "utils/errors.h"
@@ -64,6 +65,51 @@ TEST(Transaction, ConstraintFailuresCarryTheEnginesText) {
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM counterparties"), 0);
 }
 
+TEST(Transaction, ConstraintFailuresSayWhichRuleRefusedTheWrite) {
+    struct Case {
+        const char* sql;
+        ConstraintKind kind;
+        std::string table;
+        std::vector<std::string> columns;
+    };
+    const Case cases[] = {
+        {"INSERT INTO categories (name, item_type) VALUES ('Стоки', 1)",
+         ConstraintKind::unique,
+         "categories",
+         {"name", "item_type"}},
+        {"INSERT INTO settings (key, value) VALUES ('base_currency_id', '2')",
+         ConstraintKind::primary_key,
+         "settings",
+         {"key"}},
+        {"INSERT INTO accounts (account_type, currency_id) VALUES (1, 1)",
+         ConstraintKind::not_null,
+         "accounts",
+         {"name"}},
+        {"INSERT INTO accounts (name, account_type, currency_id) VALUES ('Банка', 3, 1)",
+         ConstraintKind::check,
+         "",
+         {}},
+        {"INSERT INTO accounts (name, account_type, currency_id) VALUES ('Банка', 1, 99)",
+         ConstraintKind::foreign_key,
+         "",
+         {}},
+    };
+    TestDatabase fixture;
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.sql);
+        try {
+            fixture.db().transaction(
+                [&](SQLite::Database& connection) { connection.exec(tried.sql); });
+            ADD_FAILURE() << "the write was accepted";
+        } catch (const ConstraintError& error) {
+            EXPECT_EQ(error.constraint(), tried.kind) << error.what();
+            EXPECT_EQ(error.table(), tried.table);
+            EXPECT_EQ(error.columns(), tried.columns);
+            EXPECT_EQ(error.is_unique_in("categories"), tried.table == "categories");
+        }
+    }
+}
+
 // Another connection (as a second process would) holds the write lock for a while.
 class LockHolder {
   public:
@@ -100,7 +146,7 @@ TEST(Transaction, WriterWaitsForAnotherWriterAndThenSucceeds) {
 TEST(Transaction, LockHeldBeyondTheBusyTimeoutFailsWithoutWritingAnything) {
     TestDatabase fixture("EUR", DatabaseOptions{.busy_timeout = std::chrono::milliseconds(300)});
     // Well past the time-out, so a slow machine cannot see the lock released.
-    LockHolder holder(fixture.db().path, std::chrono::milliseconds(3000));
+    LockHolder holder(fixture.db().path, std::chrono::milliseconds(1500));
     try {
         fixture.db().transaction([](SQLite::Database& connection) {
             connection.exec("INSERT INTO counterparties (name) VALUES ('half')");
