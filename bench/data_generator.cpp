@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "db/database_access.h"
-#include "utils/codes.h"
-#include "utils/dates.h"
-#include "utils/money.h"
 #include "generator_fixed_data.h"
 #include "generator_plans.h"
 #include "payment_plans.h"
+#include "utils/codes.h"
+#include "utils/dates.h"
+#include "utils/money.h"
 
 namespace krestal_bench {
 
@@ -90,8 +90,7 @@ Reference read_reference(SQLite::Database& connection) {
                                "SELECT id, name, item_type FROM categories ORDER BY id");
     while (category.executeStep()) {
         reference.categories[static_cast<krestal::ItemType>(category.getColumn(2).getInt64())]
-            .push_back(
-            {category.getColumn(0).getInt64(), category.getColumn(1).getString()});
+            .push_back({category.getColumn(0).getInt64(), category.getColumn(1).getString()});
     }
     return reference;
 }

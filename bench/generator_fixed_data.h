@@ -14,7 +14,6 @@ namespace krestal_bench::plans {
 
 using krestal::Minor;
 
-
 inline const std::vector<std::string> CYRILLIC_FIRST = {
     "Алфа",   "Бета",   "Витоша",     "Родопи",  "Пирин",    "Стара планина", "Дунав",  "Марица",
     "Тракия", "Балкан", "Черноморие", "Искър",   "Струма",   "Янтра",         "Рила",   "Странджа",
@@ -27,12 +26,12 @@ inline const std::vector<std::string> CYRILLIC_SECOND = {
     "Текстил", "Дизайн", "Енерджи", "Пласт",    "Хим",        "Дистрибуция", "Маркет",   "Тур",
     "Билд",    "Пак",    "Вет",     "Фарма",    "Експорт",    "Имоти"};
 inline const std::vector<std::string> CYRILLIC_FORMS = {"ЕООД", "ЕООД", "ООД", "ООД", "АД", "ЕАД"};
-inline const std::vector<std::string> FIRST_NAMES = {"Георги",    "Иван",  "Петър",  "Димитър",  "Николай",
-                                              "Мария",     "Елена", "Стоян",  "Красимир", "Васил",
-                                              "Десислава", "Тодор", "Милена", "Христо",   "Ивайло"};
+inline const std::vector<std::string> FIRST_NAMES = {
+    "Георги",   "Иван",  "Петър",     "Димитър", "Николай", "Мария",  "Елена", "Стоян",
+    "Красимир", "Васил", "Десислава", "Тодор",   "Милена",  "Христо", "Ивайло"};
 inline const std::vector<std::string> SURNAMES = {"Иванов",  "Петров",     "Георгиев", "Димитров",
-                                           "Николов", "Стоянов",    "Христов",  "Тодоров",
-                                           "Василев", "Костадинов", "Маринов",  "Колев"};
+                                                  "Николов", "Стоянов",    "Христов",  "Тодоров",
+                                                  "Василев", "Костадинов", "Маринов",  "Колев"};
 inline const std::vector<std::string> LATIN_FIRST = {
     "Balkan", "Danube", "Rhodope", "Sofia", "Vitosha", "Black Sea", "Thracia", "Pirin",
     "Orion",  "Nova",   "Helios",  "Atlas", "Vega",    "Aurora",    "Delta"};

@@ -16,8 +16,7 @@ enum class Payment { full, partial, none };
 Payment payment_for(Random& random, const ItemPlan& item);
 
 // The parts in which an item is paid, on their days.
-void plan_pieces(Random& random, const ItemPlan& item, Payment payment,
-                 std::vector<Piece>& pieces);
+void plan_pieces(Random& random, const ItemPlan& item, Payment payment, std::vector<Piece>& pieces);
 
 // Gathers the pieces into settlements: a piece often joins the latest
 // settlement of its direction made within a few days, as a batch payment.

@@ -356,9 +356,9 @@ void KrestalApp::show_page(const std::string& key) {
 void KrestalApp::style_navigation(const std::string& active_key) {
     for (const Layout::Slot& slot : layout_->slots) {
         const bool active = slot.entry->key == active_key;
-        interp_.call({slot.nav_button, "configure", "-background", color(active ? "aqua_light" : "surface"),
-                      "-foreground", color(active ? "teal" : "text"), "-font",
-                      active ? arial_bold(9) : arial(9)});
+        interp_.call({slot.nav_button, "configure", "-background",
+                      color(active ? "aqua_light" : "surface"), "-foreground",
+                      color(active ? "teal" : "text"), "-font", active ? arial_bold(9) : arial(9)});
     }
 }
 

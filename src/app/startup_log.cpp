@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <typeinfo>
 
-#include "platform/zip_archive.h"
 #include "platform/clock.h"
+#include "platform/zip_archive.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
 

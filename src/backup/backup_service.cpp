@@ -1,6 +1,5 @@
 #include "backup/backup_service.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,12 +12,12 @@
 #include "backup/database_swap.h"
 #include "backup/restore_check.h"
 #include "backup/sha256.h"
-#include "platform/zip_archive.h"
 #include "db/database.h"
 #include "platform/clock.h"
 #include "platform/partial_file.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
+#include "platform/zip_archive.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
 

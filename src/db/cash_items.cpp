@@ -211,9 +211,8 @@ std::vector<CashItemView> Database::list_open_items(bool incoming) const {
     const ItemType first = incoming ? ITEM_SALE : ITEM_PURCHASE;
     const ItemType second = incoming ? ITEM_SALE : ITEM_EXPENSE;
     return read_snapshot([&](SQLite::Database& connection) {
-        SQLite::Statement query(
-            connection,
-            item_query::sql({"ci.item_type IN (:first, :second)", "ci.is_cancelled = 0"}));
+        SQLite::Statement query(connection, item_query::sql({"ci.item_type IN (:first, :second)",
+                                                             "ci.is_cancelled = 0"}));
         query.bind(":first", stored(first));
         query.bind(":second", stored(second));
         return item_query::read_views(connection, query, item_query::Order::due_then_oldest,

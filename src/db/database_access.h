@@ -40,8 +40,7 @@ auto Database::read(Work&& work) const -> std::invoke_result_t<Work, SQLite::Dat
 }
 
 template <class Work>
-auto Database::read_snapshot(Work&& work) const
-    -> std::invoke_result_t<Work, SQLite::Database&> {
+auto Database::read_snapshot(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&> {
     return read([&](SQLite::Database& connection) {
         SQLite::Transaction snapshot(connection, SQLite::TransactionBehavior::DEFERRED);
         auto result = work(connection);

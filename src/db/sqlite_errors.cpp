@@ -27,8 +27,7 @@ ConstraintKind kind_of(int extended_code) {
 
 // The "table.column" names after "failed: ", as the engine words failures of
 // rules on columns; a check's text names an expression instead and is left alone.
-void read_columns(std::string_view message, std::string& table,
-                  std::vector<std::string>& columns) {
+void read_columns(std::string_view message, std::string& table, std::vector<std::string>& columns) {
     constexpr std::string_view MARK = "failed: ";
     const std::size_t start = message.find(MARK);
     if (start == std::string_view::npos) return;

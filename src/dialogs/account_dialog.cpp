@@ -51,7 +51,8 @@ void AccountDialog::build() {
     form.add_row(3, "Бележки", notes(), {.label_sticky = "nw", .field_sticky = "nsew"});
     form.stretch_row(3);
 
-    form.add_buttons(4, 16, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(
+        4, 16, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
 }
 
 void AccountDialog::_save() {

@@ -59,7 +59,8 @@ void AdjustmentDialog::build() {
     interp.call({"ttk::entry", body() + ".description", "-textvariable", description_.name()});
     form.add_row(5, "Описание *", body() + ".description");
 
-    form.add_buttons(6, 24, path(), "Запиши", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(
+        6, 24, path(), "Запиши", [this] { _save(); }, [this] { destroy(); });
 }
 
 // The dialog's own checks, in the order the user is told about them.

@@ -44,7 +44,8 @@ void CategoryDialog::build() {
                  kind_labels(), "-state", "readonly"});
     form.add_row(2, "Вид *", type_combo());
 
-    form.add_buttons(3, 24, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(
+        3, 24, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
 }
 
 void CategoryDialog::_save() {

@@ -51,7 +51,8 @@ void CounterpartyDialog::build() {
     form.add_row(1, "Име *", body() + ".name");
     build_roles(form, 2);
 
-    form.add_buttons(3, 24, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(
+        3, 24, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
 }
 
 void CounterpartyDialog::build_roles(FormGrid& form, int row) {

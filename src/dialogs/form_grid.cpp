@@ -14,8 +14,8 @@ FormGrid::FormGrid(tk::Interp& interp, std::string body, const std::string& head
     interp_.call({"pack", body_, "-fill", "both", "-expand", 1});
     interp_.call({"grid", "columnconfigure", body_, 1, "-weight", 1});
     interp_.call({"ttk::label", body_ + ".title", "-text", heading, "-style", "Title.TLabel"});
-    interp_.call({"grid", body_ + ".title", "-row", 0, "-column", 0, "-columnspan",
-                  layout_.columns, "-sticky", "w", "-pady", Obj::list({0, heading_gap})});
+    interp_.call({"grid", body_ + ".title", "-row", 0, "-column", 0, "-columnspan", layout_.columns,
+                  "-sticky", "w", "-pady", Obj::list({0, heading_gap})});
 }
 
 void FormGrid::add_row(int row, const std::string& text, const std::string& field,
@@ -31,8 +31,8 @@ void FormGrid::add_row(int row, const std::string& text, const std::string& fiel
 
 void FormGrid::place(const std::string& widget, int row, int column, const char* sticky,
                      const Obj& padx) {
-    interp_.call({"grid", widget, "-row", row, "-column", column, "-sticky", sticky, "-padx",
-                  padx, "-pady", layout_.row_gap});
+    interp_.call({"grid", widget, "-row", row, "-column", column, "-sticky", sticky, "-padx", padx,
+                  "-pady", layout_.row_gap});
 }
 
 void FormGrid::stretch_row(int row) {
@@ -48,8 +48,9 @@ void FormGrid::add_buttons(int row, int gap_above, const std::string& dialog,
                   "-sticky", "e", "-pady", Obj::list({gap_above, 0})});
     interp_.call({"ttk::button", buttons + ".save", "-text", confirm_text, "-style",
                   "Accent.TButton", "-command", interp_.command_for(dialog, std::move(confirm))});
-    std::vector<Obj> cancel_button = {"ttk::button", buttons + ".cancel", "-text", "Отказ",
-                                      "-command", interp_.command_for(dialog, std::move(cancel))};
+    std::vector<Obj> cancel_button = {
+        "ttk::button", buttons + ".cancel", "-text",
+        "Отказ",       "-command",          interp_.command_for(dialog, std::move(cancel))};
     if (!layout_.cancel_style.empty()) {
         cancel_button.insert(cancel_button.end(), {"-style", layout_.cancel_style});
     }

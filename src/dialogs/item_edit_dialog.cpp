@@ -107,8 +107,7 @@ std::string ItemEditDialog::gross_text() {
 }
 
 void ItemEditDialog::_build() {
-    FormGrid form(interp, body(), std::string(label_for(ITEM_LABELS, item_type_)), 18,
-                  FORM_LAYOUT);
+    FormGrid form(interp, body(), std::string(label_for(ITEM_LABELS, item_type_)), 18, FORM_LAYOUT);
 
     int row = 1;
     if (!has_vat()) {
@@ -137,7 +136,8 @@ void ItemEditDialog::_build() {
     form.add_row(row++, "Категория *", category_combo(), ACROSS);
 
     build_notes(form, row++);
-    form.add_buttons(row, 18, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(
+        row, 18, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
     wire_gross();
 }
 

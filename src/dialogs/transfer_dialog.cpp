@@ -46,7 +46,8 @@ void TransferDialog::build() {
     interp.call({"ttk::entry", body() + ".description", "-textvariable", description_.name()});
     form.add_row(5, "Описание", body() + ".description");
 
-    form.add_buttons(6, 24, path(), "Прехвърли", [this] { _save(); }, [this] { destroy(); });
+    form.add_buttons(
+        6, 24, path(), "Прехвърли", [this] { _save(); }, [this] { destroy(); });
 }
 
 // The dialog's own checks; the store checks the accounts and the amount's sign.

@@ -150,8 +150,8 @@ Report account_movements(const Database& database, const ReportFilters& filters)
 
     Report report{.columns = ACCOUNT_COLUMNS, .rows = {}, .chart = {}};
     report.rows.reserve(transactions.size());
-    report.chart = {in_currency("Салдо по " + filters.account_name, filters.currency), {}, {},
-                    "line"};
+    report.chart = {
+        in_currency("Салдо по " + filters.account_name, filters.currency), {}, {}, "line"};
     report.chart.labels.reserve(transactions.size());
     ReportSeries series{"Салдо", {}, "blue"};
     series.values.reserve(transactions.size());

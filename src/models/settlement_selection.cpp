@@ -25,7 +25,8 @@ bool same_item(const CashItemView& before, const CashItemView& now) {
 void SettlementSelection::reload(std::vector<CashItemView> items) {
     std::unordered_map<Id, std::size_t> index;
     index.reserve(items.size());
-    for (std::size_t place = 0; place < items.size(); ++place) index.emplace(items[place].id, place);
+    for (std::size_t place = 0; place < items.size(); ++place)
+        index.emplace(items[place].id, place);
 
     auto still_listed = [&](Id id) {
         auto found = index.find(id);
@@ -38,7 +39,8 @@ void SettlementSelection::reload(std::vector<CashItemView> items) {
 
     items_ = std::move(items);
     index_ = std::move(index);
-    for (const CashItemView& listed : items_) amounts_.try_emplace(listed.id, listed.remaining_minor);
+    for (const CashItemView& listed : items_)
+        amounts_.try_emplace(listed.id, listed.remaining_minor);
 }
 
 const CashItemView* SettlementSelection::item(Id id) const {
@@ -96,7 +98,8 @@ SettlementRequest SettlementSelection::request(const std::string& date,
     request.account_id = *account_id;
     request.payment_method_id = payment_method_id;
     for (const CashItemView& listed : items_) {
-        if (ticked_.contains(listed.id)) request.allocations.emplace_back(listed.id, amount_of(listed));
+        if (ticked_.contains(listed.id))
+            request.allocations.emplace_back(listed.id, amount_of(listed));
     }
     if (request.allocations.size() > 1) {
         request.description = incoming_ ? "Масово постъпление" : "Масово плащане";

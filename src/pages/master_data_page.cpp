@@ -18,7 +18,6 @@ namespace {
 
 using tk::Obj;
 
-
 std::string role_text(std::int64_t roles) {
     std::string text;
     for (const auto& [bit, name] : ROLE_LABELS) {
@@ -176,16 +175,15 @@ void MasterDataPage::_refresh_accounts() {
     std::vector<TableRow> rows;
     rows.reserve(accounts.size());
     for (const AccountView& account : accounts) {
-        rows.push_back(
-            {row_id(account.id),
-             {
-                 account.name,
-                 std::string(label_for(ACCOUNT_LABELS, account.account_type)),
-                 account.currency_code,
-                 format_money(account.balance_minor, account.currency_code),
-                 or_dash(account.notes),
-             },
-             ""});
+        rows.push_back({row_id(account.id),
+                        {
+                            account.name,
+                            std::string(label_for(ACCOUNT_LABELS, account.account_type)),
+                            account.currency_code,
+                            format_money(account.balance_minor, account.currency_code),
+                            or_dash(account.notes),
+                        },
+                        ""});
     }
     accounts_ = by_id(accounts);
     accounts_rows_->show(rows);
@@ -197,9 +195,8 @@ void MasterDataPage::_refresh_counterparties() {
     std::vector<TableRow> rows;
     rows.reserve(counterparties.size());
     for (const Counterparty& counterparty : counterparties) {
-        rows.push_back({row_id(counterparty.id),
-                        {counterparty.name, role_text(counterparty.roles)},
-                        ""});
+        rows.push_back(
+            {row_id(counterparty.id), {counterparty.name, role_text(counterparty.roles)}, ""});
     }
     counterparties_ = by_id(counterparties);
     counterparties_rows_->show(rows);

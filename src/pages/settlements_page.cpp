@@ -324,10 +324,10 @@ std::optional<Id> SettlementsPage::chosen_method() const {
 void SettlementsPage::book() {
     const SettlementRequest request =
         selection_.request(date_->get(), chosen_account(), chosen_method());
-    const std::string question =
-        std::string("Да се запише ") + (incoming() ? "постъпление" : "плащане") + " за " +
-        format_money(SettlementSelection::total(request), currency) + " по " +
-        std::to_string(request.allocations.size()) + " позиции?";
+    const std::string question = std::string("Да се запише ") +
+                                 (incoming() ? "постъпление" : "плащане") + " за " +
+                                 format_money(SettlementSelection::total(request), currency) +
+                                 " по " + std::to_string(request.allocations.size()) + " позиции?";
     if (!tk::prompts().ask_yes_no(path(), "Потвърждение", question)) return;
 
     database.create_settlement(request);

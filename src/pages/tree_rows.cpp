@@ -21,8 +21,7 @@ std::optional<Id> id_of_row(const std::string& row) {
 }
 
 std::optional<Id> selected_id(tk::Interp& interp, const std::string& tree) {
-    const std::vector<tk::Obj> selection =
-        interp.call({tree, "selection"}).elements(interp.raw());
+    const std::vector<tk::Obj> selection = interp.call({tree, "selection"}).elements(interp.raw());
     if (selection.empty()) return std::nullopt;
     return id_of_row(selection.front().str());
 }

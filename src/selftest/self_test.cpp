@@ -14,9 +14,9 @@
 #include <sstream>
 
 #include "backup/backup_service.h"
-#include "platform/zip_archive.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
+#include "platform/zip_archive.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 
@@ -110,7 +110,8 @@ Id _item(const Database& database, ItemType item_type, std::int64_t amount_minor
         .counterparty_name = expense ? "" : name,
         .description = expense ? name : "",
         .document_date = today_iso(),
-        .document_number = "TEST-" + std::to_string(stored(item_type)) + "-" + std::to_string(amount_minor),
+        .document_number =
+            "TEST-" + std::to_string(stored(item_type)) + "-" + std::to_string(amount_minor),
         .net_amount_minor = amount_minor,
         .gross_amount_minor = amount_minor,
         .vat_rate_id = vat_rate_id(database, "20%"),

@@ -14,7 +14,13 @@ inline constexpr const char* PROGRAM_VERSION = "1.0";
 enum class ItemType : std::int64_t { purchase = 1, sale = 2, expense = 3 };
 enum class AccountType : std::int64_t { bank = 1, cash = 2 };
 enum class Direction : std::int64_t { in = 1, out = 2 };
-enum class TxType : std::int64_t { receipt = 1, payment = 2, transfer = 3, opening = 4, adjustment = 5 };
+enum class TxType : std::int64_t {
+    receipt = 1,
+    payment = 2,
+    transfer = 3,
+    opening = 4,
+    adjustment = 5
+};
 
 inline constexpr ItemType ITEM_PURCHASE = ItemType::purchase;
 inline constexpr ItemType ITEM_SALE = ItemType::sale;

@@ -10,7 +10,7 @@ namespace krestal {
 
 // Common base of the three failures the program reports to the user.
 class KrestalError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
     // The kind's name as written into logs ("ValidationError", ...).
     virtual const char* kind() const noexcept = 0;
@@ -18,14 +18,14 @@ public:
 
 // User input or a business rule was refused; the message is shown as is.
 class ValidationError : public KrestalError {
-public:
+  public:
     using KrestalError::KrestalError;
     const char* kind() const noexcept override { return "ValidationError"; }
 };
 
 // A precondition of the program's state does not hold.
 class StateError : public KrestalError {
-public:
+  public:
     using KrestalError::KrestalError;
     const char* kind() const noexcept override { return "StateError"; }
 };
@@ -36,8 +36,9 @@ enum class ConstraintKind { unique, primary_key, not_null, check, foreign_key, o
 // A database constraint refused a write; carries SQLite's own text and which
 // rule it was: its kind, and for a rule on columns, the table and the columns.
 class ConstraintError : public KrestalError {
-public:
-    explicit ConstraintError(const std::string& message, ConstraintKind constraint = ConstraintKind::other,
+  public:
+    explicit ConstraintError(const std::string& message,
+                             ConstraintKind constraint = ConstraintKind::other,
                              std::string table = {}, std::vector<std::string> columns = {})
         : KrestalError(message),
           constraint_(constraint),
@@ -52,11 +53,12 @@ public:
 
     // Whether a uniqueness rule on `table` refused the write.
     bool is_unique_in(std::string_view table) const {
-        return (constraint_ == ConstraintKind::unique || constraint_ == ConstraintKind::primary_key) &&
+        return (constraint_ == ConstraintKind::unique ||
+                constraint_ == ConstraintKind::primary_key) &&
                table_ == table;
     }
 
-private:
+  private:
     ConstraintKind constraint_;
     std::string table_;
     std::vector<std::string> columns_;

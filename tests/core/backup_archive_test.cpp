@@ -25,10 +25,10 @@
 
 #include "backup/backup_service.h"
 #include "backup/sha256.h"
-#include "platform/zip_archive.h"
 #include "platform/clock.h"
 #include "platform/partial_file.h"
 #include "platform/paths.h"
+#include "platform/zip_archive.h"
 #ifndef _WIN32
 #include "support/process.h"
 #endif

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/failure_message.h"
 #include "support/cash_items_fixture.h"
+#include "support/failure_message.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -18,7 +18,6 @@ namespace {
 
 // The fixture's helpers, by their own names.
 using namespace testing;
-
 
 // ---- Amounts and VAT ----
 

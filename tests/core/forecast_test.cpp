@@ -156,7 +156,8 @@ TEST_F(ForecastTest, DueItemsKeepTheBoundsTheTypeAndTheListOrder) {
     EXPECT_EQ(ids_of(db().due_items(day(1), day(5))), (std::vector<Id>{purchase, sale, last}));
     EXPECT_EQ(ids_of(db().due_items(day(1), day(5), ITEM_PURCHASE)),
               (std::vector<Id>{purchase, last}));
-    EXPECT_EQ(ids_of(db().due_items(day(1), day(5), std::nullopt)), (std::vector<Id>{purchase, sale, last}));
+    EXPECT_EQ(ids_of(db().due_items(day(1), day(5), std::nullopt)),
+              (std::vector<Id>{purchase, sale, last}));
 }
 
 TEST_F(ForecastTest, UpcomingItemsAreOpenOnesByDueDateThenOldestFirst) {

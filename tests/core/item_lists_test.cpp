@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/failure_message.h"
 #include "support/cash_items_fixture.h"
+#include "support/failure_message.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -101,7 +101,8 @@ TEST_F(CashItems, ListFiltersByTypeAndCancelledFlag) {
         return ids;
     };
     EXPECT_EQ(sorted_ids(db().list_cash_items()), (std::vector<Id>{bought, sold, spent}));
-    EXPECT_EQ(sorted_ids(db().list_cash_items(std::nullopt)), (std::vector<Id>{bought, sold, spent}));
+    EXPECT_EQ(sorted_ids(db().list_cash_items(std::nullopt)),
+              (std::vector<Id>{bought, sold, spent}));
     EXPECT_EQ(sorted_ids(db().list_cash_items(ITEM_SALE)), (std::vector<Id>{sold}));
     EXPECT_EQ(sorted_ids(db().list_cash_items(ITEM_EXPENSE)), (std::vector<Id>{spent}));
     EXPECT_EQ(sorted_ids(db().list_cash_items(ITEM_EXPENSE, "", true)),

@@ -52,8 +52,10 @@ TEST(MasterDataValidation, EmptyNamesAreRefusedBeforeAnyData) {
                                   "Въведете категория.");
     expect_error<ValidationError>([&] { db.save_account("  ", AccountType{9}); },
                                   "Въведете име на сметката или касата.");
-    expect_error<ValidationError>([&] { db.save_account("Банка", AccountType{0}); }, "Невалиден тип сметка.");
-    expect_error<ValidationError>([&] { db.save_account("Банка", AccountType{3}); }, "Невалиден тип сметка.");
+    expect_error<ValidationError>([&] { db.save_account("Банка", AccountType{0}); },
+                                  "Невалиден тип сметка.");
+    expect_error<ValidationError>([&] { db.save_account("Банка", AccountType{3}); },
+                                  "Невалиден тип сметка.");
     expect_error<StateError>([&] { db.save_account("Банка", ACCOUNT_BANK); },
                              "Основната валута не е настроена.");
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM counterparties"), 0);

@@ -19,7 +19,6 @@ namespace {
 // The fixture's helpers, by their own names.
 using namespace testing;
 
-
 // ---- settlements ----
 
 TEST_F(MovementsTest, SettlementOfTwoPurchasesWritesOnePaymentAndTwoAllocations) {

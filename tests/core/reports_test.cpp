@@ -80,13 +80,13 @@ TEST_P(ReportOfTheKnownBusiness, HasItsRowsAndChart) {
     TestDatabase database;
     testing::build_known_business(database.db());
     const std::string account_name = c.account == BANK ? "Банка" : c.account ? "Каса" : "Всички";
-    const Report report = report_definition(c.report).build(
-        database.db(), ReportFilters{.start = c.start,
-                                     .end = c.end,
-                                     .item_type = c.item_type,
-                                     .account_id = c.account,
-                                     .account_name = account_name,
-                                     .currency = "EUR"});
+    const Report report =
+        report_definition(c.report).build(database.db(), ReportFilters{.start = c.start,
+                                                                       .end = c.end,
+                                                                       .item_type = c.item_type,
+                                                                       .account_id = c.account,
+                                                                       .account_name = account_name,
+                                                                       .currency = "EUR"});
 
     EXPECT_EQ(report.columns, *c.columns);
     EXPECT_EQ(report.rows, c.rows);
@@ -106,25 +106,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Paid items stay, cancelled ones and those due in April do not; the
         // account plays no part.
-        ReportCase{"DueInMarch",
-                   ReportId::due_items,
-                   "2024-03-01",
-                   "2024-03-31",
-                   std::nullopt,
-                   BANK,
-                   &DUE_COLUMNS,
-                   {{"2024-03-05", "Продажба", "Клиент Б", "П-7", "—", "500,00 EUR", "500,00 EUR",
-                     "Просрочена"},
-                    {"2024-03-05", "Покупка", "Доставчик А", "Ф-1", "Материали за обекта",
-                     "300,00 EUR", "200,00 EUR", "Частично платена"},
-                    {"2024-03-10", "Друг разход", "Наем", "—", "—", "200,00 EUR", "200,00 EUR",
-                     "Просрочена"},
-                    {"2024-03-31", "Продажба", "Клиент В", "—", "—", "120,00 EUR", "0,00 EUR",
-                     "Платена"}},
-                   "Падежиращи потоци (EUR)",
-                   "bar",
-                   {"03-05", "03-10", "03-31"},
-                   {{"Входящи", "success", {500, 0, 0}}, {"Изходящи", "danger", {-200, -200, 0}}}},
+        ReportCase{
+            "DueInMarch",
+            ReportId::due_items,
+            "2024-03-01",
+            "2024-03-31",
+            std::nullopt,
+            BANK,
+            &DUE_COLUMNS,
+            {{"2024-03-05", "Продажба", "Клиент Б", "П-7", "—", "500,00 EUR", "500,00 EUR",
+              "Просрочена"},
+             {"2024-03-05", "Покупка", "Доставчик А", "Ф-1", "Материали за обекта", "300,00 EUR",
+              "200,00 EUR", "Частично платена"},
+             {"2024-03-10", "Друг разход", "Наем", "—", "—", "200,00 EUR", "200,00 EUR",
+              "Просрочена"},
+             {"2024-03-31", "Продажба", "Клиент В", "—", "—", "120,00 EUR", "0,00 EUR", "Платена"}},
+            "Падежиращи потоци (EUR)",
+            "bar",
+            {"03-05", "03-10", "03-31"},
+            {{"Входящи", "success", {500, 0, 0}}, {"Изходящи", "danger", {-200, -200, 0}}}},
         ReportCase{"DuePurchasesOnly",
                    ReportId::due_items,
                    "2024-03-01",

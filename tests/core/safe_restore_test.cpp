@@ -25,10 +25,10 @@
 
 #include "backup/backup_service.h"
 #include "backup/sha256.h"
-#include "platform/zip_archive.h"
 #include "platform/clock.h"
 #include "platform/partial_file.h"
 #include "platform/paths.h"
+#include "platform/zip_archive.h"
 #ifndef _WIN32
 #include "support/process.h"
 #endif
@@ -47,7 +47,6 @@ namespace fs = std::filesystem;
 using namespace testing;
 
 // ---- Restores that can never lose the working data ----
-
 
 TEST_F(BackupArchiveTest, UnusableDatabasesAreRefusedBeforeAnythingChanges) {
     const std::string working_copy = read_bytes(db().backup_to(scratch("working-copy.db")));

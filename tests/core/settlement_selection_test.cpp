@@ -97,8 +97,8 @@ TEST(SettlementSelection, AReloadKeepsTicksAndAmountsOnlyOfTheSameItemsStillList
 
     // Item 2 is settled elsewhere; item 3's id now names another item (as after
     // a reset); item 1 stays with a lower remainder; item 4 is new.
-    selection.reload({open_item(1, 2000), open_item(3, 2000, "2024-06-01 09:00:00"),
-                      open_item(4, 700)});
+    selection.reload(
+        {open_item(1, 2000), open_item(3, 2000, "2024-06-01 09:00:00"), open_item(4, 700)});
 
     EXPECT_EQ(selection.ticked(), std::set<Id>{1});
     EXPECT_EQ(selection.amounts(), (std::map<Id, Minor>{{1, 3000}, {3, 2000}, {4, 700}}))

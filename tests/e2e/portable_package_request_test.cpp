@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/zip_archive.h"
 #include "db/database.h"
 #include "platform/temporary_folder.h"
+#include "platform/zip_archive.h"
 #include "support/process.h"
 
 namespace krestal {

@@ -36,7 +36,8 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 inline constexpr const char* CHECKSUM_MESSAGE = "Архивът е повреден — контролната сума не съвпада.";
 inline constexpr const char* FORMAT_MESSAGE = "Архивът е с непознат формат.";
 inline constexpr const char* NOT_VALID_MESSAGE = "Архивът не е валиден архив на приложението.";
-inline constexpr const char* NEWER_MESSAGE = "Базата е създадена от по-нова версия на приложението.";
+inline constexpr const char* NEWER_MESSAGE =
+    "Базата е създадена от по-нова версия на приложението.";
 
 inline std::string read_bytes(const fs::path& file) {
     std::ifstream input(file, std::ios::binary);
@@ -184,7 +185,7 @@ inline constexpr const char* DAMAGED_MESSAGE = "Базата в архива е 
 
 // An archive whose checksum matches the database bytes it carries, whatever they are.
 inline fs::path archive_of_bytes(const BackupService& service, const fs::path& folder,
-                          const std::string& name, const std::string& database_bytes) {
+                                 const std::string& name, const std::string& database_bytes) {
     const fs::path database = folder / (name + ".db");
     write_bytes(database, database_bytes);
     const fs::path archive_file = folder / (name + ".krestalbackup");
@@ -195,7 +196,7 @@ inline fs::path archive_of_bytes(const BackupService& service, const fs::path& f
 
 // The bytes of a database file made by `shape`, given a fresh file.
 inline std::string database_bytes(const fs::path& file,
-                           const std::function<void(SQLite::Database&)>& shape) {
+                                  const std::function<void(SQLite::Database&)>& shape) {
     {
         SQLite::Database connection(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         shape(connection);

@@ -4,11 +4,13 @@
 // means to pay them directly.
 
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
 #include "support/failure_message.h"
 #include "support/sample_items.h"
 #include "support/test_database.h"
@@ -28,7 +30,7 @@ inline std::string due_in(int days) {
 }
 
 inline CashItemInput purchase(const std::string& counterparty, Minor net,
-                       std::optional<Id> vat_rate = VAT_20) {
+                              std::optional<Id> vat_rate = VAT_20) {
     CashItemInput input;
     input.item_type = ITEM_PURCHASE;
     input.counterparty_name = counterparty;
@@ -40,7 +42,7 @@ inline CashItemInput purchase(const std::string& counterparty, Minor net,
 }
 
 inline CashItemInput sale(const std::string& counterparty, Minor net,
-                   std::optional<Id> vat_rate = VAT_20) {
+                          std::optional<Id> vat_rate = VAT_20) {
     CashItemInput input = purchase(counterparty, net, vat_rate);
     input.item_type = ITEM_SALE;
     return input;

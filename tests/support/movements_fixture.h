@@ -5,11 +5,13 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
+
 #include "support/failure_message.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
@@ -19,9 +21,9 @@
 namespace krestal::testing {
 
 inline TransactionFilter filter_of(std::optional<Direction> direction = {},
-                            std::optional<Id> account_id = {},
-                            std::optional<std::string> date_from = {},
-                            std::optional<std::string> date_to = {}) {
+                                   std::optional<Id> account_id = {},
+                                   std::optional<std::string> date_from = {},
+                                   std::optional<std::string> date_to = {}) {
     return TransactionFilter{.direction = direction,
                              .account_id = account_id,
                              .date_from = std::move(date_from),

@@ -54,8 +54,8 @@ void build_known_business(const Database& database) {
     const Id till = database.save_account("Каса", ACCOUNT_CASH);
     const Id materials = database.save_category("Материали за обекта", ITEM_PURCHASE);
     database.create_adjustment({"2024-02-20", bank, 100000, true, "", true});
-    const Id supplier = february_item(database, ITEM_PURCHASE, "Доставчик А", 30000,
-                                      "2024-03-05", "Ф-1", materials);
+    const Id supplier = february_item(database, ITEM_PURCHASE, "Доставчик А", 30000, "2024-03-05",
+                                      "Ф-1", materials);
     february_item(database, ITEM_SALE, "Клиент Б", 50000, "2024-03-05", "П-7");
     february_item(database, ITEM_EXPENSE, "Наем", 20000, "2024-03-10");
     const Id paid = february_item(database, ITEM_SALE, "Клиент В", 12000, "2024-03-31");

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "backup/backup_service.h"
-#include "platform/zip_archive.h"
 #include "platform/temporary_folder.h"
+#include "platform/zip_archive.h"
 #include "support/page_support.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/form_reading.h"
 #include "support/dialog_fixture.h"
+#include "support/form_reading.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -64,11 +64,10 @@ CashItemInput stored_input(const Database& database, ItemType item_type, Minor a
 // A euro database with one supplier, and the program's styles.
 class ItemEditDialogTest : public testing::DialogTest {
   protected:
-    ItemEditDialogTest() {
-        supplier_id = database.db().save_counterparty(SUPPLIER, 1);
-    }
+    ItemEditDialogTest() { supplier_id = database.db().save_counterparty(SUPPLIER, 1); }
 
-    std::unique_ptr<ItemEditDialog> open(ItemType item_type, std::optional<Id> item_id = std::nullopt,
+    std::unique_ptr<ItemEditDialog> open(ItemType item_type,
+                                         std::optional<Id> item_id = std::nullopt,
                                          Database* on = nullptr) {
         return std::make_unique<ItemEditDialog>(interp, ".", on ? *on : database.db(), item_type,
                                                 item_id);

@@ -11,8 +11,8 @@
 #include "dialogs/account_dialog.h"
 #include "dialogs/category_dialog.h"
 #include "dialogs/counterparty_dialog.h"
-#include "support/form_reading.h"
 #include "support/dialog_fixture.h"
+#include "support/form_reading.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
@@ -233,7 +233,8 @@ TEST_F(MasterDataDialogsTest, ACategoryNameMayRepeatUnderAnotherKind) {
 
 TEST_F(MasterDataDialogsTest, EditingACategoryShowsItsKindAndUpdatesTheSameRow) {
     const Id id = db().save_category("Наем", ITEM_EXPENSE);
-    CategoryDialog dialog(interp, ".", db(), Category{.id = id, .name = "Наем", .item_type = ITEM_EXPENSE});
+    CategoryDialog dialog(interp, ".", db(),
+                          Category{.id = id, .name = "Наем", .item_type = ITEM_EXPENSE});
     EXPECT_EQ(dialog.name().get(), "Наем");
     EXPECT_EQ(dialog.item_type().get(), "Друг разход");
     const long long before = database.row_count("categories");

@@ -8,8 +8,8 @@
 
 #include "dialogs/adjustment_dialog.h"
 #include "dialogs/transfer_dialog.h"
-#include "support/form_reading.h"
 #include "support/dialog_fixture.h"
+#include "support/form_reading.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"

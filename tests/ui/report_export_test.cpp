@@ -20,14 +20,14 @@ namespace fs = std::filesystem;
 using testing::ChartReading;
 using testing::Column;
 using testing::DUE_COLUMNS;
+using testing::expect_chart;
 using testing::FORECAST_COLUMNS;
+using testing::IN_CASH;
+using testing::read_file;
 using testing::ReportsPageTest;
 using testing::Rows;
 using testing::TRANSACTION_COLUMNS;
-using testing::expect_chart;
-using testing::read_file;
 using tk::Obj;
-using testing::IN_CASH;
 
 constexpr const char* PWNED = "/tmp/krestal-reports-pwned";
 

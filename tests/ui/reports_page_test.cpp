@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 using testing::ChartReading;
 using testing::Column;
 using testing::DUE_COLUMNS;
+using testing::expect_chart;
 using testing::FORECAST_COLUMNS;
+using testing::read_file;
 using testing::ReportsPageTest;
 using testing::Rows;
 using testing::TRANSACTION_COLUMNS;
-using testing::expect_chart;
-using testing::read_file;
 using tk::Obj;
 
 // ---- the five reports ----
@@ -76,8 +76,8 @@ TEST_P(ReportOfTheKnownBusiness, IsShownAsTheModelLaysItOut) {
     EXPECT_EQ(interp.text({page().tree(), "cget", "-height"}), "8");
     EXPECT_EQ(rows(), expected.rows);
 
-    ChartReading expected_chart{expected.chart.title, expected.chart.kind, expected.chart.labels,
-                                {}};
+    ChartReading expected_chart{
+        expected.chart.title, expected.chart.kind, expected.chart.labels, {}};
     for (const ReportSeries& series : expected.chart.series) {
         expected_chart.series.push_back(
             {series.name, std::string(color(series.color_key)), series.values});

@@ -15,12 +15,12 @@
 namespace krestal {
 namespace {
 
+using testing::AMOUNT_REFUSED;
 using testing::Asked;
 using testing::SettlementsMouseTest;
 using testing::SettlementsPageTest;
 using testing::ShownRow;
 using tk::Obj;
-using testing::AMOUNT_REFUSED;
 
 // ---- the amount prompt ----
 

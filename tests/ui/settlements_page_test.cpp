@@ -15,14 +15,14 @@
 namespace krestal {
 namespace {
 
+using testing::AMOUNT_REFUSED;
 using testing::Asked;
+using testing::DATE_REFUSED;
+using testing::HOSTILE;
 using testing::SettlementsMouseTest;
 using testing::SettlementsPageTest;
 using testing::ShownRow;
-using testing::AMOUNT_REFUSED;
 using tk::Obj;
-using testing::DATE_REFUSED;
-using testing::HOSTILE;
 
 // ---- the road of a payment ----
 

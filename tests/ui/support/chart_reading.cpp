@@ -77,8 +77,8 @@ ChartReading read_chart(tk::Interp& interp, const std::string& path) {
         for (const Obj& mark : canvas.items(marks + series_tag)) {
             const std::vector<double> box = canvas.coords(mark);
             // A bar spans the zero line and its value; a dot is centred on its value.
-            const double pixels = reading.kind == "bar" ? 2 * zero - box[1] - box[3]
-                                                        : zero - (box[1] + box[3]) / 2;
+            const double pixels =
+                reading.kind == "bar" ? 2 * zero - box[1] - box[3] : zero - (box[1] + box[3]) / 2;
             series.values.push_back(pixels * units_per_pixel);
         }
         reading.series.push_back(series);

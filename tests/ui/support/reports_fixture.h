@@ -113,7 +113,8 @@ class ReportsPageTest : public ::testing::Test {
 
     Id item(ItemType type, const std::string& name, Minor net, const std::string& due) {
         return add_item(
-            db(), {.type = type, .name = name, .net = net, .document_date = "2024-02-01", .due = due});
+            db(),
+            {.type = type, .name = name, .net = net, .document_date = "2024-02-01", .due = due});
     }
 
     void build_business() { build_known_business(db()); }
