@@ -11,6 +11,7 @@
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
+#include "utils/money.h"
 #include "utils/status.h"
 
 namespace krestal {
@@ -72,7 +73,8 @@ void for_each_item(SQLite::Database& connection, Visit&& visit) {
 
 // The projection over a window of days: each open item's remaining amount on
 // its due day, items due before the window on its first day, items due after
-// it left out.
+// it left out; and the bookings dated inside the window after its first day,
+// each on its own day.
 class Projection {
   public:
     Projection(std::chrono::sys_days first, std::chrono::sys_days last) {
@@ -82,37 +84,59 @@ class Projection {
     }
 
     void add(const ItemAmount& item) {
-        if (item.remaining_minor <= 0 || item.due_date > days_.back().date) return;
-        ForecastDay* day = &days_.front();
-        if (item.due_date > day->date) {
-            auto found = std::lower_bound(days_.begin(), days_.end(), item.due_date,
-                                          [](const ForecastDay& entry, const std::string& date) {
-                                              return entry.date < date;
-                                          });
-            // A stored text that is no calendar day falls on no day.
-            if (found == days_.end() || found->date != item.due_date) return;
-            day = &*found;
-        }
-        (is_incoming(item.item_type) ? day->incoming_minor : day->outgoing_minor) +=
-            item.remaining_minor;
+        if (item.remaining_minor <= 0) return;
+        // What fell due before the window is still to come: on its first day.
+        const std::string& date = std::max(item.due_date, first_date());
+        add_flow(date, item_direction(item.item_type), item.remaining_minor);
+    }
+
+    // Money booked on a day of the window: in adds to its incoming sum, out to
+    // its outgoing sum. A day outside the window, or a stored text that is no
+    // calendar day, falls on no day.
+    void add_flow(const std::string& date, Direction direction, Minor amount) {
+        if (date > last_date()) return;
+        auto day = std::lower_bound(days_.begin(), days_.end(), date,
+                                    [](const ForecastDay& entry, const std::string& wanted) {
+                                        return entry.date < wanted;
+                                    });
+        if (day == days_.end() || day->date != date) return;
+        add_to(direction == DIRECTION_IN ? day->incoming_minor : day->outgoing_minor, amount);
     }
 
     // The days with their running balance from the opening balance on.
     std::vector<ForecastDay> days(Minor opening_minor) && {
         Minor balance = opening_minor;
         for (ForecastDay& day : days_) {
-            day.net_minor = day.incoming_minor - day.outgoing_minor;
-            balance += day.net_minor;
+            day.net_minor = difference_of(day.incoming_minor, day.outgoing_minor);
+            add_to(balance, day.net_minor);
             day.projected_balance_minor = balance;
         }
         return std::move(days_);
     }
 
     const std::string& first_date() const { return days_.front().date; }
+    const std::string& last_date() const { return days_.back().date; }
 
   private:
     std::vector<ForecastDay> days_;
 };
+
+// The bookings dated after the window's first day and up to its last, as
+// flows of their days. The two legs of a transfer are left out: they do not
+// change the total.
+void add_bookings(SQLite::Database& connection, Projection& projection) {
+    SQLite::Statement query(connection,
+                            "SELECT transaction_date, direction, base_amount_minor "
+                            "FROM cash_transactions WHERE transaction_date > ?1 "
+                            "AND transaction_date <= ?2 AND transaction_type <> ?3");
+    query.bind(1, projection.first_date());
+    query.bind(2, projection.last_date());
+    query.bind(3, stored(TX_TRANSFER));
+    while (query.executeStep()) {
+        projection.add_flow(query.getColumn(0).getString(), code_of<Direction>(query.getColumn(1)),
+                            query.getColumn(2).getInt64());
+    }
+}
 
 // The first `limit` open items by due date and then id, kept while the items
 // stream past, so only those few are read in full afterwards.
@@ -185,11 +209,11 @@ class ItemSums {
                                  },
                                  today_) == STATUS_OVERDUE;
         if (is_incoming(item.item_type)) {
-            stats_.receivables_minor += item.remaining_minor;
-            if (overdue) stats_.overdue_receivables_minor += item.remaining_minor;
+            add_to(stats_.receivables_minor, item.remaining_minor);
+            if (overdue) add_to(stats_.overdue_receivables_minor, item.remaining_minor);
         } else {
-            stats_.payables_minor += item.remaining_minor;
-            if (overdue) stats_.overdue_payables_minor += item.remaining_minor;
+            add_to(stats_.payables_minor, item.remaining_minor);
+            if (overdue) add_to(stats_.overdue_payables_minor, item.remaining_minor);
         }
     }
 
@@ -231,6 +255,7 @@ std::vector<ForecastDay> Database::forecast(std::string_view date_from,
     return read_snapshot([&](SQLite::Database& connection) {
         Projection projection(first, last);
         const Minor opening = read_balances(connection, projection.first_date()).as_of_minor;
+        add_bookings(connection, projection);
         for_each_item(connection, [&](const ItemAmount& item) { projection.add(item); });
         return std::move(projection).days(opening);
     });
@@ -244,6 +269,7 @@ DashboardOverview Database::dashboard_overview(std::size_t upcoming_limit) const
         const Balances balances = read_balances(connection, today);
         ItemSums sums(today);
         Projection projection(first, last);
+        add_bookings(connection, projection);
         FirstOpenItems first_open(upcoming_limit);
         for_each_item(connection, [&](const ItemAmount& item) {
             sums.add(item);

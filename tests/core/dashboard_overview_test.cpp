@@ -23,9 +23,9 @@ std::string day(int offset) {
     return add_days(today_iso(), offset);
 }
 
-// What the dashboard must show, worked out the long way from the item list and
-// the balances, exactly as the figures are defined: every reading of the items
-// starts again from list_cash_items.
+// What the dashboard must show, worked out the long way from the item list,
+// the bookings and the balances, exactly as the figures are defined: every
+// reading of the items starts again from list_cash_items.
 struct Expected {
     DashboardStats stats;
     std::vector<ForecastDay> forecast;
@@ -53,6 +53,18 @@ Expected expected_from_lists(const Database& database, std::size_t upcoming_limi
         if (item.due_date > last) continue;
         auto& [incoming, outgoing] = flows[std::max(item.due_date, first)];
         (sale ? incoming : outgoing) += item.remaining_minor;
+    }
+    // Bookings after the first day are flows of their own days; a transfer's
+    // two legs change no total.
+    const std::vector<TransactionView> bookings =
+        database.list_transactions({.direction = std::nullopt,
+                                    .account_id = std::nullopt,
+                                    .date_from = day(1),
+                                    .date_to = last});
+    for (const TransactionView& booking : bookings) {
+        if (booking.transaction_type == TX_TRANSFER) continue;
+        auto& [incoming, outgoing] = flows[booking.transaction_date];
+        (booking.direction == DIRECTION_IN ? incoming : outgoing) += booking.base_amount_minor;
     }
     Minor balance = database.total_balance(first);
     for (int offset = 0; offset <= WINDOW_DAYS; ++offset) {

@@ -41,9 +41,16 @@ class ForecastTest : public ::testing::Test {
             AdjustmentRequest{day(date_offset), account_, amount, incoming, "", false});
     }
 
-    void settle(Id item_id, Minor amount, bool incoming) {
-        db().create_settlement(
-            SettlementRequest{incoming, day(0), account_, std::nullopt, {{item_id, amount}}, ""});
+    void settle(Id item_id, Minor amount, bool incoming, int date_offset = 0) {
+        db().create_settlement(SettlementRequest{
+            incoming, day(date_offset), account_, std::nullopt, {{item_id, amount}}, ""});
+    }
+
+    // The projected balance of every day, in order.
+    static std::vector<Minor> balances_of(const std::vector<ForecastDay>& days) {
+        std::vector<Minor> balances;
+        for (const ForecastDay& entry : days) balances.push_back(entry.projected_balance_minor);
+        return balances;
     }
 
     static std::vector<Id> ids_of(const std::vector<CashItemView>& items) {
@@ -90,16 +97,61 @@ TEST_F(ForecastTest, OverdueItemsFallOnTheFirstDayAndLaterOnesAreLeftOut) {
     EXPECT_EQ(days[3].projected_balance_minor, 4300);
 }
 
-TEST_F(ForecastTest, StartsFromTheBalanceOfTheFirstDay) {
+TEST_F(ForecastTest, StartsFromTheBalanceOfTheFirstDayAndBooksLaterBookingsOnTheirDays) {
     book(10000, -3);
     book(2500, 0, false);
-    book(5000, 1);
+    book(5000, 1);  // tomorrow: in the balance, and in the projection on its day
 
     auto days = db().forecast(day(0), day(2));
 
     ASSERT_EQ(days.size(), 3u);
-    for (const ForecastDay& entry : days) EXPECT_EQ(entry.projected_balance_minor, 7500);
+    EXPECT_EQ(balances_of(days), (std::vector<Minor>{7500, 12500, 12500}));
+    EXPECT_EQ(days[1].incoming_minor, 5000);
     EXPECT_EQ(db().dashboard_stats().balance_minor, 12500);
+}
+
+TEST_F(ForecastTest, APaymentDatedAheadMovesTheProjectionOnItsOwnDay) {
+    book(10000, -1);
+    const Id purchase = add_item(ITEM_PURCHASE, 4000, 13);
+    settle(purchase, 4000, false, 5);  // paid in full, dated in five days
+
+    const std::vector<ForecastDay> days = db().forecast(day(0), day(20));
+
+    EXPECT_EQ(days[4].projected_balance_minor, 10000);
+    EXPECT_EQ(days[5].outgoing_minor, 4000);
+    EXPECT_EQ(days[5].projected_balance_minor, 6000);
+    EXPECT_EQ(days[13].outgoing_minor, 0) << "the paid item is no longer due";
+    EXPECT_EQ(days[20].projected_balance_minor, 6000);
+    const DashboardStats stats = db().dashboard_stats();
+    ASSERT_TRUE(stats.low_point.has_value());
+    EXPECT_EQ(stats.low_point->date, day(5));
+    EXPECT_EQ(stats.low_point->projected_balance_minor, 6000);
+}
+
+// A report from the first of the month: the balance as it was, day by day,
+// with what is still open on top, worked out by hand.
+TEST_F(ForecastTest, APeriodInThePastShowsTheBalanceAsItWasWithWhatIsStillOpen) {
+    const Id desk = db().save_account("Каса", ACCOUNT_CASH);
+    book(100000, -20);  // opening 1 000,00
+    book(30000, -5);    // +300,00 on day -5
+    const Id sale = add_item(ITEM_SALE, 20000, -8);
+    settle(sale, 5000, true, -3);  // +50,00 on day -3; 150,00 still open
+    db().create_transfer({day(-4), account_, desk, 40000, ""});  // changes no total
+    add_item(ITEM_PURCHASE, 7000, -10);  // due before the period: on its first day
+    book(2000, -2, false);               // -20,00 on day -2
+
+    const std::vector<ForecastDay> days = db().forecast(day(-6), day(0));
+
+    ASSERT_EQ(days.size(), 7u);
+    // Day -6: 1 000,00 + 150,00 open sale - 70,00 open purchase = 1 080,00.
+    EXPECT_EQ(days[0].incoming_minor, 15000);
+    EXPECT_EQ(days[0].outgoing_minor, 7000);
+    EXPECT_EQ(balances_of(days),
+              (std::vector<Minor>{108000, 138000, 138000, 143000, 141000, 141000, 141000}));
+    EXPECT_EQ(days[2].date, day(-4));
+    EXPECT_EQ(days[2].net_minor, 0) << "the transfer's legs are left out";
+    // On its last day the projection holds every booking up to it and what is open.
+    EXPECT_EQ(days.back().projected_balance_minor, db().total_balance(day(0)) + 15000 - 7000);
 }
 
 TEST_F(ForecastTest, OneDayWhenTheEndIsTheStart) {
