@@ -5,6 +5,7 @@
 
 #include "app/brand_images.h"
 #include "dialogs/currency_setup_dialog.h"
+#include "dialogs/refusal.h"
 #include "pages/backup_page.h"
 #include "pages/cash_operations_page.h"
 #include "pages/dashboard_page.h"
@@ -34,6 +35,9 @@ constexpr const char* STATUS_REFRESHING = "Обновяване…";
 constexpr const char* STATUS_UP_TO_DATE = "Данните са актуални";
 constexpr const char* STATUS_PAGE_SHOWN = "Готово · F5 обновява данните";
 constexpr const char* STATUS_AFTER_RESET = "Новата база е готова · добавете сметки и начални салда";
+constexpr const char* STATUS_NOT_LOADED = "Данните не са заредени · F5 опитва отново";
+constexpr const char* NOT_LOADED_TITLE = "Данните не могат да бъдат заредени";
+constexpr const char* FAILED_TITLE = "Операцията не е изпълнена";
 
 constexpr const char* FIRST_RUN_TITLE = "Първа стъпка";
 constexpr const char* FIRST_RUN_TEXT =
@@ -123,6 +127,12 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
 
     interp_.call({"wm", "protocol", ROOT, "WM_DELETE_WINDOW",
                   interp_.command([this] { _on_close(); }, "krestal_close")});
+    // A failure that no handler of the window caught still reaches the user,
+    // in Bulgarian, and the program goes on.
+    interp_.on_background_error([](const tk::BackgroundError& error) {
+        tk::prompts().error(ROOT, FAILED_TITLE,
+                            message_for_user(error.message, error.program_message));
+    });
 
     center_on_screen();
     interp_.call({"wm", "withdraw", ROOT});
@@ -145,7 +155,9 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
 }
 
 KrestalApp::~KrestalApp() {
-    // The timer and the shortcuts call into this object: they must not outlive it.
+    // The timer, the shortcuts and the failure boxes belong to this window:
+    // they must not outlive it.
+    interp_.on_background_error({});
     try {
         if (!first_run_timer_.empty()) interp_.call({"after", "cancel", first_run_timer_});
         if (exists()) {
@@ -348,9 +360,20 @@ void KrestalApp::show_page(const std::string& key) {
     if (shown == nullptr) return;
     current_page_ = key;
     interp_.call({"raise", shown->path()});
-    shown->refresh();
     style_navigation(key);
-    set_status(STATUS_PAGE_SHOWN);
+    if (reload(*shown)) set_status(STATUS_PAGE_SHOWN);
+}
+
+bool KrestalApp::reload(BasePage& shown) {
+    try {
+        shown.refresh();
+        return true;
+    } catch (const std::exception& failure) {
+        // The page keeps what it showed; every other page and dialog goes on.
+        set_status(STATUS_NOT_LOADED);
+        tk::prompts().error(ROOT, NOT_LOADED_TITLE, message_for_user(failure));
+        return false;
+    }
 }
 
 void KrestalApp::style_navigation(const std::string& active_key) {
@@ -369,8 +392,8 @@ void KrestalApp::refresh_all() {
     interp_.update_idletasks();
     // Only the page on top can be seen; every other page reloads when it is
     // shown, so a change costs one page's reload, not ten.
-    if (BasePage* shown = page(current_page_)) shown->refresh();
-    set_status(STATUS_UP_TO_DATE);
+    BasePage* shown = page(current_page_);
+    if (shown == nullptr || reload(*shown)) set_status(STATUS_UP_TO_DATE);
 }
 
 void KrestalApp::take_base_currency() {

@@ -62,6 +62,8 @@ class KrestalApp : public PageHost {
     void build_pages();
     void style_navigation(const std::string& active_key);
     void set_status(const std::string& text);
+    // Reloads a page; a failure is shown and named on the status bar.
+    bool reload(BasePage& shown);
     // Gives the stored base currency's code to the caption and every page.
     void take_base_currency();
     void _new_item_shortcut();

@@ -8,6 +8,7 @@
 #include "db/sql_values.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
+#include "utils/letter_case.h"
 #include "utils/money.h"
 #include "utils/text.h"
 
@@ -50,7 +51,14 @@ std::optional<std::int64_t> active_rate_basis_points(SQLite::Database& connectio
     return query.getColumn(0).getInt64();
 }
 
-// Other expenses carry no VAT: their one amount is both net and gross.
+// The amounts as typed, before anything is written.
+void require_typed_amounts_within_limit(const CashItemInput& input) {
+    require_amount_within_limit(input.net_amount_minor);
+    if (input.gross_amount_minor) require_amount_within_limit(*input.gross_amount_minor);
+}
+
+// Other expenses carry no VAT: their one amount is both net and gross. A gross
+// computed from the net at the VAT rate keeps to the same limit as a typed one.
 ItemAmounts amounts_for(SQLite::Database& connection, const CashItemInput& input) {
     if (input.item_type == ITEM_EXPENSE) {
         Minor gross = input.gross_amount_minor.value_or(input.net_amount_minor);
@@ -58,8 +66,10 @@ ItemAmounts amounts_for(SQLite::Database& connection, const CashItemInput& input
     }
     std::optional<std::int64_t> rate = active_rate_basis_points(connection, input.vat_rate_id);
     if (!rate) throw ValidationError("Изберете валидна ставка за ДДС.");
+    const Minor gross = gross_from_net(input.net_amount_minor, *rate);
+    require_amount_within_limit(gross);
     return ItemAmounts{.net_minor = input.net_amount_minor,
-                       .gross_minor = gross_from_net(input.net_amount_minor, *rate),
+                       .gross_minor = gross,
                        .vat_rate_id = input.vat_rate_id};
 }
 
@@ -111,9 +121,12 @@ std::optional<Id> Database::_ensure_counterparty(SQLite::Database& connection,
     if (!clean_name) return std::nullopt;
     const std::int64_t role = role_bit(item_type);
 
-    // The name column is NOCASE, so this ignores the case of Latin letters only.
-    SQLite::Statement find(connection, "SELECT id FROM counterparties WHERE name = ?");
-    find.bind(1, *clean_name);
+    // Whatever the letter case of the typed name; of two names that a file
+    // made earlier holds differing in case only, the older one.
+    SQLite::Statement find(connection,
+                           "SELECT id FROM counterparties WHERE lower_case(name) = ? "
+                           "ORDER BY id LIMIT 1");
+    find.bind(1, lower_case(*clean_name));
     if (find.executeStep()) {
         const Id id = find.getColumn(0).getInt64();
         SQLite::Statement add_role(connection,
@@ -132,6 +145,7 @@ std::optional<Id> Database::_ensure_counterparty(SQLite::Database& connection,
 
 Id Database::add_cash_item(const CashItemInput& input) const {
     require_item_type(input.item_type);
+    require_typed_amounts_within_limit(input);
     return transaction([&](SQLite::Database& connection) -> Id {
         const Id currency_id = _base_currency_id(connection);
         const std::optional<Id> counterparty_id = required_counterparty(connection, input);
@@ -159,6 +173,7 @@ Id Database::add_cash_item(const CashItemInput& input) const {
 void Database::update_cash_item(Id item_id, const CashItemInput& input) const {
     // No caller passes another type; refusing it keeps the role bits meaningful.
     require_item_type(input.item_type);
+    require_typed_amounts_within_limit(input);
     transaction([&](SQLite::Database& connection) {
         if (!item_exists(connection, item_id)) throw ValidationError("Записът не е намерен.");
         const Minor paid_minor = paid_amount(connection, item_id);

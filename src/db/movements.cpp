@@ -10,6 +10,7 @@
 #include "platform/uuid.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
+#include "utils/money.h"
 #include "utils/text.h"
 
 namespace krestal {
@@ -145,6 +146,7 @@ Id Database::create_settlement(const SettlementRequest& request) const {
         if (pair.second > 0) pairs.push_back(pair);
     }
     if (pairs.empty()) throw ValidationError("Изберете поне една позиция и сума.");
+    for (const auto& [item_id, amount] : pairs) require_amount_within_limit(amount);
     const bool incoming = request.incoming;
 
     return transaction([&](SQLite::Database& connection) -> Id {
@@ -157,7 +159,7 @@ Id Database::create_settlement(const SettlementRequest& request) const {
         Minor total = 0;
         for (const auto& [item_id, amount] : pairs) {
             check_allocation(item_query, item_id, amount, incoming);
-            total += amount;
+            add_to(total, amount);
         }
         Id currency_id = _base_currency_id(connection);
 
@@ -189,6 +191,7 @@ Id Database::create_settlement(const SettlementRequest& request) const {
 
 Id Database::create_adjustment(const AdjustmentRequest& request) const {
     if (request.amount_minor <= 0) throw ValidationError(AMOUNT_NOT_POSITIVE);
+    require_amount_within_limit(request.amount_minor);
     return transaction([&](SQLite::Database& connection) -> Id {
         require_active_account(connection, request.account_id);
         Id currency_id = _base_currency_id(connection);
@@ -214,6 +217,7 @@ std::string Database::create_transfer(const TransferRequest& request) const {
         throw ValidationError("Изходната и входящата сметка трябва да са различни.");
     }
     if (request.amount_minor <= 0) throw ValidationError(AMOUNT_NOT_POSITIVE);
+    require_amount_within_limit(request.amount_minor);
 
     return transaction([&](SQLite::Database& connection) -> std::string {
         SQLite::Statement accounts(connection,

@@ -1,6 +1,7 @@
 #include "db/paid_amounts.h"
 
 #include "db/allocation_scan.h"
+#include "utils/money.h"
 
 namespace krestal {
 
@@ -10,7 +11,7 @@ PaidAmounts PaidAmounts::of_every_item(SQLite::Database& connection) {
     // every allocation once, where walking the index reads each one twice.
     SQLite::Statement scan(connection, "SELECT cash_item_id, amount_minor FROM allocations");
     while (scan.executeStep()) {
-        paid.sums_[scan.getColumn(0).getInt64()] += scan.getColumn(1).getInt64();
+        add_to(paid.sums_[scan.getColumn(0).getInt64()], scan.getColumn(1).getInt64());
     }
     return paid;
 }

@@ -46,6 +46,11 @@ void read_columns(std::string_view message, std::string& table, std::vector<std:
 
 }  // namespace
 
+bool is_sum_overflow(const SQLite::Exception& error) {
+    return error.getErrorCode() == SQLITE_ERROR &&
+           std::string_view(error.what()) == "integer overflow";
+}
+
 ConstraintError constraint_error_of(const SQLite::Exception& error) {
     const ConstraintKind kind = kind_of(error.getExtendedErrorCode());
     std::string table;

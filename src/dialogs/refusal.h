@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,20 @@ struct ErrorBox {
     std::string title;
     std::string message;
 };
+
+// What a failure says to the user: the program's own message as it is; a
+// library's text only after a Bulgarian sentence, since alone it means
+// nothing to the user.
+inline std::string message_for_user(const std::string& message, bool program_message) {
+    if (program_message) return message;
+    return "Операцията не можа да бъде завършена. Опитайте отново; ако грешката се повтори, "
+           "проверете данните от „Архивиране и база“.\n\n(" +
+           message + ")";
+}
+
+inline std::string message_for_user(const std::exception& failure) {
+    return message_for_user(failure.what(), dynamic_cast<const KrestalError*>(&failure) != nullptr);
+}
 
 // Runs what the user asked for. A refusal of the kind `Refusal` is shown in an
 // error box owned by `owner` under `title`, its text after `lead`, and false is

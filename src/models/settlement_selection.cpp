@@ -75,6 +75,7 @@ void SettlementSelection::set_amount(Id id, std::string_view text) {
     const CashItemView* listed = item(id);
     if (listed == nullptr) return;
     const Minor amount = money_to_minor(text);
+    require_amount_within_limit(amount);
     if (amount <= 0 || amount > listed->remaining_minor) throw ValidationError(AMOUNT_REFUSED);
     amounts_[id] = amount;
     ticked_.insert(id);
@@ -109,7 +110,7 @@ SettlementRequest SettlementSelection::request(const std::string& date,
 
 Minor SettlementSelection::total(const SettlementRequest& request) {
     Minor total = 0;
-    for (const auto& [item_id, amount] : request.allocations) total += amount;
+    for (const auto& [item_id, amount] : request.allocations) add_to(total, amount);
     return total;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/packaging.h"
 #include "platform/paths.h"
+#include "utils/errors.h"
 
 namespace krestal::tk {
 
@@ -37,6 +38,9 @@ class RunningCall {
     Closure* closure_;
 };
 
+// The first word of the error code of the program's own messages to the user.
+constexpr const char* PROGRAM_MESSAGE = "KRESTAL";
+
 int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     auto* closure = static_cast<Closure*>(data);
     RunningCall running(closure);
@@ -47,6 +51,10 @@ int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         Obj result = closure->handler(arguments);
         Tcl_SetObjResult(interp, result.get());
         return TCL_OK;
+    } catch (const KrestalError& failure) {
+        // Marked, so whoever hears of it knows the text is for the user.
+        Tcl_SetObjResult(interp, Obj(std::string_view(failure.what())).get());
+        Tcl_SetErrorCode(interp, PROGRAM_MESSAGE, failure.kind(), nullptr);
     } catch (const std::exception& failure) {
         Tcl_SetObjResult(interp, Obj(std::string_view(failure.what())).get());
     } catch (...) {
@@ -64,12 +72,19 @@ void free_closure(ClientData data) {
     }
 }
 
-// Errors in event handlers go to the standard error stream and the loop goes on.
-Obj report_background_error(const std::vector<Obj>& arguments) {
-    std::string message = arguments.empty() ? "unknown error" : arguments[0].str();
-    std::fprintf(stderr, "Veltrano: %s\n", message.c_str());
-    std::fflush(stderr);
-    return Obj();
+// The failure as Tk reports it to the background-error handler: the message,
+// then the options of the error, whose -errorcode tells a program message.
+BackgroundError background_error_of(Tcl_Interp* interp, const std::vector<Obj>& arguments) {
+    BackgroundError error{arguments.empty() ? "unknown error" : arguments[0].str(), false};
+    if (arguments.size() < 2) return error;
+    Tcl_Obj* code = nullptr;
+    const Obj key("-errorcode");
+    if (Tcl_DictObjGet(interp, arguments[1].get(), key.get(), &code) != TCL_OK || !code) {
+        return error;
+    }
+    const std::vector<Obj> words = Obj(code).elements(interp);
+    error.program_message = !words.empty() && words.front().str() == PROGRAM_MESSAGE;
+    return error;
 }
 
 }  // namespace
@@ -93,8 +108,17 @@ Interp::Interp() : interp_(nullptr) {
         Tcl_DeleteInterp(interp_);
         throw TclError(message);
     }
-    // Before any window exists, so Tk never opens its own error dialog.
-    std::string handler = command(Handler(report_background_error), "krestal_bgerror");
+    // Before any window exists, so Tk never opens its own error dialog. Every
+    // failure goes to the standard error stream, and to the reporter if any.
+    std::string handler = command(Handler([this](const std::vector<Obj>& arguments) {
+                                      const BackgroundError error =
+                                          background_error_of(interp_, arguments);
+                                      std::fprintf(stderr, "Veltrano: %s\n", error.message.c_str());
+                                      std::fflush(stderr);
+                                      if (background_reporter_) background_reporter_(error);
+                                      return Obj();
+                                  }),
+                                  "krestal_bgerror");
     call({"interp", "bgerror", "", handler});
     // Widget-owned commands go with their widget. The script is fixed; Tk
     // substitutes the window's path as one word.
@@ -191,6 +215,10 @@ void Interp::update_idletasks() {
 
 void Interp::main_loop() {
     Tk_MainLoop();
+}
+
+void Interp::on_background_error(std::function<void(const BackgroundError&)> reporter) {
+    background_reporter_ = std::move(reporter);
 }
 
 bool Interp::exists(std::string_view window) {

@@ -17,6 +17,14 @@ namespace krestal::tk {
 // the command name) and returns the command's result.
 using Handler = std::function<Obj(const std::vector<Obj>& arguments)>;
 
+// What an event handler's failure said: its text, and whether the text is the
+// program's own message to the user (a ValidationError, StateError or
+// ConstraintError) rather than a library's.
+struct BackgroundError {
+    std::string message;
+    bool program_message = false;
+};
+
 // The one Tcl interpreter with Tk loaded. Every command is built as a list of
 // objects and run with Tcl_EvalObjv, so text is always data, never script.
 class Interp {
@@ -60,6 +68,10 @@ class Interp {
     // Runs the event loop until every main window is destroyed.
     void main_loop();
 
+    // Who hears of an event handler's failure; by default the standard error
+    // stream alone. The event loop goes on either way.
+    void on_background_error(std::function<void(const BackgroundError&)> reporter);
+
     bool exists(std::string_view window);
 
   private:
@@ -67,6 +79,7 @@ class Interp {
 
     Tcl_Interp* interp_;
     unsigned long next_name_ = 0;
+    std::function<void(const BackgroundError&)> background_reporter_;
     std::unordered_multimap<std::string, std::string> widget_commands_;
 };
 

@@ -186,6 +186,20 @@ std::string minor_to_decimal(std::int64_t amount_minor) {
     return text;
 }
 
+void require_amount_within_limit(std::int64_t amount_minor) {
+    if (amount_minor > MAX_AMOUNT_MINOR) throw ValidationError("Сумата е твърде голяма.");
+}
+
+void add_to(std::int64_t& total, std::int64_t amount) {
+    if (__builtin_add_overflow(total, amount, &total)) throw StateError(SUM_TOO_LARGE);
+}
+
+std::int64_t difference_of(std::int64_t left, std::int64_t right) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(left, right, &difference)) throw StateError(SUM_TOO_LARGE);
+    return difference;
+}
+
 std::int64_t gross_from_net(std::int64_t net_minor, std::int64_t rate_basis_points) {
     // 128 bits hold the product of any two 64-bit values, so nothing is lost before rounding.
     __int128 product =

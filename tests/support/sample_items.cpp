@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "support/test_database.h"
 #include "utils/codes.h"
+#include "utils/dates.h"
 
 namespace krestal::testing {
 
@@ -31,6 +33,16 @@ void settle(const Database& database, bool incoming, const std::string& date, Id
                                 .payment_method_id = method,
                                 .allocations = {{item_id, amount}},
                                 .description = description});
+}
+
+void book_beyond_sixty_four_bits(TestDatabase& data, Id account) {
+    for (int leg = 0; leg < 2; ++leg) {
+        data.exec(
+            "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
+            "transaction_type, amount_minor, currency_id, base_amount_minor) "
+            "VALUES (?1, ?2, 1, 4, ?3, 1, ?3)",
+            today_iso(), account, std::int64_t{6'000'000'000'000'000'000});
+    }
 }
 
 namespace {

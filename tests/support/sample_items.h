@@ -34,6 +34,12 @@ void settle(const Database& database, bool incoming, const std::string& date, Id
             std::optional<Id> method, Id item_id, Minor amount,
             const std::string& description = "");
 
+class TestDatabase;
+
+// Two opening balances on today that only a file written by other means can
+// hold: together they leave 64 bits, so every sum of the balances fails.
+void book_beyond_sixty_four_bits(TestDatabase& data, Id account);
+
 // One business over March and April 2024: a bank account "Банка" and a cash
 // desk "Каса", items of every kind (one partly paid, one paid, one cancelled,
 // one due in April), a payment, a receipt, a transfer and a correction in

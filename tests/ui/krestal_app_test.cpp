@@ -15,6 +15,7 @@
 #include "backup/backup_service.h"
 #include "pages/backup_page.h"
 #include "pages/dashboard_page.h"
+#include "support/main_window_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
@@ -25,107 +26,17 @@ namespace krestal {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::cget;
+using testing::find_widget;
+using testing::MainWindow;
+using testing::PAGE_KEYS;
+using testing::PAGE_SHOWN;
+using testing::record_writes;
+using testing::run_events_until;
+using testing::when_dialog_opens;
+using testing::words;
 using tk::Interp;
 using tk::Obj;
-
-const std::string PAGE_SHOWN = "Готово · F5 обновява данните";
-const std::vector<std::string> PAGE_KEYS = {"dashboard", "purchases", "sales", "expenses",
-                                            "receipts",  "payments",  "cash",  "reports",
-                                            "master",    "backup"};
-
-std::string cget(Interp& interp, const std::string& widget, const std::string& option) {
-    return interp.text({widget, "cget", option});
-}
-
-std::vector<std::string> words(Interp& interp, const std::vector<Obj>& command) {
-    std::vector<std::string> result;
-    for (const Obj& element : interp.call(command).elements(interp.raw())) {
-        result.push_back(element.str());
-    }
-    return result;
-}
-
-// Processes events until the condition holds; the bound only keeps a broken
-// build from hanging.
-void run_events_until(Interp& interp, const std::function<bool()>& condition) {
-    for (int round = 0; round < 1000 && !condition(); ++round) {
-        interp.update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-// The first descendant of `parent` of a Tk class whose -text is `text` (any text when empty).
-std::string find_widget(Interp& interp, const std::string& parent, const std::string& widget_class,
-                        const std::string& text = "") {
-    for (const std::string& child : words(interp, {"winfo", "children", parent})) {
-        if (interp.text({"winfo", "class", child}) == widget_class &&
-            (text.empty() || cget(interp, child, "-text") == text)) {
-            return child;
-        }
-        std::string found = find_widget(interp, child, widget_class, text);
-        if (!found.empty()) return found;
-    }
-    return "";
-}
-
-// Runs `action` on the first dialog (a toplevel child of ".") once it is open,
-// which is while the main window's constructor waits for it.
-void when_dialog_opens(Interp& interp, std::function<void(const std::string&)> action) {
-    interp.after(20, [&interp, action] {
-        std::string dialog = find_widget(interp, ".", "Toplevel");
-        if (dialog.empty()) {
-            when_dialog_opens(interp, action);
-        } else {
-            action(dialog);
-        }
-    });
-}
-
-// Every value a Tcl variable takes from now on.
-std::shared_ptr<std::vector<std::string>> record_writes(Interp& interp,
-                                                        const std::string& variable) {
-    auto values = std::make_shared<std::vector<std::string>>();
-    std::string recorder = interp.command(tk::Handler([&interp, variable, values](auto&) {
-        values->push_back(interp.text({"set", variable}));
-        return Obj();
-    }));
-    interp.call({"trace", "add", "variable", variable, "write", recorder});
-    return values;
-}
-
-class MainWindow : public ::testing::Test {
-  protected:
-    testing::TestDatabase data;
-    testing::ScriptedPromptsScope prompts;
-    Interp interp;
-    std::unique_ptr<KrestalApp> app;
-
-    void open(std::optional<fs::path> logo_file = std::nullopt) {
-        app = std::make_unique<KrestalApp>(interp, data.db(), logo_file);
-        interp.update();
-    }
-
-    std::string status_variable() { return cget(interp, ".main.status.text", "-textvariable"); }
-
-    // The page on top of the page host: Tk lists siblings in stacking order,
-    // lowest first. (Reading the screen instead would see other programs'
-    // windows on a shared display.)
-    std::string visible_page() {
-        const std::string host = interp.text({"winfo", "parent", app->page("dashboard")->path()});
-        std::string top;
-        for (const std::string& child : words(interp, {"winfo", "children", host})) {
-            for (const std::string& key : PAGE_KEYS) {
-                if (app->page(key)->path() == child) top = key;
-            }
-        }
-        return top.empty() ? "(none)" : top;
-    }
-
-    void close_through_the_window_manager() {
-        std::string handler = interp.text({"wm", "protocol", ".", "WM_DELETE_WINDOW"});
-        interp.call({handler});
-    }
-};
 
 TEST_F(MainWindow, OpensCentredOnTheDashboardWithItsTitleAndTexts) {
     open();
