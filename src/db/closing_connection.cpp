@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "db/sql_functions.h"
 #include "platform/paths.h"
 
 namespace krestal {
@@ -17,6 +18,7 @@ ClosingConnection::ClosingConnection(const std::filesystem::path& path,
                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
                   static_cast<int>(busy_timeout.count())),
       exceptions_at_start_(std::uncaught_exceptions()) {
+    add_sql_functions(connection_);
     connection_.exec("PRAGMA foreign_keys = ON");
     // The answer (the journal mode in force) is not needed.
     SQLite::Statement journal(connection_, "PRAGMA journal_mode = WAL");

@@ -7,6 +7,7 @@
 #include "db/sql_conditions.h"
 #include "db/sql_values.h"
 #include "utils/dates.h"
+#include "utils/letter_case.h"
 #include "utils/status.h"
 #include "utils/text.h"
 
@@ -156,19 +157,29 @@ std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& f
     if (from) conditions.push_back("ci.due_date >= :due_from");
     if (to) conditions.push_back("ci.due_date <= :due_to");
     if (!pattern_text.empty()) {
-        // LIKE folds Latin letters only, and a typed % or _ stays a wildcard; a
-        // NULL field never matches. Names are matched in their own small tables
+        // A typed % or _ stays a wildcard and a NULL field never matches. LIKE
+        // itself ignores the case of Latin letters only: a search with letters
+        // of other scripts compares the lower-case forms, which costs more and
+        // is needed only then. Names are matched in their own small tables
         // first, so the items are read once without joining every row.
         conditions.push_back(
-            "(ci.description LIKE :pattern OR ci.document_number LIKE :pattern"
-            " OR ci.counterparty_id IN (SELECT id FROM counterparties WHERE name LIKE :pattern)"
-            " OR ci.category_id IN (SELECT id FROM categories WHERE name LIKE :pattern))");
+            has_non_ascii(pattern_text)
+                ? "(lower_case(ci.description) LIKE :pattern"
+                  " OR lower_case(ci.document_number) LIKE :pattern"
+                  " OR ci.counterparty_id IN"
+                  " (SELECT id FROM counterparties WHERE lower_case(name) LIKE :pattern)"
+                  " OR ci.category_id IN"
+                  " (SELECT id FROM categories WHERE lower_case(name) LIKE :pattern))"
+                : "(ci.description LIKE :pattern OR ci.document_number LIKE :pattern"
+                  " OR ci.counterparty_id IN (SELECT id FROM counterparties WHERE name LIKE "
+                  ":pattern)"
+                  " OR ci.category_id IN (SELECT id FROM categories WHERE name LIKE :pattern))");
     }
     SQLite::Statement query(connection, sql(conditions));
     if (by_type) query.bind(":item_type", stored(*filter.item_type));
     if (from) query.bind(":due_from", *filter.due_from);
     if (to) query.bind(":due_to", *filter.due_to);
-    if (!pattern_text.empty()) query.bind(":pattern", "%" + pattern_text + "%");
+    if (!pattern_text.empty()) query.bind(":pattern", "%" + lower_case(pattern_text) + "%");
     return read_views(connection, query, Order::due_then_newest);
 }
 

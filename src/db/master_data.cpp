@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "db/database_access.h"
 #include "db/signed_amounts.h"
 #include "db/sql_values.h"
 #include "utils/errors.h"
+#include "utils/letter_case.h"
 #include "utils/text.h"
 
 namespace krestal {
@@ -69,15 +73,59 @@ std::vector<Record> all_rows(SQLite::Statement& query, Convert convert) {
     return records;
 }
 
+// Orders records by a group (a type) and then by name, the names compared by
+// their lower-case forms code point by code point: what NOCASE does for Latin
+// letters, for every script. Records of equal names keep their order.
+template <class Record, class Group>
+void sort_by_name(std::vector<Record>& records, Group group) {
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(records.size());
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        keys.emplace_back(lower_case(records[index].name), index);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& left, const auto& right) {
+        const auto left_group = group(records[left.second]);
+        const auto right_group = group(records[right.second]);
+        if (left_group != right_group) return left_group < right_group;
+        return left.first < right.first;
+    });
+    std::vector<Record> sorted;
+    sorted.reserve(records.size());
+    for (const auto& [name, index] : keys) sorted.push_back(std::move(records[index]));
+    records = std::move(sorted);
+}
+
+// A name that another row holds already, whatever its letter case, is refused
+// as the table's own uniqueness rule refuses a name in the same case.
+// `taken_query` is a fixed statement that finds such a row: ?1 the name's
+// lower-case form, ?2 the row saved (0 for a new one), ?3 a further key.
+void require_free_name(SQLite::Database& connection, const char* taken_query,
+                       const std::string& table, const std::vector<std::string>& columns,
+                       const std::string& name, std::optional<Id> id,
+                       std::optional<std::int64_t> further_key = std::nullopt) {
+    SQLite::Statement taken(connection, taken_query);
+    taken.bind(1, lower_case(name));
+    taken.bind(2, id.value_or(0));
+    if (further_key) taken.bind(3, *further_key);
+    if (!taken.executeStep()) return;
+    std::string message = "UNIQUE constraint failed: ";
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+        message += (index == 0 ? "" : ", ") + table + "." + columns[index];
+    }
+    throw ConstraintError(message, ConstraintKind::unique, table, columns);
+}
+
 }  // namespace
 
 std::vector<Counterparty> Database::list_counterparties(bool active_only) const {
     return read([&](SQLite::Database& connection) {
         SQLite::Statement query(connection,
                                 "SELECT id, name, roles, notes, is_active, created_at "
-                                "FROM counterparties WHERE (? = 0 OR is_active = 1) ORDER BY name");
+                                "FROM counterparties WHERE (? = 0 OR is_active = 1) ORDER BY id");
         query.bind(1, active_only ? 1 : 0);
-        return all_rows<Counterparty>(query, counterparty_from);
+        std::vector<Counterparty> counterparties = all_rows<Counterparty>(query, counterparty_from);
+        sort_by_name(counterparties, [](const Counterparty&) { return 0; });
+        return counterparties;
     });
 }
 
@@ -87,6 +135,9 @@ Id Database::save_counterparty(std::string_view name, std::int64_t roles,
     if (clean_name.empty()) throw ValidationError("Въведете име.");
     std::optional<Id> id = given_id(item_id);
     return transaction([&](SQLite::Database& connection) -> Id {
+        require_free_name(connection,
+                          "SELECT 1 FROM counterparties WHERE lower_case(name) = ?1 AND id <> ?2",
+                          "counterparties", {"name"}, clean_name, id);
         if (id) {
             SQLite::Statement update(connection,
                                      "UPDATE counterparties SET name = ?, roles = ?, is_active = 1 "
@@ -112,12 +163,14 @@ std::vector<Category> Database::list_categories(std::optional<ItemType> item_typ
         SQLite::Statement query(connection,
                                 "SELECT id, name, item_type, is_active FROM categories "
                                 "WHERE (? = 0 OR item_type = ?) AND (? = 0 OR is_active = 1) "
-                                "ORDER BY item_type, name");
+                                "ORDER BY id");
         const std::int64_t type_filter = item_type ? stored(*item_type) : 0;
         query.bind(1, type_filter);
         query.bind(2, type_filter);
         query.bind(3, active_only ? 1 : 0);
-        return all_rows<Category>(query, category_from);
+        std::vector<Category> categories = all_rows<Category>(query, category_from);
+        sort_by_name(categories, [](const Category& category) { return category.item_type; });
+        return categories;
     });
 }
 
@@ -127,6 +180,10 @@ Id Database::save_category(std::string_view name, ItemType item_type,
     if (clean_name.empty()) throw ValidationError("Въведете категория.");
     std::optional<Id> id = given_id(item_id);
     return transaction([&](SQLite::Database& connection) -> Id {
+        require_free_name(connection,
+                          "SELECT 1 FROM categories WHERE lower_case(name) = ?1 AND id <> ?2 "
+                          "AND item_type = ?3",
+                          "categories", {"name", "item_type"}, clean_name, id, stored(item_type));
         if (id) {
             SQLite::Statement update(connection,
                                      "UPDATE categories SET name = ?, item_type = ?, is_active = 1 "
@@ -180,11 +237,13 @@ std::vector<AccountView> Database::list_accounts(bool active_only) const {
         ") AS balance_minor FROM cash_transactions GROUP BY account_id) moved "
         "ON moved.account_id = a.id "
         "WHERE (? = 0 OR a.is_active = 1) "
-        "ORDER BY a.account_type, a.name";
+        "ORDER BY a.id";
     return read([&](SQLite::Database& connection) {
         SQLite::Statement query(connection, LIST_ACCOUNTS);
         query.bind(1, active_only ? 1 : 0);
-        return all_rows<AccountView>(query, account_from);
+        std::vector<AccountView> accounts = all_rows<AccountView>(query, account_from);
+        sort_by_name(accounts, [](const AccountView& account) { return account.account_type; });
+        return accounts;
     });
 }
 
@@ -198,6 +257,9 @@ Id Database::save_account(std::string_view name, AccountType account_type, std::
     return transaction([&](SQLite::Database& connection) -> Id {
         // Read on update too: an account is only saved while a base currency exists.
         Id currency_id = _base_currency_id(connection);
+        require_free_name(connection,
+                          "SELECT 1 FROM accounts WHERE lower_case(name) = ?1 AND id <> ?2",
+                          "accounts", {"name"}, clean_name, id);
         if (id) {
             SQLite::Statement update(connection,
                                      "UPDATE accounts SET name = ?, account_type = ?, notes = ?, "

@@ -137,7 +137,7 @@ TEST_F(CashItems, DisplayNamePrefersCounterpartyThenDescriptionThenDash) {
 
 // ---- Counterparties created on the fly ----
 
-TEST_F(CashItems, CounterpartyReuseIgnoresLatinCaseOnlyAndAddsRoleBits) {
+TEST_F(CashItems, CounterpartyReuseIgnoresLetterCaseAndAddsRoleBits) {
     const Id first = db().add_cash_item(purchase("Acme Ltd", 100));
     const Id counterparty = *view(first).counterparty_id;
 
@@ -154,8 +154,9 @@ TEST_F(CashItems, CounterpartyReuseIgnoresLatinCaseOnlyAndAddsRoleBits) {
 
     const Id cyrillic = db().add_cash_item(purchase("Фирма", 100));
     const Id cyrillic_upper = db().add_cash_item(purchase("ФИРМА", 100));
-    EXPECT_NE(view(cyrillic).counterparty_id, view(cyrillic_upper).counterparty_id);
-    EXPECT_EQ(counterparty_count(), 3);
+    EXPECT_EQ(view(cyrillic).counterparty_id, view(cyrillic_upper).counterparty_id)
+        << "Cyrillic letters fold as Latin ones do";
+    EXPECT_EQ(counterparty_count(), 2);
 }
 
 TEST_F(CashItems, InactiveCounterpartyIsReusedNotDuplicated) {

@@ -188,12 +188,12 @@ TEST_F(CashItemSearch, MatchesNamesDescriptionDocumentAndCategory) {
         {"   ", {acme_id, firm_id, fee_id}},
         {"  acme LTD ", {acme_id}},  // Latin letters fold
         {"Фирма", {firm_id}},
-        {"фирма", {}},            // Cyrillic letters do not
-        {"inv-2019", {acme_id}},  // document number
-        {"материали", {}},        // category name, Cyrillic case kept
-        {"Материали", {acme_id}},
-        {"такса", {}},
-        {"Такса", {fee_id}},         // description
+        {"фирма", {firm_id}},      // and Cyrillic ones
+        {"inv-2019", {acme_id}},   // document number
+        {"материали", {acme_id}},  // category name
+        {"МАТЕРИАЛИ", {acme_id}},
+        {"такса", {fee_id}},  // description
+        {"ТАКСА 20", {fee_id}},
         {"20%", {acme_id, fee_id}},  // % is a wildcard: INV-2019 and "20 лв"
         {"I_V", {acme_id}},          // _ is one character
         {"12000", {}},               // amounts are not searched

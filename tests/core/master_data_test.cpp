@@ -99,25 +99,25 @@ TEST(Counterparties, IdZeroInsertsAndUnknownIdChangesNothing) {
     EXPECT_EQ(list[0].name, "Първа");
 }
 
-TEST(Counterparties, OnlyLatinLettersFoldInNames) {
+TEST(Counterparties, LettersOfEveryScriptFoldInNames) {
     TestDatabase fixture;
     Database& db = fixture.db();
     db.save_counterparty("ABC");
     EXPECT_THROW(db.save_counterparty(" abc "), ConstraintError);
     db.save_counterparty("Иван");
-    EXPECT_NO_THROW(db.save_counterparty("иван"));
-    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM counterparties"), 3);
+    EXPECT_THROW(db.save_counterparty("иван"), ConstraintError);
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM counterparties"), 2);
 }
 
-TEST(Counterparties, ListedInNocaseOrderActiveOnlyByDefault) {
+TEST(Counterparties, ListedByLowerCaseNameActiveOnlyByDefault) {
     TestDatabase fixture;
     Database& db = fixture.db();
-    for (const char* name : {"иван", "beta", "Иван", "Alpha", "Стар"}) db.save_counterparty(name);
+    for (const char* name : {"иван", "beta", "Ива", "Alpha", "Стар"}) db.save_counterparty(name);
     fixture.exec("UPDATE counterparties SET is_active = 0 WHERE name = 'Стар'");
     EXPECT_EQ(names_of(db.list_counterparties(), &Counterparty::name),
-              (std::vector<std::string>{"Alpha", "beta", "Иван", "иван"}));
+              (std::vector<std::string>{"Alpha", "beta", "Ива", "иван"}));
     EXPECT_EQ(names_of(db.list_counterparties(false), &Counterparty::name),
-              (std::vector<std::string>{"Alpha", "beta", "Иван", "Стар", "иван"}));
+              (std::vector<std::string>{"Alpha", "beta", "Ива", "иван", "Стар"}));
 }
 
 TEST(Categories, NameRepeatsAcrossTypes) {
@@ -126,9 +126,9 @@ TEST(Categories, NameRepeatsAcrossTypes) {
     Id purchase = db.save_category("Наем", ITEM_PURCHASE);
     Id sale = db.save_category("Наем", ITEM_SALE);
     EXPECT_NE(purchase, sale);
-    // Cyrillic letters keep their case, so this is another name.
-    EXPECT_NO_THROW(db.save_category("НАЕМ", ITEM_PURCHASE));
-    EXPECT_EQ(db.list_categories(ITEM_PURCHASE).size(), 7u);
+    // The same name in another case is the same name.
+    EXPECT_THROW(db.save_category("НАЕМ", ITEM_PURCHASE), ConstraintError);
+    EXPECT_EQ(db.list_categories(ITEM_PURCHASE).size(), 6u);
 }
 
 TEST(Categories, DuplicatesAndUnknownTypesAreConstraintFailures) {
@@ -253,13 +253,13 @@ TEST(Accounts, UpdateNeedsABaseCurrencyAndReactivates) {
     EXPECT_EQ(accounts[0].name, "Банка нова");
 }
 
-TEST(Accounts, NamesCollideByNocase) {
+TEST(Accounts, NamesCollideInAnyLetterCase) {
     TestDatabase fixture;
     Database& db = fixture.db();
     db.save_account("Bank", ACCOUNT_BANK);
     EXPECT_THROW(db.save_account("BANK", ACCOUNT_CASH), ConstraintError);
     EXPECT_NO_THROW(db.save_account("Каса", ACCOUNT_CASH));
-    EXPECT_NO_THROW(db.save_account("каса", ACCOUNT_CASH));
+    EXPECT_THROW(db.save_account("каса", ACCOUNT_CASH), ConstraintError);
 }
 
 TEST(Accounts, BanksFirstThenByNameActiveOnlyByDefault) {

@@ -312,8 +312,9 @@ TEST_F(ItemEditDialogTest, AnUnknownCounterpartyIsAddedOnlyWhenTheUserAgrees) {
         {"  Бета ЕООД ", "Бета ЕООД", true, std::nullopt, 3},
         // Differs only in the case of Latin letters: asked, then the store reuses it.
         {"DELTA LTD", "DELTA LTD", true, latin_id, 3},
-        // Differs only in the case of Cyrillic letters: a second counterparty.
-        {"алфа ООД", "алфа ООД", true, std::nullopt, 4},
+        // Differs only in the case of Cyrillic letters: asked, then the store
+        // reuses it too.
+        {"алфа ООД", "алфа ООД", true, supplier_id, 3},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.typed + (item.answer ? " yes" : " no"));

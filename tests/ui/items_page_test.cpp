@@ -188,8 +188,10 @@ TEST_F(ItemsPageTest, EveryKeyReleaseSearches) {
     };
     const std::vector<Case> cases = {
         {"Фирма", {"Фирма Изток"}, "1 записа"},
-        {"фирма", {}, "0 записа"},           // Cyrillic in other letter case does not match
-        {"acme", {"Acme Ltd"}, "1 записа"},  // Latin does
+        {"фирма", {"Фирма Изток"}, "1 записа"},  // in any letter case
+        {"acme", {"Acme Ltd"}, "1 записа"},
+        {"изток", {"Фирма Изток"}, "1 записа"},
+        {"ИЗТОК ЛТД", {}, "0 записа"},
         {"20%", {"Фирма Изток", "Такса 20 лв"}, "2 записа"},  // % stands for any run of text
         {"   ", {"Фирма Изток", "Acme Ltd", "Такса 20 лв"}, "3 записа"},
     };
