@@ -14,31 +14,34 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+constexpr ColumnKind DATE = ColumnKind::date;
+constexpr ColumnKind MONEY = ColumnKind::money;
+
 const std::vector<ColumnSpec> DUE_COLUMNS = {
-    {"date", "Падеж", 95, "center"},           {"type", "Вид", 100, "w"},
+    {"date", "Падеж", 95, "center", DATE},     {"type", "Вид", 100, "w"},
     {"name", "Контрагент/описание", 220, "w"}, {"number", "№/референция", 120, "w"},
-    {"category", "Категория", 150, "w"},       {"total", "Общо", 120, "e"},
-    {"remaining", "Остатък", 120, "e"},        {"status", "Статус", 120, "center"},
+    {"category", "Категория", 150, "w"},       {"total", "Общо", 120, "e", MONEY},
+    {"remaining", "Остатък", 120, "e", MONEY}, {"status", "Статус", 120, "center"},
 };
 
 const std::vector<ColumnSpec> TRANSACTION_COLUMNS = {
-    {"date", "Дата", 95, "center"}, {"account", "Сметка/каса", 180, "w"},
-    {"type", "Операция", 140, "w"}, {"description", "Свързано с/описание", 300, "w"},
-    {"method", "Начин", 120, "w"},  {"amount", "Сума", 130, "e"},
+    {"date", "Дата", 95, "center", DATE}, {"account", "Сметка/каса", 180, "w"},
+    {"type", "Операция", 140, "w"},       {"description", "Свързано с/описание", 300, "w"},
+    {"method", "Начин", 120, "w"},        {"amount", "Сума", 130, "e", MONEY},
 };
 
 const std::vector<ColumnSpec> ACCOUNT_COLUMNS = {
-    {"date", "Дата", 95, "center"},        {"type", "Операция", 150, "w"},
-    {"description", "Описание", 320, "w"}, {"amount", "Движение", 135, "e"},
-    {"balance", "Салдо", 135, "e"},
+    {"date", "Дата", 95, "center", DATE},  {"type", "Операция", 150, "w"},
+    {"description", "Описание", 320, "w"}, {"amount", "Движение", 135, "e", MONEY},
+    {"balance", "Салдо", 135, "e", MONEY},
 };
 
 const std::vector<ColumnSpec> FORECAST_COLUMNS = {
-    {"date", "Дата", 95, "center"},
-    {"incoming", "Очаквани входящи", 150, "e"},
-    {"outgoing", "Очаквани изходящи", 150, "e"},
-    {"net", "Нетен поток", 130, "e"},
-    {"balance", "Прогнозна наличност", 165, "e"},
+    {"date", "Дата", 95, "center", DATE},
+    {"incoming", "Очаквани входящи", 150, "e", MONEY},
+    {"outgoing", "Очаквани изходящи", 150, "e", MONEY},
+    {"net", "Нетен поток", 130, "e", MONEY},
+    {"balance", "Прогнозна наличност", 165, "e", MONEY},
     {"status", "Сигнал", 100, "center"},
 };
 
@@ -81,8 +84,8 @@ Report due_items(const Database& database, const ReportFilters& filters) {
             item.status,
         });
         auto& [incoming, outgoing] = flows[item.due_date];
-        (item_direction(item.item_type) == DIRECTION_IN ? incoming : outgoing) +=
-            item.remaining_minor;
+        add_to(item_direction(item.item_type) == DIRECTION_IN ? incoming : outgoing,
+               item.remaining_minor);
     }
 
     ReportSeries incoming{"Входящи", {}, "success"};
@@ -116,7 +119,7 @@ Report transactions(Direction direction, const Database& database, const ReportF
             or_dash(transaction.payment_method),
             format_money(transaction.amount_minor, transaction.currency_code),
         });
-        per_day[transaction.transaction_date] += transaction.amount_minor;
+        add_to(per_day[transaction.transaction_date], transaction.amount_minor);
     }
 
     const bool incoming = direction == DIRECTION_IN;
@@ -159,7 +162,7 @@ Report account_movements(const Database& database, const ReportFilters& filters)
     for (auto it = transactions.rbegin(); it != transactions.rend(); ++it) {
         const TransactionView& transaction = *it;
         const Minor movement = signed_movement(transaction);
-        balance += movement;
+        add_to(balance, movement);
         report.rows.push_back({
             transaction.transaction_date,
             std::string(operation_label(transaction.transaction_type)),

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "dialogs/refusal.h"
+#include "models/report_files.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "tk/prompts.h"
@@ -95,6 +96,11 @@ void ReportsPage::build_filters() {
                  "Secondary.TButton", "-command",
                  interp.command_for(export_button_, [this] { _export(); })});
     interp.call({"pack", export_button_, "-side", "left"});
+    workbook_button_ = actions + ".workbook";
+    interp.call({"ttk::button", workbook_button_, "-text", "Експорт Excel", "-style",
+                 "Secondary.TButton", "-command",
+                 interp.command_for(workbook_button_, [this] { _export_workbook(); })});
+    interp.call({"pack", workbook_button_, "-side", "left", "-padx", pad(7, 0)});
 
     filter_controls_ = {report_combo_,    start_->path(), end_->path(),
                         item_type_combo_, account_combo_, actions};
@@ -175,13 +181,17 @@ void ReportsPage::build_panes() {
 void ReportsPage::refresh() {
     reload_accounts();
     unless_refused(path(), PERIOD_TITLE, [this] {
-        Report report = chosen_report().build(database, chosen_filters());
-        _set_table(report.columns, std::move(report.rows));
+        const ReportDefinition& definition = chosen_report();
+        Report report = definition.build(database, chosen_filters());
+        _set_table(std::string(definition.name), report.columns, std::move(report.rows));
         show_chart(report.chart);
     });
 }
 
 void ReportsPage::reload_accounts() {
+    // An account stays chosen by its id, whatever its name is now; one that
+    // has gone gives way to all accounts.
+    const std::optional<Id> chosen = account_choices_[chosen_account_index()].second;
     account_choices_.assign(1, {ALL, std::nullopt});
     std::vector<Obj> labels = {ALL};
     for (const AccountView& account : database.list_accounts()) {
@@ -189,18 +199,20 @@ void ReportsPage::reload_accounts() {
         labels.emplace_back(account.name);
     }
     interp.call({account_combo_, "configure", "-values", Obj::list(labels)});
-    const std::string chosen = account_->get();
-    const bool offered = std::any_of(account_choices_.begin(), account_choices_.end(),
-                                     [&](const auto& choice) { return choice.first == chosen; });
-    if (!offered) account_->set(ALL);
+    std::size_t index = 0;
+    for (std::size_t place = 1; place < account_choices_.size() && chosen; ++place) {
+        if (account_choices_[place].second == chosen) index = place;
+    }
+    interp.call({account_combo_, "current", static_cast<std::int64_t>(index)});
 }
 
-std::optional<Id> ReportsPage::chosen_account() const {
-    const std::string chosen = account_->get();
-    for (const auto& [text, id] : account_choices_) {
-        if (text == chosen) return id;
-    }
-    return std::nullopt;
+std::size_t ReportsPage::chosen_account_index() const {
+    // The place the user picked, so an account named like another entry
+    // ("Всички" among them) is still itself; a text that is none of the
+    // entries means all accounts.
+    const std::int64_t index = interp.call({account_combo_, "current"}).as_int();
+    if (index < 0 || index >= static_cast<std::int64_t>(account_choices_.size())) return 0;
+    return static_cast<std::size_t>(index);
 }
 
 const ReportDefinition& ReportsPage::chosen_report() {
@@ -216,13 +228,13 @@ ReportFilters ReportsPage::chosen_filters() const {
         .start = start,
         .end = end,
         .item_type = code_for(ITEM_LABELS, item_type_->get()),
-        .account_id = chosen_account(),
-        .account_name = account_->get(),
+        .account_id = account_choices_[chosen_account_index()].second,
+        .account_name = account_choices_[chosen_account_index()].first,
         .currency = currency,
     };
 }
 
-void ReportsPage::_set_table(const std::vector<ColumnSpec>& columns, Rows rows) {
+void ReportsPage::_set_table(std::string name, const std::vector<ColumnSpec>& columns, Rows rows) {
     // Another report brings other columns and a new table; the same report
     // again keeps the table, so only the rows that changed are touched.
     if (tree_.empty() || columns != tree_columns_) {
@@ -243,11 +255,9 @@ void ReportsPage::_set_table(const std::vector<ColumnSpec>& columns, Rows rows) 
     interp.call({tree_, "xview", "moveto", 0});
     interp.call({tree_, "yview", "moveto", 0});
 
-    export_headings_.clear();
-    for (const ColumnSpec& column : columns) export_headings_.push_back(column.heading);
-    export_rows_.clear();
-    export_rows_.reserve(table.size());
-    for (TableRow& row : table) export_rows_.push_back(std::move(row.cells));
+    shown_ = ReportTable{std::move(name), currency, columns, {}};
+    shown_->rows.reserve(table.size());
+    for (TableRow& row : table) shown_->rows.push_back(std::move(row.cells));
 }
 
 void ReportsPage::show_chart(const ReportChart& chart) {
@@ -260,22 +270,37 @@ void ReportsPage::show_chart(const ReportChart& chart) {
 
 // ---- export ----
 
+struct ReportsPage::ExportFormat {
+    const char* extension;
+    const char* type_label;
+    void (*write)(const std::filesystem::path& destination, const ReportTable& table);
+};
+
 void ReportsPage::_export() {
-    if (export_headings_.empty()) {
+    export_to({".csv", "CSV файл", &write_report_csv});
+}
+
+void ReportsPage::_export_workbook() {
+    export_to({".xlsx", "Excel файл", &write_report_workbook});
+}
+
+void ReportsPage::export_to(const ExportFormat& format) {
+    if (!shown_) {
         tk::prompts().information(path(), "Няма данни", "Първо генерирайте справка.");
         return;
     }
+    const std::string pattern = std::string("*") + format.extension;
     tk::FileDialogOptions options;
     options.title = "Експорт на справка";
-    options.default_extension = ".csv";
-    options.file_types = {{"CSV файл", "*.csv"}};
+    options.default_extension = format.extension;
+    options.file_types = {{format.type_label, pattern}};
     // The day of the export, not the report's period.
-    options.initial_file = "Справка-" + platform::local_date_compact() + ".csv";
+    options.initial_file = "Справка-" + platform::local_date_compact() + format.extension;
     const std::optional<std::string> chosen = tk::prompts().save_file(path(), options);
     if (!chosen) return;
     try {
-        write_csv_file(platform::path_from_utf8(*chosen), export_headings_, export_rows_);
-    } catch (const CsvWriteError& failure) {
+        format.write(platform::path_from_utf8(*chosen), *shown_);
+    } catch (const FileWriteError& failure) {
         tk::prompts().error(path(), "Грешка", failure.what());
         return;
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "models/report_files.h"
 #include "models/reports.h"
 #include "pages/base_page.h"
 #include "pages/tree_rows.h"
@@ -21,7 +22,8 @@ namespace krestal {
 // Five reports over a chosen period, each a table and a chart: the items
 // falling due, the payments made, the receipts received, the movements and
 // running balance of one account, and the day-by-day forecast (models/reports).
-// The table last shown can be exported to a CSV file. The page only reads.
+// The table last shown can be exported to a CSV file or an Excel workbook. The
+// page only reads.
 class ReportsPage : public BasePage {
   public:
     ReportsPage(tk::Interp& interp, const std::string& parent, const Database& database,
@@ -32,6 +34,8 @@ class ReportsPage : public BasePage {
     void refresh() override;
     // Writes the table last shown to a CSV file the user chooses.
     void _export();
+    // Writes it to an Excel workbook the user chooses.
+    void _export_workbook();
 
     // For inspection (tests, screenshots).
     // The report table's path; empty until the first report has been shown.
@@ -47,6 +51,7 @@ class ReportsPage : public BasePage {
     const std::string& account_combo() const { return account_combo_; }
     const std::string& show_button() const { return show_button_; }
     const std::string& export_button() const { return export_button_; }
+    const std::string& workbook_button() const { return workbook_button_; }
 
   private:
     void build_filters();
@@ -56,8 +61,8 @@ class ReportsPage : public BasePage {
     std::int64_t one_line_width();
     void build_panes();
     void reload_accounts();
-    // The account of the account choice; absent for "Всички".
-    std::optional<Id> chosen_account() const;
+    // The place of the account choice in account_choices_.
+    std::size_t chosen_account_index() const;
     // The report of the report choice.
     const ReportDefinition& chosen_report();
     // The filters as chosen, the period checked; throws ValidationError.
@@ -65,9 +70,12 @@ class ReportsPage : public BasePage {
 
     // Replaces the table (a new one only when the columns change) and the
     // export data with these rows.
-    void _set_table(const std::vector<ColumnSpec>& columns,
+    void _set_table(std::string name, const std::vector<ColumnSpec>& columns,
                     std::vector<std::vector<std::string>> rows);
     void show_chart(const ReportChart& chart);
+    // A kind of file the table is exported to (defined with the exports).
+    struct ExportFormat;
+    void export_to(const ExportFormat& format);
 
     std::unique_ptr<tk::Var> report_;
     std::unique_ptr<tk::Var> item_type_;
@@ -76,7 +84,7 @@ class ReportsPage : public BasePage {
     std::unique_ptr<DateEntry> end_;
     std::unique_ptr<SimpleChart> chart_;
     // The account choice in its order: "Всички" without an account, then the
-    // active accounts by name.
+    // active accounts by name; the choice is read by its place, not its text.
     std::vector<std::pair<std::string, std::optional<Id>>> account_choices_;
 
     std::string filters_;
@@ -88,15 +96,15 @@ class ReportsPage : public BasePage {
     std::string account_combo_;
     std::string show_button_;
     std::string export_button_;
+    std::string workbook_button_;
     std::string table_card_;
 
     std::string tree_;
     std::vector<ColumnSpec> tree_columns_;
     std::unique_ptr<TreeRows> rows_;
 
-    // What the export writes: the table last shown.
-    std::vector<std::string> export_headings_;
-    std::vector<std::vector<std::string>> export_rows_;
+    // What the exports write: the table last shown; absent before the first.
+    std::optional<ReportTable> shown_;
 };
 
 }  // namespace krestal

@@ -54,8 +54,8 @@ std::string utf8_of(const fs::path& path) {
 }
 
 [[noreturn]] void fail(const fs::path& destination, const std::error_code& reason) {
-    throw CsvWriteError("Файлът не може да бъде записан: " + utf8_of(destination) + " (" +
-                        reason.message() + ")");
+    throw FileWriteError("Файлът не може да бъде записан: " + utf8_of(destination) + " (" +
+                         reason.message() + ")");
 }
 
 std::error_code last_error() {

@@ -11,7 +11,7 @@ namespace krestal {
 using CsvRecord = std::vector<std::string>;
 
 // The file could not be written; the message names the file and the reason.
-class CsvWriteError : public std::runtime_error {
+class FileWriteError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -25,7 +25,7 @@ std::string csv_bytes(const CsvRecord& heading, const std::vector<CsvRecord>& ro
 
 // Writes csv_bytes to `destination`, replacing a file that is there. The bytes
 // go to a file beside it first, renamed over it once complete, so a failed
-// write never leaves a partial file under the chosen name. Throws CsvWriteError.
+// write never leaves a partial file under the chosen name. Throws FileWriteError.
 void write_csv_file(const std::filesystem::path& destination, const CsvRecord& heading,
                     const std::vector<CsvRecord>& rows);
 

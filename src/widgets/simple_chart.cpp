@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "widgets/monotone_curve.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -195,13 +196,22 @@ void SimpleChart::draw_lines(const Plot& plot) {
         const ChartSeries& series = series_[s];
         const Obj tags = Obj::list({"line", "series" + std::to_string(s)});
         if (series.values.size() >= 2) {
-            std::vector<Obj> command = {path_, "create", "line"};
+            std::vector<std::pair<double, double>> points;
+            points.reserve(series.values.size());
             for (std::size_t i = 0; i < series.values.size(); ++i) {
-                command.emplace_back(plot.x(i));
-                command.emplace_back(plot.y(series.values[i]));
+                points.emplace_back(plot.x(i), plot.y(series.values[i]));
             }
-            for (Obj option : {Obj("-fill"), Obj(series.color), Obj("-width"), Obj(2),
-                               Obj("-smooth"), Obj(1), Obj("-tags"), tags}) {
+            // Smooth, but through every point and never beyond its neighbours,
+            // so the line shows no value that is not there; about one bend
+            // every four pixels.
+            const int steps = std::clamp(static_cast<int>(plot.slot / 4), 1, 12);
+            std::vector<Obj> command = {path_, "create", "line"};
+            for (const auto& [x, y] : monotone_curve(points, steps)) {
+                command.emplace_back(x);
+                command.emplace_back(y);
+            }
+            for (Obj option :
+                 {Obj("-fill"), Obj(series.color), Obj("-width"), Obj(2), Obj("-tags"), tags}) {
                 command.push_back(option);
             }
             interp_.call(command);

@@ -13,6 +13,7 @@
 #include "backup/backup_service.h"
 #include "platform/paths.h"
 #include "support/environment.h"
+#include "support/file_bytes.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -25,10 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TestDatabase;
 
-std::string read_bytes(const fs::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
+using testing::read_bytes;
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/temporary_folder.h"
+#include "support/file_bytes.h"
 
 namespace krestal {
 namespace {
@@ -18,11 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string BOM = "\xEF\xBB\xBF";
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<fs::path> entries_of(const fs::path& folder) {
     std::set<fs::path> entries;
@@ -75,7 +71,7 @@ TEST(CsvFile, HoldsExactlyTheBytesAndReplacesAWholeEarlierFile) {
 
     write_csv_file(destination, {"Един", "Два"}, rows);
 
-    EXPECT_EQ(read_file(destination), csv_bytes({"Един", "Два"}, rows));
+    EXPECT_EQ(testing::read_bytes(destination), csv_bytes({"Един", "Два"}, rows));
     EXPECT_EQ(entries_of(folder.path()), std::set<fs::path>{destination});
 }
 
@@ -93,7 +89,7 @@ TEST_P(CsvUnwritable, FailsAndLeavesNothingBehind) {
     const fs::path destination = GetParam().destination(folder.path());
     const std::set<fs::path> before = entries_of(folder.path());
 
-    EXPECT_THROW(write_csv_file(destination, {"Дата"}, {{"2025-03-07"}}), CsvWriteError);
+    EXPECT_THROW(write_csv_file(destination, {"Дата"}, {{"2025-03-07"}}), FileWriteError);
 
     EXPECT_EQ(entries_of(folder.path()), before);
 }

@@ -22,6 +22,7 @@
 #include "platform/temporary_folder.h"
 #include "platform/zip_archive.h"
 #include "support/environment.h"
+#include "support/file_bytes.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -38,11 +39,6 @@ inline constexpr const char* FORMAT_MESSAGE = "Архивът е с непозн
 inline constexpr const char* NOT_VALID_MESSAGE = "Архивът не е валиден архив на приложението.";
 inline constexpr const char* NEWER_MESSAGE =
     "Базата е създадена от по-нова версия на приложението.";
-
-inline std::string read_bytes(const fs::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
 
 inline void write_bytes(const fs::path& file, const std::string& content) {
     std::ofstream(file, std::ios::binary)

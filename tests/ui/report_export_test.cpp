@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/reports.h"
+#include "platform/zip_archive.h"
 #include "support/reports_fixture.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -31,14 +32,52 @@ using tk::Obj;
 
 constexpr const char* PWNED = "/tmp/krestal-reports-pwned";
 
+// The file dialog of an export: its title, the file's type, and a name of
+// today's date (not the report's period).
+void expect_save_dialog(const tk::FileDialogOptions& options, const std::string& extension,
+                        const std::string& type_label) {
+    EXPECT_EQ(options.title, "Експорт на справка");
+    EXPECT_EQ(options.default_extension, extension);
+    ASSERT_EQ(options.file_types.size(), 1u);
+    EXPECT_EQ(options.file_types[0].label, type_label);
+    EXPECT_EQ(options.file_types[0].pattern, "*" + extension);
+    std::string today = today_iso();
+    std::erase(today, '-');
+    EXPECT_EQ(options.initial_file, "Справка-" + today + extension);
+}
+
 // ---- export ----
 
 TEST_F(ReportsPageTest, ExportBeforeAnyReportAsksForAReportFirst) {
     page()._export();
-    ASSERT_EQ(prompts().asked.size(), 1u);
-    EXPECT_EQ(prompts().asked[0].kind, "information");
-    EXPECT_EQ(prompts().asked[0].title, "Няма данни");
-    EXPECT_EQ(prompts().asked[0].message, "Първо генерирайте справка.");
+    page()._export_workbook();
+    ASSERT_EQ(prompts().asked.size(), 2u);
+    for (const testing::Asked& asked : prompts().asked) {
+        EXPECT_EQ(asked.kind, "information");
+        EXPECT_EQ(asked.title, "Няма данни");
+        EXPECT_EQ(asked.message, "Първо генерирайте справка.");
+    }
+}
+
+TEST_F(ReportsPageTest, ExportWritesAWorkbookOfTheTableLastShown) {
+    build_business();
+    show("Получени постъпления", "2024-03-01", "2024-03-31");
+    const fs::path file = database.folder() / "Справка.xlsx";
+    prompts().text_answers.push_back(file.string());
+    interp.call({page().workbook_button(), "invoke"});
+
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
+    const std::string sheet = ZipReader(file).read_entry("xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<v>120</v>"), std::string::npos) << "the receipt of 120,00 as a number";
+    EXPECT_NE(ZipReader(file).read_entry("xl/workbook.xml").find("name=\"Получени постъпления\""),
+              std::string::npos);
+
+    ASSERT_EQ(prompts().save_options.size(), 1u);
+    expect_save_dialog(prompts().save_options[0], ".xlsx", "Excel файл");
+    ASSERT_EQ(prompts().asked.size(), 2u);
+    EXPECT_EQ(prompts().asked[1].title, "Готово");
+    EXPECT_EQ(interp.text({page().workbook_button(), "cget", "-text"}), "Експорт Excel");
 }
 
 TEST_F(ReportsPageTest, ExportWritesTheTableLastShownAsTheTableShowsIt) {
@@ -68,15 +107,7 @@ TEST_F(ReportsPageTest, ExportWritesTheTableLastShownAsTheTableShowsIt) {
     EXPECT_FALSE(fs::exists(PWNED));
 
     ASSERT_EQ(prompts().save_options.size(), 1u);
-    const tk::FileDialogOptions& options = prompts().save_options[0];
-    EXPECT_EQ(options.title, "Експорт на справка");
-    EXPECT_EQ(options.default_extension, ".csv");
-    ASSERT_EQ(options.file_types.size(), 1u);
-    EXPECT_EQ(options.file_types[0].label, "CSV файл");
-    EXPECT_EQ(options.file_types[0].pattern, "*.csv");
-    std::string today = today_iso();
-    std::erase(today, '-');
-    EXPECT_EQ(options.initial_file, "Справка-" + today + ".csv") << "today, not the period";
+    expect_save_dialog(prompts().save_options[0], ".csv", "CSV файл");
 
     ASSERT_EQ(prompts().asked.size(), 2u);
     EXPECT_EQ(prompts().asked[0].kind, "save_file");

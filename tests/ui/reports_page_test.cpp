@@ -163,7 +163,7 @@ TEST_F(ReportsPageTest, AReportChosenFromTheListShowsAtOnceOtherFiltersWaitForSh
     EXPECT_EQ(rows().size(), 2u);
 }
 
-TEST_F(ReportsPageTest, TheAccountChoiceFollowsTheActiveAccountsAndFallsBackToAll) {
+TEST_F(ReportsPageTest, TheAccountChoiceKeepsItsAccountByIdAndFallsBackToAll) {
     const Id till = db().save_account("Каса", ACCOUNT_CASH);
     db().save_account("Банка", ACCOUNT_BANK);
     page().refresh();
@@ -178,7 +178,36 @@ TEST_F(ReportsPageTest, TheAccountChoiceFollowsTheActiveAccountsAndFallsBackToAl
     page().refresh();
     EXPECT_EQ(values_of(page().account_combo()),
               (std::vector<std::string>{"Всички", "Банка", "Главна каса"}));
+    EXPECT_EQ(page().account_variable().get(), "Главна каса") << "the same account, renamed";
+
+    database.exec("UPDATE accounts SET is_active = 0 WHERE id = ?", till);
+    page().refresh();
+    EXPECT_EQ(values_of(page().account_combo()), (std::vector<std::string>{"Всички", "Банка"}));
     EXPECT_EQ(page().account_variable().get(), "Всички");
+}
+
+TEST_F(ReportsPageTest, AnAccountNamedAllIsReportedOnLikeAnyOther) {
+    db().save_account("Банка", ACCOUNT_BANK);
+    const Id named_all = db().save_account("Всички", ACCOUNT_CASH);
+    db().create_adjustment({"2024-03-02", named_all, 25000, true, "Начално", true});
+    page().refresh();
+    ASSERT_EQ(values_of(page().account_combo()),
+              (std::vector<std::string>{"Всички", "Банка", "Всички"}));
+
+    choose("Движение по сметка", "2024-03-01", "2024-03-31");
+    // As the user picks the third entry from the list.
+    interp.call({page().account_combo(), "current", 2});
+    interp.call({page().show_button(), "invoke"});
+    EXPECT_TRUE(prompts().asked.empty());
+    EXPECT_EQ(rows(),
+              (Rows{{"2024-03-02", "Начално салдо", "Начално", "250,00 EUR", "250,00 EUR"}}));
+    EXPECT_EQ(chart().title, "Салдо по Всички (EUR)");
+
+    // The first entry is all accounts, which the account report cannot show.
+    interp.call({page().account_combo(), "current", 0});
+    interp.call({page().show_button(), "invoke"});
+    ASSERT_EQ(prompts().asked.size(), 1u);
+    EXPECT_EQ(prompts().asked[0].message, "Изберете конкретна сметка или каса.");
 }
 
 // A page as wide as the main window leaves it at its default size, at its

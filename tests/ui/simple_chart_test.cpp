@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -227,27 +228,46 @@ TEST_F(ChartTest, AtMostTenCategoryLabelsAlwaysWithTheFirst) {
     }
 }
 
-TEST_F(ChartTest, LinesAreSmoothedAndEveryValueGetsADot) {
-    chart().set_data("", {"a", "b", "c"}, {{"Салдо", {100, -50, 25}, TEAL}}, "line");
+TEST_F(ChartTest, ALineRunsThroughEveryPointNeverBeyondItsNeighboursAndEveryValueGetsADot) {
+    // A zig-zag: a smoothing spline would swing past the turning points.
+    const std::vector<double> values = {100, -50, 25, 20, 90, -50};
+    const std::vector<std::string> labels = {"a", "b", "c", "d", "e", "f"};
+    chart().set_data("", labels, {{"Салдо", values, TEAL}}, "line");
     // Range -50 .. 100 widened by 12 on each side.
     auto y = [](double v) { return TOP + (112 - v) / 174 * (BOTTOM - TOP); };
     const std::vector<std::string> lines = items("line");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(option(lines[0], "-smooth"), "true");
+    EXPECT_EQ(option(lines[0], "-smooth"), "0") << "smooth by its own points, not Tk's spline";
     EXPECT_EQ(option(lines[0], "-width"), "2.0");
     EXPECT_EQ(option(lines[0], "-fill"), TEAL);
-    const std::vector<double> points = coords(lines[0]);
-    ASSERT_EQ(points.size(), 6u);
+
+    const std::vector<double> flat = coords(lines[0]);
+    std::vector<std::pair<double, double>> drawn;
+    for (std::size_t k = 0; k + 1 < flat.size(); k += 2) drawn.emplace_back(flat[k], flat[k + 1]);
+    ASSERT_GT(drawn.size(), values.size()) << "bends between the points";
+    std::size_t next = 0;  // the next value the line must pass through
+    for (const auto& [px, py] : drawn) {
+        if (next < values.size() && std::abs(px - x(next, 6)) < 1e-9) {
+            EXPECT_NEAR(py, y(values[next]), 1e-9) << "through point " << next;
+            ++next;
+            continue;
+        }
+        ASSERT_GT(next, 0u);
+        ASSERT_LT(next, values.size());
+        const double low = std::min(y(values[next - 1]), y(values[next]));
+        const double high = std::max(y(values[next - 1]), y(values[next]));
+        EXPECT_GE(py, low - 1e-9) << "between points " << next - 1 << " and " << next;
+        EXPECT_LE(py, high + 1e-9) << "between points " << next - 1 << " and " << next;
+    }
+    EXPECT_EQ(next, values.size()) << "every point is on the line";
+
     const std::vector<std::string> dots = items("dot");
-    ASSERT_EQ(dots.size(), 3u);
-    const double values[] = {100, -50, 25};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(points[2 * i], x(i, 3), 1e-9);
-        EXPECT_NEAR(points[2 * i + 1], y(values[i]), 1e-9);
+    ASSERT_EQ(dots.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
         const std::vector<double> dot = coords(dots[i]);
-        EXPECT_NEAR(dot.at(0), x(i, 3) - 2.5, 1e-9);
+        EXPECT_NEAR(dot.at(0), x(i, 6) - 2.5, 1e-9);
         EXPECT_NEAR(dot.at(1), y(values[i]) - 2.5, 1e-9);
-        EXPECT_NEAR(dot.at(2), x(i, 3) + 2.5, 1e-9);
+        EXPECT_NEAR(dot.at(2), x(i, 6) + 2.5, 1e-9);
         EXPECT_NEAR(dot.at(3), y(values[i]) + 2.5, 1e-9);
         EXPECT_EQ(option(dots[i], "-fill"), TEAL);
         EXPECT_EQ(option(dots[i], "-outline"), TEAL);

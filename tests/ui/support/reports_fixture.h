@@ -16,6 +16,7 @@
 
 #include "pages/reports_page.h"
 #include "support/chart_reading.h"
+#include "support/file_bytes.h"
 #include "support/page_support.h"
 #include "support/sample_items.h"
 #include "support/scripted_prompts.h"
@@ -86,9 +87,9 @@ inline const std::vector<Column> FORECAST_COLUMNS = {
     {"status", "Сигнал", 100, "center"},
 };
 
+// The exported file's bytes.
 inline std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_bytes(file);
 }
 
 // The page on a business built by each test, in a window as large as the
