@@ -13,6 +13,10 @@ inline constexpr const char* SEARCH_TEXT = "ООД";
 // 1000000001 up, so this is part of the numbers 1000000780 to 1000000789.
 inline constexpr const char* SEARCH_FEW_TEXT = "100000078";
 
+// A name in another letter case than the counterparty that holds it: a search
+// that compares the lower-case forms of every text and finds a few items.
+inline constexpr const char* SEARCH_CYRILLIC_FEW_TEXT = "зора имоти";
+
 // What generate_database wrote.
 struct GeneratedCounts {
     std::int64_t counterparties = 0;

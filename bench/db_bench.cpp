@@ -68,6 +68,19 @@ BENCHMARK_DEFINE_F(DataStore, list_cash_items_search_few)(benchmark::State& stat
 }
 BENCHMARK_REGISTER_F(DataStore, list_cash_items_search_few)->Apply(at_every_size);
 
+BENCHMARK_DEFINE_F(DataStore, list_cash_items_search_cyrillic_few)(benchmark::State& state) {
+    if (!ready()) return;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto items =
+            database().list_cash_items(std::nullopt, krestal_bench::SEARCH_CYRILLIC_FEW_TEXT);
+        rows = items.size();
+        benchmark::DoNotOptimize(items);
+    }
+    count_rows(state, rows);
+}
+BENCHMARK_REGISTER_F(DataStore, list_cash_items_search_cyrillic_few)->Apply(at_every_size);
+
 BENCHMARK_DEFINE_F(DataStore, list_open_items)(benchmark::State& state) {
     if (!ready()) return;
     std::size_t rows = 0;

@@ -129,6 +129,45 @@ std::vector<CashItemView> read_all_items(SQLite::Database& connection, SQLite::S
     return items;
 }
 
+// How a search text is matched.
+enum class Search {
+    none,         // no search text: no condition
+    like,         // ASCII alone: LIKE folds it
+    folded,       // other letters, no wildcard: contains_lower
+    folded_like,  // other letters and a wildcard: LIKE over lower_case
+};
+
+Search search_of(std::string_view text) {
+    if (text.empty()) return Search::none;
+    if (!has_non_ascii(text)) return Search::like;
+    return text.find_first_of("%_") == std::string_view::npos ? Search::folded
+                                                              : Search::folded_like;
+}
+
+std::string_view search_condition(Search search) {
+    switch (search) {
+        case Search::folded:
+            return "(contains_lower(ci.description, :pattern)"
+                   " OR contains_lower(ci.document_number, :pattern)"
+                   " OR ci.counterparty_id IN"
+                   " (SELECT id FROM counterparties WHERE contains_lower(name, :pattern))"
+                   " OR ci.category_id IN"
+                   " (SELECT id FROM categories WHERE contains_lower(name, :pattern)))";
+        case Search::folded_like:
+            return "(lower_case(ci.description) LIKE :pattern"
+                   " OR lower_case(ci.document_number) LIKE :pattern"
+                   " OR ci.counterparty_id IN"
+                   " (SELECT id FROM counterparties WHERE lower_case(name) LIKE :pattern)"
+                   " OR ci.category_id IN"
+                   " (SELECT id FROM categories WHERE lower_case(name) LIKE :pattern))";
+        default:
+            return "(ci.description LIKE :pattern OR ci.document_number LIKE :pattern"
+                   " OR ci.counterparty_id IN (SELECT id FROM counterparties WHERE name LIKE "
+                   ":pattern)"
+                   " OR ci.category_id IN (SELECT id FROM categories WHERE name LIKE :pattern))";
+    }
+}
+
 }  // namespace
 
 std::string sql(const std::vector<std::string_view>& conditions) {
@@ -156,30 +195,22 @@ std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& f
     if (!filter.include_cancelled) conditions.push_back("ci.is_cancelled = 0");
     if (from) conditions.push_back("ci.due_date >= :due_from");
     if (to) conditions.push_back("ci.due_date <= :due_to");
-    if (!pattern_text.empty()) {
-        // A typed % or _ stays a wildcard and a NULL field never matches. LIKE
-        // itself ignores the case of Latin letters only: a search with letters
-        // of other scripts compares the lower-case forms, which costs more and
-        // is needed only then. Names are matched in their own small tables
-        // first, so the items are read once without joining every row.
-        conditions.push_back(
-            has_non_ascii(pattern_text)
-                ? "(lower_case(ci.description) LIKE :pattern"
-                  " OR lower_case(ci.document_number) LIKE :pattern"
-                  " OR ci.counterparty_id IN"
-                  " (SELECT id FROM counterparties WHERE lower_case(name) LIKE :pattern)"
-                  " OR ci.category_id IN"
-                  " (SELECT id FROM categories WHERE lower_case(name) LIKE :pattern))"
-                : "(ci.description LIKE :pattern OR ci.document_number LIKE :pattern"
-                  " OR ci.counterparty_id IN (SELECT id FROM counterparties WHERE name LIKE "
-                  ":pattern)"
-                  " OR ci.category_id IN (SELECT id FROM categories WHERE name LIKE :pattern))");
-    }
+    // A typed % or _ stays a wildcard and a NULL field never matches. LIKE
+    // ignores the case of Latin letters only, so a search with letters of other
+    // scripts compares lower-case forms: through contains_lower, which folds as
+    // it goes, or, for a text that holds a wildcard, through lower_case and
+    // LIKE. Names are matched in their own small tables first, so the items are
+    // read once without joining every row.
+    const Search search = search_of(pattern_text);
+    if (search != Search::none) conditions.push_back(search_condition(search));
     SQLite::Statement query(connection, sql(conditions));
     if (by_type) query.bind(":item_type", stored(*filter.item_type));
     if (from) query.bind(":due_from", *filter.due_from);
     if (to) query.bind(":due_to", *filter.due_to);
-    if (!pattern_text.empty()) query.bind(":pattern", "%" + lower_case(pattern_text) + "%");
+    if (search == Search::folded) query.bind(":pattern", lower_case(pattern_text));
+    if (search == Search::like || search == Search::folded_like) {
+        query.bind(":pattern", "%" + lower_case(pattern_text) + "%");
+    }
     return read_views(connection, query, Order::due_then_newest);
 }
 
