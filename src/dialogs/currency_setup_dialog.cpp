@@ -1,5 +1,6 @@
 #include "dialogs/currency_setup_dialog.h"
 
+#include "tk/dialog_keys.h"
 #include "tk/prompts.h"
 
 namespace krestal {
@@ -54,6 +55,7 @@ CurrencySetupDialog::CurrencySetupDialog(tk::Interp& interp, const std::string& 
     interp.call({"ttk::button", buttons + ".continue", "-text", "Продължи", "-style",
                  "Accent.TButton", "-command", interp.command_for(path(), [this] { _save(); })});
     interp.call({"pack", buttons + ".continue", "-side", "right"});
+    tk::bind_dialog_keys(interp, path(), buttons + ".continue", "");
 
     interp.call({"wm", "protocol", path(), "WM_DELETE_WINDOW",
                  interp.command_for(path(), [this] { _must_choose(); })});

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "tk/dialog_keys.h"
+
 namespace krestal {
 
 using tk::Obj;
@@ -57,6 +59,7 @@ void FormGrid::add_buttons(int row, int gap_above, const std::string& dialog,
     interp_.call(cancel_button);
     interp_.call({"pack", buttons + ".save", "-side", "left"});
     interp_.call({"pack", buttons + ".cancel", "-side", "left", "-padx", Obj::list({8, 0})});
+    tk::bind_dialog_keys(interp_, dialog, buttons + ".save", buttons + ".cancel");
 }
 
 }  // namespace krestal

@@ -1,21 +1,13 @@
 #include "dialogs/modal_dialog.h"
 
-#include <algorithm>
 #include <utility>
 
-#include "tk/geometry.h"
+#include "tk/input_grab.h"
+#include "tk/placement.h"
 #include "tk/prompts.h"
 #include "widgets/theme.h"
 
 namespace krestal {
-namespace {
-
-int window_metric(tk::Interp& interp, const char* metric, const std::string& window) {
-    return static_cast<int>(interp.call({"winfo", metric, window}).as_int());
-}
-
-}  // namespace
-
 ModalDialog::ModalDialog(tk::Interp& interp, const std::string& parent, const std::string& title,
                          int width, int height)
     : interp(interp), parent(parent), path_(interp.unique_path(parent, "dialog")) {
@@ -29,7 +21,8 @@ ModalDialog::ModalDialog(tk::Interp& interp, const std::string& parent, const st
     if (interp.call({"winfo", "viewable", owner}).as_bool()) {
         interp.call({"wm", "transient", path_, owner});
     }
-    interp.call({"grab", "set", path_});
+    // The grab waits until the window is whole on the screen.
+    tk::hold_input(interp, path_, [this] { return first_focus_; });
     interp.call({path_, "configure", "-background", color("background")});
     interp.call({"wm", "protocol", path_, "WM_DELETE_WINDOW",
                  interp.command_for(path_, [this] { destroy(); })});
@@ -45,6 +38,10 @@ ModalDialog::~ModalDialog() {
 
 tk::Var& ModalDialog::var(std::string_view initial) {
     return variables_.emplace_back(interp, initial);
+}
+
+void ModalDialog::focus_first(const std::string& widget) {
+    first_focus_ = widget;
 }
 
 DateEntry& ModalDialog::date_field(const std::string& path, std::string initial) {
@@ -93,19 +90,7 @@ ModalDialog::ConstraintBox ModalDialog::refused_with(std::string message) {
 }
 
 void ModalDialog::center() {
-    interp.update_idletasks();
-    // A negative half-difference rounds toward zero here, not down; either way
-    // it stays below the 20-pixel minimum that replaces it.
-    const std::string reference = interp.text({"winfo", "toplevel", parent});
-    const int x = window_metric(interp, "rootx", reference) +
-                  std::max(20, (window_metric(interp, "width", reference) -
-                                window_metric(interp, "width", path_)) /
-                                   2);
-    const int y = window_metric(interp, "rooty", reference) +
-                  std::max(20, (window_metric(interp, "height", reference) -
-                                window_metric(interp, "height", path_)) /
-                                   2);
-    interp.call({"wm", "geometry", path_, tk::position_text(x, y)});
+    tk::center_over(interp, path_, interp.text({"winfo", "toplevel", parent}));
 }
 
 bool ModalDialog::show() {

@@ -15,7 +15,8 @@
 namespace krestal {
 
 // The base of every dialog: a top-level window that holds the application's
-// input while it exists and carries a result flag. The object outlives its
+// input while it exists (from the moment it is on screen, with the focus in
+// its first field) and carries a result flag. The object outlives its
 // window, so the caller reads `result` after the window has gone. The form's
 // variables and date fields belong to the base, which closes the window before
 // they go: the widgets never outlive what they show.
@@ -52,6 +53,9 @@ class ModalDialog {
     // A date field at `path` (empty initial text: today), kept as long as the dialog.
     DateEntry& date_field(const std::string& path, std::string initial = "");
 
+    // The widget that gets the keyboard focus when the window appears, instead
+    // of the form's first field.
+    void focus_first(const std::string& widget);
     // Closes the window; `result` keeps its value.
     void destroy();
     // Runs the dialog's write: on success the dialog closes with `result` true;
@@ -71,6 +75,7 @@ class ModalDialog {
 
   private:
     std::string path_;
+    std::string first_focus_;
     std::deque<tk::Var> variables_;
     std::deque<DateEntry> date_fields_;
 };

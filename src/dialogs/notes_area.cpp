@@ -1,5 +1,6 @@
 #include "dialogs/notes_area.h"
 
+#include "tk/dialog_keys.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -27,6 +28,7 @@ void make_notes_area(tk::Interp& interp, const std::string& path) {
                  8,
                  "-pady",
                  6});
+    tk::tab_leaves_text(interp, path);
 }
 
 std::string notes_text(tk::Interp& interp, const std::string& path) {

@@ -1,5 +1,6 @@
 #include "dialogs/reset_database_dialog.h"
 
+#include "tk/dialog_keys.h"
 #include "utils/text.h"
 #include "widgets/theme.h"
 
@@ -32,7 +33,7 @@ ResetDatabaseDialog::ResetDatabaseDialog(tk::Interp& interp, const std::string& 
     currency_.set(preselected_label());
     build();
     confirmation_.on_change([this] { _update_button(); });
-    interp.call({"focus", confirmation_entry()});
+    focus_first(confirmation_entry());
 }
 
 std::string ResetDatabaseDialog::preselected_label() const {
@@ -109,6 +110,7 @@ void ResetDatabaseDialog::build_buttons() {
     interp.call({"pack", cancel_button(), "-side", "right"});
     interp.call({"pack", reset_button(), "-side", "right", "-padx", Obj::list({0, 8})});
     interp.call({reset_button(), "state", "disabled"});
+    tk::bind_dialog_keys(interp, path(), reset_button(), cancel_button());
 }
 
 bool ResetDatabaseDialog::phrase_typed() {

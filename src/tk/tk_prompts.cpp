@@ -1,6 +1,9 @@
 #include "tk/tk_prompts.h"
 
+#include "tk/dialog_keys.h"
 #include "tk/dialog_texts.h"
+#include "tk/input_grab.h"
+#include "tk/placement.h"
 #include "tk/var.h"
 
 namespace krestal::tk {
@@ -106,15 +109,14 @@ std::optional<std::string> TkPrompts::ask_string(const std::string& parent,
     std::string cancel = interp_.command_for(window, [&] { interp_.call({"destroy", window}); });
     interp_.call({"ttk::button", buttons + ".cancel", "-text", "Отказ", "-command", cancel});
     interp_.call({"pack", buttons + ".cancel", "-side", "right"});
-    interp_.call({"ttk::button", buttons + ".ok", "-text", "OK", "-style", "Accent.TButton",
+    interp_.call({"ttk::button", buttons + ".ok", "-text", "Добре", "-style", "Accent.TButton",
                   "-command", accept});
     interp_.call({"pack", buttons + ".ok", "-side", "right", "-padx", Obj::list({0, 8})});
-    interp_.call({"bind", window, "<Return>", accept});
-    interp_.call({"bind", window, "<Escape>", cancel});
+    bind_dialog_keys(interp_, window, buttons + ".ok", buttons + ".cancel");
     interp_.call({"wm", "protocol", window, "WM_DELETE_WINDOW", cancel});
-    interp_.call({"focus", body + ".entry"});
     interp_.call({body + ".entry", "selection", "range", 0, "end"});
-    interp_.call({"grab", "set", window});
+    center_over(interp_, window, owner);
+    hold_input(interp_, window, [entry = body + ".entry"] { return entry; });
     interp_.call({"tkwait", "window", window});
     if (!confirmed) return std::nullopt;
     return text.get();

@@ -1,9 +1,11 @@
 #include "widgets/calendar_popup.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "tk/geometry.h"
+#include "tk/input_grab.h"
 #include "utils/dates.h"
 #include "widgets/month_calendar.h"
 #include "widgets/theme.h"
@@ -25,18 +27,12 @@ CalendarPopup::CalendarPopup(tk::Interp& interp, const std::string& parent,
       body_(path_ + ".body"),
       year_(static_cast<int>(initial.year())),
       month_(static_cast<int>(static_cast<unsigned>(initial.month()))),
+      day_(static_cast<int>(static_cast<unsigned>(initial.day()))),
       callback_(std::move(callback)) {
     interp_.call({"toplevel", path_});
     interp_.call({"wm", "title", path_, "Избор на дата"});
     interp_.call({"wm", "resizable", path_, 0, 0});
     interp_.call({"wm", "transient", path_, interp_.text({"winfo", "toplevel", parent})});
-
-    std::vector<Obj> holders = interp_.call({"grab", "current"}).elements(interp_.raw());
-    if (!holders.empty()) {
-        previous_grab_ = holders.front().str();
-        previous_grab_global_ = interp_.text({"grab", "status", previous_grab_}) == "global";
-    }
-    interp_.call({"grab", "set", path_});
 
     // One command per action, owned by the window, so rebuilding the grid
     // never deletes the command of the button being clicked.
@@ -48,17 +44,13 @@ CalendarPopup::CalendarPopup(tk::Interp& interp, const std::string& parent,
                                               _choose(static_cast<int>(args.at(0).as_int()));
                                               return Obj();
                                           }));
-    std::string destroyed =
-        interp_.command_for(path_, tk::Handler([this](const std::vector<Obj>& args) {
-                                on_destroy(args.at(0).str());
-                                return Obj();
-                            }));
-    interp_.call({"bind", path_, "<Destroy>", Obj::list({destroyed, "%W"})});
+    bind_keys();
 
     interp_.call({"ttk::frame", body_, "-style", "Surface.TFrame", "-padding", 10});
     interp_.call({"pack", body_, "-fill", "both", "-expand", 1});
     _render();
     place_below(parent);
+    tk::hold_input(interp_, path_, [this] { return day_button(day_); });
 }
 
 CalendarPopup::~CalendarPopup() {
@@ -118,7 +110,7 @@ void CalendarPopup::_render() {
                 interp_.call({"ttk::label", blank, "-style", "Surface.TLabel", "-width", 4});
                 interp_.call({"grid", blank, "-row", row, "-column", column});
             } else {
-                const std::string button = body_ + ".day" + std::to_string(day);
+                const std::string button = day_button(day);
                 interp_.call({"ttk::button", button, "-text", day, "-width", 3, "-command",
                               Obj::list({choose_command_, day})});
                 interp_.call(
@@ -133,7 +125,13 @@ void CalendarPopup::_move(int delta) {
     const YearMonth shown = shift_month(year_, month_, delta);
     year_ = shown.year;
     month_ = shown.month;
+    // The marked day stays in the month shown: 31 January moves to 28 February.
+    const std::chrono::year_month_day_last last{
+        std::chrono::year{year_},
+        std::chrono::month_day_last{std::chrono::month{static_cast<unsigned>(month_)}}};
+    day_ = std::min(day_, static_cast<int>(static_cast<unsigned>(last.day())));
     _render();
+    focus_day();
 }
 
 void CalendarPopup::_choose(int day) {
@@ -144,21 +142,49 @@ void CalendarPopup::_choose(int day) {
     interp_.call({"destroy", path_});
 }
 
-// The popup borrows the input grab while it is open; on closing it hands the
-// grab back to the window that held it (a dialog keeps the application's input).
-void CalendarPopup::on_destroy(const std::string& window) {
-    if (window != path_ || previous_grab_.empty()) return;
-    try {
-        if (interp_.text({"grab", "status", path_}) == "none") return;
-        if (!interp_.exists(previous_grab_)) return;
-        if (previous_grab_global_) {
-            interp_.call({"grab", "set", "-global", previous_grab_});
-        } else {
-            interp_.call({"grab", "set", previous_grab_});
-        }
-    } catch (const tk::TclError&) {
-        // A window that can no longer take the grab simply does not get it back.
+void CalendarPopup::bind_keys() {
+    const auto key = [this](const char* sequence, std::function<void()> action) {
+        interp_.call({"bind", path_, sequence, interp_.command_for(path_, std::move(action))});
+    };
+    key("<Escape>", [this] { interp_.call({"destroy", path_}); });
+    key("<Left>", [this] { _step_days(-1); });
+    key("<Right>", [this] { _step_days(1); });
+    key("<Up>", [this] { _step_days(-7); });
+    key("<Down>", [this] { _step_days(7); });
+    key("<Prior>", [this] { _move(-1); });
+    key("<Next>", [this] { _move(1); });
+    key("<Return>", [this] { _choose(day_); });
+    key("<KP_Enter>", [this] { _choose(day_); });
+}
+
+std::string CalendarPopup::day_button(int day) const {
+    return body_ + ".day" + std::to_string(day);
+}
+
+void CalendarPopup::focus_day() {
+    const std::string button = day_button(day_);
+    if (interp_.exists(button) &&
+        interp_.call({"winfo", "viewable", button}).as_bool(interp_.raw())) {
+        interp_.call({"focus", button});
     }
+}
+
+void CalendarPopup::_step_days(int days) {
+    const std::chrono::sys_days shown =
+        std::chrono::sys_days{std::chrono::year{year_} /
+                              std::chrono::month{static_cast<unsigned>(month_)} /
+                              std::chrono::day{static_cast<unsigned>(day_)}} +
+        std::chrono::days{days};
+    const std::chrono::year_month_day date{shown};
+    day_ = static_cast<int>(static_cast<unsigned>(date.day()));
+    const int year = static_cast<int>(date.year());
+    const int month = static_cast<int>(static_cast<unsigned>(date.month()));
+    if (year != year_ || month != month_) {
+        year_ = year;
+        month_ = month;
+        _render();
+    }
+    focus_day();
 }
 
 }  // namespace krestal

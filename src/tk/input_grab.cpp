@@ -1,0 +1,83 @@
+#include "tk/input_grab.h"
+
+#include <vector>
+
+namespace krestal::tk {
+
+namespace {
+
+// What held the input before a window took it.
+struct Previous {
+    std::string grab;  // empty when nothing held the grab
+    bool global = false;
+    std::string focus;  // the widget with the keyboard focus; may be empty
+};
+
+Previous previous_holder(Interp& interp) {
+    Previous previous;
+    const std::vector<Obj> holders = interp.call({"grab", "current"}).elements(interp.raw());
+    if (!holders.empty()) {
+        previous.grab = holders.front().str();
+        previous.global = interp.text({"grab", "status", previous.grab}) == "global";
+    }
+    previous.focus = interp.text({"focus"});
+    return previous;
+}
+
+void take(Interp& interp, const std::string& window, const FirstFocus& first_focus) {
+    if (!interp.call({"winfo", "viewable", window}).as_bool(interp.raw())) return;
+    if (interp.text({"grab", "status", window}) != "none") return;
+    interp.call({"grab", "set", window});
+    // The fields are placed by idle work that may still be pending when the
+    // window appears; a field not yet placed cannot take the focus.
+    interp.update_idletasks();
+    std::string focus = first_focus ? first_focus() : std::string();
+    if (focus.empty()) focus = interp.text({"tk_focusNext", window});
+    if (!focus.empty() && interp.exists(focus)) interp.call({"focus", focus});
+}
+
+void give_back(Interp& interp, const Previous& previous) {
+    try {
+        if (!previous.grab.empty() && interp.exists(previous.grab) &&
+            interp.call({"winfo", "viewable", previous.grab}).as_bool(interp.raw())) {
+            if (previous.global) {
+                interp.call({"grab", "set", "-global", previous.grab});
+            } else {
+                interp.call({"grab", "set", previous.grab});
+            }
+        }
+        if (!previous.focus.empty() && interp.exists(previous.focus)) {
+            interp.call({"focus", previous.focus});
+        }
+    } catch (const TclError&) {
+        // A window on its way out simply does not get the input back.
+    }
+}
+
+}  // namespace
+
+void hold_input(Interp& interp, const std::string& window, FirstFocus first_focus) {
+    const Previous previous = previous_holder(interp);
+    // Both events reach the window's children too (the window's name is in
+    // their binding tags): only the window's own count.
+    const std::string mapped = interp.command_for(
+        window, Handler([&interp, window, first_focus](const std::vector<Obj>& args) {
+            if (!args.empty() && args[0].str() == window) {
+                take(interp, window, first_focus);
+            }
+            return Obj();
+        }));
+    const std::string gone = interp.command_for(
+        window, Handler([&interp, window, previous](const std::vector<Obj>& args) {
+            if (!args.empty() && args[0].str() == window) {
+                give_back(interp, previous);
+            }
+            return Obj();
+        }));
+    // Added to what the window binds already; the scripts are fixed text.
+    interp.call({"bind", window, "<Map>", "+" + mapped + " %W"});
+    interp.call({"bind", window, "<Destroy>", "+" + gone + " %W"});
+    take(interp, window, first_focus);
+}
+
+}  // namespace krestal::tk
