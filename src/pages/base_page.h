@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace krestal {
 // surface frame that fills the parent. Returns the tree view's path.
 std::string make_tree(tk::Interp& interp, const std::string& parent,
                       const std::vector<ColumnSpec>& columns, int height = 12);
+
+// Runs `action` on a double click and on Enter in the tree: the keyboard opens
+// what the mouse opens.
+void on_row_activate(tk::Interp& interp, const std::string& tree, std::function<void()> action);
 
 // What every page of the main window is: a padded themed frame with a title
 // block, reloaded by `refresh`.

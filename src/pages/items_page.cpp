@@ -94,8 +94,7 @@ void ItemsPage::build_table() {
                           {"status", "Статус", 125, "center"},
                       });
     rows_ = std::make_unique<TreeRows>(interp, tree_);
-    interp.call(
-        {"bind", tree_, "<Double-Button-1>", interp.command_for(tree_, [this] { _edit(); })});
+    on_row_activate(interp, tree_, [this] { _edit(); });
 }
 
 void ItemsPage::refresh() {

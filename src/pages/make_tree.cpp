@@ -61,7 +61,29 @@ void fit_stretching_columns(tk::Interp& interp, const std::string& tree,
     }
 }
 
+// Up and Down move from the row with the keyboard focus; a table entered by
+// Tab has none until one is given, so the highlighted or the first row takes it.
+void give_focus_row(tk::Interp& interp, const std::string& tree) {
+    if (!interp.text({tree, "focus"}).empty()) return;
+    std::string row = interp.text({tree, "selection"});
+    if (row.empty()) {
+        const std::vector<Obj> rows = interp.call({tree, "children", ""}).elements(interp.raw());
+        if (rows.empty()) return;
+        row = rows.front().str();
+        interp.call({tree, "selection", "set", row});
+    }
+    interp.call({tree, "focus", row});
+    interp.call({tree, "see", row});
+}
+
 }  // namespace
+
+void on_row_activate(tk::Interp& interp, const std::string& tree, std::function<void()> action) {
+    const std::string command = interp.command_for(tree, std::move(action));
+    for (const char* event : {"<Double-Button-1>", "<Return>", "<KP_Enter>"}) {
+        interp.call({"bind", tree, event, command});
+    }
+}
 
 std::string make_tree(tk::Interp& interp, const std::string& parent,
                       const std::vector<ColumnSpec>& columns, int height) {
@@ -96,6 +118,8 @@ std::string make_tree(tk::Interp& interp, const std::string& parent,
         {"bind", tree, "<Configure>", interp.command_for(tree, [&interp, tree, column_keys] {
              fit_stretching_columns(interp, tree, column_keys);
          })});
+    interp.call({"bind", tree, "<FocusIn>",
+                 interp.command_for(tree, [&interp, tree] { give_focus_row(interp, tree); })});
     for (const auto& [tag, colour_key] : ROW_TAGS) {
         interp.call({tree, "tag", "configure", tag, "-foreground", color(colour_key)});
     }

@@ -98,7 +98,7 @@ std::string MasterDataPage::editable_tree(const std::string& tab,
                                           const std::vector<ColumnSpec>& columns,
                                           std::function<void()> edit) {
     const std::string tree = make_tree(interp, tab, columns);
-    interp.call({"bind", tree, "<Double-Button-1>", interp.command_for(tree, std::move(edit))});
+    on_row_activate(interp, tree, std::move(edit));
     return tree;
 }
 

@@ -155,6 +155,15 @@ void SettlementsPage::build_table() {
                            }));
     interp.call({"bind", tree_, "<ButtonPress-1>", Obj::list({press, "%x", "%y"})});
     interp.call({"bind", tree_, "<Double-ButtonPress-1>", Obj::list({double_press, "%x", "%y"})});
+    // From the keyboard: Space ticks the row with the focus, Enter asks its amount.
+    interp.call({"bind", tree_, "<space>", interp.command_for(tree_, [this] {
+                     _click(interp.text({tree_, "focus"}), TICK_COLUMN);
+                 })});
+    const std::string ask_amount = interp.command_for(tree_, [this] {
+        _double_click(interp.text({tree_, "focus"}), AMOUNT_COLUMN);
+    });
+    for (const char* key : {"<Return>", "<KP_Enter>"})
+        interp.call({"bind", tree_, key, ask_amount});
 }
 
 // ---- reload ----

@@ -97,12 +97,15 @@ std::vector<StyleSpec> button_styles() {
           {"bordercolor", c("teal")},
           {"lightcolor", c("teal")},
           {"darkcolor", c("teal")},
-          {"padding", pad(15, 9)},
-          {"borderwidth", 0},
+          {"padding", pad(12, 6)},
+          {"borderwidth", 3},
           {"relief", "flat"}},
          {{"background",
            {{"active", c("teal_dark")}, {"pressed", "#0E4B50"}, {"disabled", "#9FB7B2"}}},
-          {"foreground", {{"disabled", "#E6EFED"}}}}},
+          {"foreground", {{"disabled", "#E6EFED"}}},
+          // The border of the colour keeps the keyboard's dotted ring inside
+          // the button, where white shows.
+          {"focuscolor", {{"focus", "white"}}}}},
         {"Secondary.TButton",
          {{"padding", pad(13, 8)},
           {"background", c("surface")},
@@ -110,15 +113,16 @@ std::vector<StyleSpec> button_styles() {
           {"bordercolor", c("border_strong")}},
          {{"background", {{"active", c("aqua_light")}, {"pressed", "#DDEFF3"}}}}},
         {"Danger.TButton",
-         {{"padding", pad(13, 8)},
+         {{"padding", pad(10, 5)},
           {"foreground", "white"},
           {"background", c("danger")},
           {"bordercolor", c("danger")},
           {"lightcolor", c("danger")},
           {"darkcolor", c("danger")},
-          {"borderwidth", 0}},
+          {"borderwidth", 3}},
          {{"background", {{"active", "#A9383E"}, {"pressed", "#8E2D32"}, {"disabled", "#D9AFB2"}}},
-          {"foreground", {{"disabled", "#F8EEEE"}}}}},
+          {"foreground", {{"disabled", "#F8EEEE"}}},
+          {"focuscolor", {{"focus", "white"}}}}},
     };
 }
 

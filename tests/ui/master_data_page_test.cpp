@@ -299,22 +299,25 @@ TEST_F(MasterDataPageTest, DoubleClickOpensTheEditorOfTheSelectedRowAndCancelRel
         {page().counterparties_tree(), beta, "Контрагент", "Бета"},
         {page().categories_tree(), fees, "Категория", "Такси"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        select(c.tree, id_text(c.id));
-        std::string title;
-        std::string name;
-        when_editor_opens([&](const std::string& editor) {
-            title = interp.text({"wm", "title", editor});
-            name = interp.text({editor + ".body.name", "get"});
-            interp.call({editor + ".body.buttons.cancel", "invoke"});
-        });
-        double_click(c.tree);
-        EXPECT_EQ(title, c.title);
-        EXPECT_EQ(name, c.name);
-        EXPECT_EQ(host.refreshes, 0);
-        // Nothing reloaded: the row is still selected.
-        EXPECT_EQ(interp.text({c.tree, "selection"}), id_text(c.id));
+    // Enter in the table opens what a double click opens.
+    for (const char* event : {"<Double-Button-1>", "<Return>", "<KP_Enter>"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(event) + " " + c.title);
+            select(c.tree, id_text(c.id));
+            std::string title;
+            std::string name;
+            when_editor_opens([&](const std::string& editor) {
+                title = interp.text({"wm", "title", editor});
+                name = interp.text({editor + ".body.name", "get"});
+                interp.call({editor + ".body.buttons.cancel", "invoke"});
+            });
+            interp.call({interp.text({"bind", c.tree, event})});
+            EXPECT_EQ(title, c.title);
+            EXPECT_EQ(name, c.name);
+            EXPECT_EQ(host.refreshes, 0);
+            // Nothing reloaded: the row is still selected.
+            EXPECT_EQ(interp.text({c.tree, "selection"}), id_text(c.id));
+        }
     }
 }
 

@@ -104,6 +104,34 @@ TEST_F(SettlementsMouseTest, PressesAndDoubleClicksActOnlyOnTheirColumns) {
     EXPECT_EQ(page().ticked(), std::set<Id>{rent});
 }
 
+TEST_F(SettlementsMouseTest, TheKeyboardMovesTicksAndAsksTheAmount) {
+    account("Банка", ACCOUNT_BANK, 0);
+    const Id rent = item(ITEM_EXPENSE, "Наем", 5000, 5);
+    const Id power = item(ITEM_EXPENSE, "Ток", 2000, 6);
+    const std::string tree = page().tree();
+    interp.update();
+    auto key = [&](const char* sequence) {
+        interp.call({"focus", "-force", tree});
+        interp.update();
+        interp.call({"event", "generate", tree, sequence});
+        interp.update();
+    };
+
+    key("<space>");  // a table entered from the keyboard starts on its first row
+    EXPECT_EQ(page().ticked(), std::set<Id>{rent});
+    key("<Down>");
+    key("<space>");
+    EXPECT_EQ(page().ticked(), (std::set<Id>{rent, power}));
+    key("<space>");
+    EXPECT_EQ(page().ticked(), std::set<Id>{rent});
+
+    prompts.text_answers.push_back("7");
+    key("<Return>");
+    ASSERT_EQ(asked_of("ask_string").size(), 1u);
+    EXPECT_EQ(page().amounts().at(power), 700);
+    EXPECT_EQ(page().ticked(), (std::set<Id>{rent, power}));
+}
+
 TEST_F(SettlementsMouseTest, ALongListKeepsItsViewAndItsHeadingsTickNothing) {
     account("Банка", ACCOUNT_BANK, 0);
     std::vector<Id> ids;

@@ -75,7 +75,7 @@ TEST_F(Theme, StylesCarryTheirOptions) {
         {"TButton", "-font", "Arial 9"},
         {"TButton", "-padding", "12 8"},
         {"Accent.TButton", "-foreground", "white"},
-        {"Accent.TButton", "-padding", "15 9"},
+        {"Accent.TButton", "-padding", "12 6"},
         {"Treeview", "-rowheight", "36"},
         {"Treeview.Heading", "-background", "#143F46"},
         {"TNotebook.Tab", "-padding", "16 10"},
@@ -114,11 +114,16 @@ TEST_F(Theme, ReadOnlyDropDownsKeepAWhiteField) {
     EXPECT_EQ(lookup("TCombobox", "-fieldbackground", "readonly focus"), "#FFFFFF");
 }
 
-TEST_F(Theme, DisabledButtonsShowTheirMutedColours) {
+TEST_F(Theme, ColouredButtonsShowTheirStatesAndTheKeyboardFocus) {
     EXPECT_EQ(lookup("Danger.TButton", "-background", "disabled"), "#D9AFB2");
     EXPECT_EQ(lookup("Danger.TButton", "-foreground", "disabled"), "#F8EEEE");
     EXPECT_EQ(lookup("Accent.TButton", "-background", "disabled"), "#9FB7B2");
     EXPECT_EQ(lookup("Accent.TButton", "-foreground", "disabled"), "#E6EFED");
+    // The dotted focus ring in white, inside a border of the button's colour.
+    for (const char* style : {"Accent.TButton", "Danger.TButton"}) {
+        EXPECT_EQ(lookup(style, "-focuscolor", "focus"), "white") << style;
+        EXPECT_EQ(lookup(style, "-borderwidth"), "3") << style;
+    }
     EXPECT_EQ(lookup("Treeview", "-background", "selected"), "#DDF2F1");
 }
 
