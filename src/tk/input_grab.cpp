@@ -36,8 +36,40 @@ void take(Interp& interp, const std::string& window, const FirstFocus& first_foc
     if (!focus.empty() && interp.exists(focus)) interp.call({"focus", focus});
 }
 
+bool is_themed_button(const std::string& widget_class) {
+    return widget_class == "TButton" || widget_class == "TCheckbutton" ||
+           widget_class == "TRadiobutton" || widget_class == "TMenubutton";
+}
+
+// Hover highlights come and go with the pointer's crossings, and a window that
+// held the input swallowed some of them: whatever is still lit, apart from the
+// widget under the pointer, goes back to its plain look.
+void clear_hover(Interp& interp, const std::string& window, const std::string& under_pointer) {
+    for (const Obj& child : interp.call({"winfo", "children", window}).elements(interp.raw())) {
+        const std::string widget = child.str();
+        const std::string widget_class = interp.text({"winfo", "class", widget});
+        if (widget_class == "Toplevel") continue;
+        clear_hover(interp, widget, under_pointer);
+        if (widget == under_pointer) continue;
+        if (widget_class == "Button") {
+            if (interp.text({widget, "cget", "-state"}) == "active") {
+                interp.call({widget, "configure", "-state", "normal"});
+            }
+        } else if (is_themed_button(widget_class) &&
+                   interp.call({widget, "instate", "active"}).as_bool(interp.raw())) {
+            interp.call({widget, "state", "!active"});
+        }
+    }
+}
+
 void give_back(Interp& interp, const Previous& previous) {
     try {
+        const std::vector<Obj> pointer =
+            interp.call({"winfo", "pointerxy", "."}).elements(interp.raw());
+        clear_hover(interp, ".",
+                    pointer.size() == 2
+                        ? interp.text({"winfo", "containing", pointer[0], pointer[1]})
+                        : std::string());
         if (!previous.grab.empty() && interp.exists(previous.grab) &&
             interp.call({"winfo", "viewable", previous.grab}).as_bool(interp.raw())) {
             if (previous.global) {

@@ -10,9 +10,10 @@ namespace krestal::tk {
 // Makes a new top-level window hold the application's input while it is open.
 // The grab is taken once the window is viewable (a grab on a window not yet
 // mapped fails), and the focus goes to the widget `first_focus` names then, or
-// to the window's first field when it names none. When the window goes, whatever held the grab
-// before takes it back, and the keyboard focus returns to where it was; so a
-// dialog opened on top of a dialog leaves the one below holding the input.
+// to the window's first field when it names none. When the window goes,
+// whatever held the grab before takes it back, the keyboard focus returns to
+// where it was (so a dialog opened on top of a dialog leaves the one below
+// holding the input), and no button stays lit by a hover the window swallowed.
 // The bindings belong to the window and go with it.
 using FirstFocus = std::function<std::string()>;
 void hold_input(Interp& interp, const std::string& window, FirstFocus first_focus = {});

@@ -152,6 +152,24 @@ TEST_F(InputHoldingTest, TheDialogBelowTakesTheInputBackWhenTheOneOnTopCloses) {
     }
 }
 
+TEST_F(InputHoldingTest, NoButtonStaysLitAfterADialog) {
+    interp.call({"button", ".plain", "-text", "Табло"});
+    interp.call({"ttk::button", ".themed", "-text", "Обнови"});
+    interp.call({"pack", ".plain", ".themed"});
+    interp.call({".plain", "configure", "-state", "active"});
+    interp.call({".themed", "state", "active"});
+    // Far from both buttons, so neither is under the pointer.
+    interp.call({"event", "generate", ".", "<Motion>", "-warp", 1, "-x", 5, "-y", 5});
+    CategoryDialog dialog(interp, ".", db());
+    interp.after(1, [&] {
+        run_events_until(interp, [&] { return grab_holder() == dialog.path(); });
+        key("<Escape>");
+    });
+    dialog.show();
+    EXPECT_EQ(interp.text({".plain", "cget", "-state"}), "normal");
+    EXPECT_FALSE(interp.call({".themed", "instate", "active"}).as_bool());
+}
+
 TEST_F(InputHoldingTest, EnterConfirmsEscapeCancelsAndAFocusedButtonIsPressedByEnter) {
     struct Case {
         const char* name;
