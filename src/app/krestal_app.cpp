@@ -407,6 +407,8 @@ void KrestalApp::handle_database_reset() {
     take_base_currency();
     refresh_all();
     show_page("master");
+    // A new database asks for accounts first, whichever tab was last used.
+    if (auto* master = dynamic_cast<MasterDataPage*>(page("master"))) master->show_accounts_tab();
     if (layout_) set_status(STATUS_AFTER_RESET);
 }
 

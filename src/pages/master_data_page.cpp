@@ -72,6 +72,10 @@ MasterDataPage::MasterDataPage(tk::Interp& interp, const std::string& parent,
     _build_system();
 }
 
+void MasterDataPage::show_accounts_tab() {
+    interp.call({notebook_, "select", 0});
+}
+
 // ---- building ----
 
 std::string MasterDataPage::add_tab(const std::string& name, const std::string& text) {

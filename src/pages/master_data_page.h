@@ -23,6 +23,9 @@ class MasterDataPage : public BasePage {
     // Reloads the four tables; the notebook stays on its tab.
     void refresh() override;
 
+    // Brings the accounts tab forward: where a new database starts.
+    void show_accounts_tab();
+
     // Open the editor for a new record (absent) or for the one given.
     void _account_dialog(std::optional<AccountView> record);
     void _counterparty_dialog(std::optional<Counterparty> record);

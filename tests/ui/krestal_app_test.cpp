@@ -15,6 +15,7 @@
 #include "backup/backup_service.h"
 #include "pages/backup_page.h"
 #include "pages/dashboard_page.h"
+#include "pages/master_data_page.h"
 #include "support/main_window_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
@@ -170,12 +171,16 @@ TEST_F(MainWindow, ControlNOnTheDashboardDoesNothing) {
 
 TEST_F(MainWindow, DatabaseResetBringsTheNewCurrencyAndTheMasterDataPage) {
     open();
+    auto* master = dynamic_cast<MasterDataPage*>(app->page("master"));
+    ASSERT_NE(master, nullptr);
+    interp.call({master->notebook(), "select", 2});  // the last tab used: categories
     data.db().reset_database({"USD"});
     app->handle_database_reset();
     EXPECT_EQ(app->currency_text(), "VELTRANO  ·  USD");
     for (const std::string& key : PAGE_KEYS) EXPECT_EQ(app->page(key)->currency, "USD") << key;
     EXPECT_EQ(app->current_page(), "master");
     EXPECT_EQ(cget(interp, app->nav_button("master"), "-font"), "Arial 9 bold");
+    EXPECT_EQ(interp.text({master->notebook(), "index", "current"}), "0");  // the accounts
     EXPECT_EQ(app->status_text(), "Новата база е готова · добавете сметки и начални салда");
 
     // A plain refresh leaves the caption alone.
