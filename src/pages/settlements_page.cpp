@@ -169,13 +169,15 @@ void SettlementsPage::build_table() {
 // ---- reload ----
 
 void SettlementsPage::refresh() {
-    reload_accounts();
-    reload_methods();
+    // The method goes with the account: a cash payment's "В брой" must not
+    // stay behind for the bank account the choice falls back to.
+    const bool account_reset = reload_accounts();
+    reload_methods(account_reset);
     selection_.reload(database.list_open_items(incoming()));
     _render_rows();
 }
 
-void SettlementsPage::reload_accounts() {
+bool SettlementsPage::reload_accounts() {
     std::vector<Obj> labels;
     account_choices_.clear();
     for (const AccountView& account : database.list_accounts()) {
@@ -186,12 +188,12 @@ void SettlementsPage::reload_accounts() {
     }
     interp.call({account_combo_, "configure", "-values", Obj::list(labels)});
     // The label carries the balance, so any change of it falls back to the first account.
-    if (!account_choices_.contains(account_->get())) {
-        account_->set(labels.empty() ? std::string() : labels.front().str());
-    }
+    if (account_choices_.contains(account_->get())) return false;
+    account_->set(labels.empty() ? std::string() : labels.front().str());
+    return true;
 }
 
-void SettlementsPage::reload_methods() {
+void SettlementsPage::reload_methods(bool to_default) {
     std::vector<Obj> names;
     method_choices_.clear();
     for (const PaymentMethod& method : database.list_payment_methods()) {
@@ -199,7 +201,7 @@ void SettlementsPage::reload_methods() {
         names.emplace_back(method.name);
     }
     interp.call({method_combo_, "configure", "-values", Obj::list(names)});
-    if (!method_choices_.contains(method_->get())) {
+    if (to_default || !method_choices_.contains(method_->get())) {
         method_->set(names.empty() ? std::string() : names.front().str());
     }
 }

@@ -63,8 +63,10 @@ class SettlementsPage : public BasePage {
     void build_table();
     void place_buttons(bool below);
     void fit_form(const std::string& card);
-    void reload_accounts();
-    void reload_methods();
+    // Whether the account choice fell back to the first account.
+    bool reload_accounts();
+    // Keeps the chosen method unless `to_default` or it is gone.
+    void reload_methods(bool to_default);
     // The row and display column under a pixel of the table.
     std::pair<std::string, std::string> cell_at(int x, int y);
     // The listed item of a table row, or null.

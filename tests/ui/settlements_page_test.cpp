@@ -229,7 +229,7 @@ TEST_F(SettlementsPageTest, TheConfirmationAndTheDescriptionFollowThePageAndTheC
     }
 }
 
-TEST_F(SettlementsPageTest, AfterAPaymentFromTheSecondAccountTheFirstIsChosen) {
+TEST_F(SettlementsPageTest, AfterAPaymentFromTheSecondAccountTheFirstIsChosenWithTheFirstMethod) {
     account("Банка", ACCOUNT_BANK, 100000);
     const Id desk = account("Каса", ACCOUNT_CASH, 20000);
     const Id rent = item(ITEM_EXPENSE, "Наем", 5000, 4);
@@ -253,7 +253,7 @@ TEST_F(SettlementsPageTest, AfterAPaymentFromTheSecondAccountTheFirstIsChosen) {
     EXPECT_EQ(payment.account_id, desk);
     EXPECT_EQ(payment.payment_method_id, method_id("В брой"));
     EXPECT_EQ(page().account_variable().get(), bank_label) << "the desk's label now shows 150,00";
-    EXPECT_EQ(page().method_variable().get(), "В брой");
+    EXPECT_EQ(page().method_variable().get(), "Банков път") << "the method goes with the account";
 }
 
 // ---- what is listed ----
