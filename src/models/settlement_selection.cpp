@@ -57,6 +57,14 @@ Minor SettlementSelection::amount_of(const CashItemView& listed) const {
     return found == amounts_.end() ? listed.remaining_minor : found->second;
 }
 
+Minor SettlementSelection::ticked_total() const {
+    Minor total = 0;
+    for (Id id : ticked_) {
+        if (const CashItemView* listed = item(id)) add_to(total, amount_of(*listed));
+    }
+    return total;
+}
+
 bool SettlementSelection::toggle(Id id) {
     if (item(id) == nullptr) return false;
     if (!ticked_.erase(id)) ticked_.insert(id);

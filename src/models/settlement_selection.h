@@ -36,6 +36,9 @@ class SettlementSelection {
     // What is settled now of a listed item.
     Minor amount_of(const CashItemView& item) const;
     const std::set<Id>& ticked() const { return ticked_; }
+    // What the ticked items settle now in all. Throws StateError when the sum
+    // does not fit.
+    Minor ticked_total() const;
     const std::map<Id, Minor>& amounts() const { return amounts_; }
 
     // Ticks a listed item, or unticks it; false when no such item is listed.

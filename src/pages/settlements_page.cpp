@@ -85,6 +85,10 @@ void SettlementsPage::build_form() {
     toggle_button_ = card + ".toggle";
     interp.call({"ttk::button", toggle_button_, "-text", SELECT_ALL, "-style", "Secondary.TButton",
                  "-command", interp.command_for(toggle_button_, [this] { _toggle_all(); })});
+    keep_toggle_width();
+
+    selection_label_ = card + ".selection";
+    interp.call({"ttk::label", selection_label_, "-style", "Surface.TLabel"});
 
     action_button_ = card + ".action";
     interp.call({"ttk::button", action_button_, "-text",
@@ -99,13 +103,29 @@ void SettlementsPage::build_form() {
 }
 
 // Beside the choices, or on a row of their own under them.
+// As wide as the longer of its two texts, so the form does not move when the
+// text changes.
+void SettlementsPage::keep_toggle_width() {
+    const std::string font = interp.text({"ttk::style", "lookup", "Secondary.TButton", "-font"});
+    const std::int64_t zero = interp.call({"font", "measure", font, "0"}).as_int();
+    std::int64_t widest = 0;
+    for (const char* text : {SELECT_ALL, CLEAR_SELECTION}) {
+        widest = std::max(widest, interp.call({"font", "measure", font, text}).as_int());
+    }
+    interp.call({toggle_button_, "configure", "-width", (widest + zero - 1) / zero});
+}
+
 void SettlementsPage::place_buttons(bool below) {
     if (below) {
+        interp.call({"grid", selection_label_, "-row", 2, "-column", 0, "-columnspan", 1, "-sticky",
+                     "w", "-pady", pad(10, 0)});
         interp.call({"grid", toggle_button_, "-row", 2, "-column", 0, "-columnspan", 2, "-sticky",
                      "e", "-padx", pad(0, 8), "-pady", pad(10, 0)});
         interp.call({"grid", action_button_, "-row", 2, "-column", 2, "-columnspan", 1, "-sticky",
                      "e", "-pady", pad(10, 0)});
     } else {
+        interp.call({"grid", selection_label_, "-row", 0, "-column", 3, "-columnspan", 2, "-sticky",
+                     "e", "-pady", 0});
         interp.call({"grid", toggle_button_, "-row", 1, "-column", 3, "-columnspan", 1, "-sticky",
                      "", "-padx", pad(0, 8), "-pady", pad(4, 0)});
         interp.call({"grid", action_button_, "-row", 1, "-column", 4, "-columnspan", 1, "-sticky",
@@ -251,6 +271,13 @@ void SettlementsPage::show_row_state(const CashItemView& item) {
 void SettlementsPage::show_toggle_text() {
     interp.call({toggle_button_, "configure", "-text",
                  selection_.all_ticked() ? CLEAR_SELECTION : SELECT_ALL});
+    std::string shown = "Избрани: " + std::to_string(selection_.ticked().size());
+    try {
+        shown += ", " + format_money(selection_.ticked_total(), currency);
+    } catch (const StateError&) {
+        // A sum beyond 64 bits cannot be booked either; the count still helps.
+    }
+    interp.call({selection_label_, "configure", "-text", shown});
 }
 
 const CashItemView* SettlementsPage::listed_item(const std::string& row) const {
@@ -260,6 +287,10 @@ const CashItemView* SettlementsPage::listed_item(const std::string& row) const {
 
 std::string SettlementsPage::toggle_text() const {
     return interp.text({toggle_button_, "cget", "-text"});
+}
+
+std::string SettlementsPage::selection_text() const {
+    return interp.text({selection_label_, "cget", "-text"});
 }
 
 std::pair<std::string, std::string> SettlementsPage::cell_at(int x, int y) {

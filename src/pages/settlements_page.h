@@ -57,10 +57,12 @@ class SettlementsPage : public BasePage {
     tk::Var& account_variable() { return *account_; }
     tk::Var& method_variable() { return *method_; }
     std::string toggle_text() const;
+    std::string selection_text() const;
 
   private:
     void build_form();
     void build_table();
+    void keep_toggle_width();
     void place_buttons(bool below);
     void fit_form(const std::string& card);
     // Whether the account choice fell back to the first account.
@@ -91,6 +93,7 @@ class SettlementsPage : public BasePage {
     std::string account_combo_;
     std::string method_combo_;
     std::string toggle_button_;
+    std::string selection_label_;
     std::string action_button_;
     std::string tree_;
     std::unique_ptr<TreeRows> rows_;

@@ -57,6 +57,18 @@ TEST(SettlementSelection, TicksToggleOneByOneAndAllAtOnce) {
     EXPECT_FALSE(empty.all_ticked()) << "nothing listed is never all ticked";
 }
 
+TEST(SettlementSelection, TheTickedTotalCountsHeldAmountsAndOnlyTickedItems) {
+    SettlementSelection selection = three_items();
+    EXPECT_EQ(selection.ticked_total(), 0);
+    selection.toggle(1);
+    selection.set_amount(2, "12,50");  // ticks it too
+    EXPECT_EQ(selection.ticked_total(), 10000 + 1250);
+    selection.toggle(2);
+    EXPECT_EQ(selection.ticked_total(), 10000) << "an unticked item's held amount is not counted";
+    selection.reload({open_item(2, 5000), open_item(3, 2000)});
+    EXPECT_EQ(selection.ticked_total(), 0) << "an item no longer listed is not counted";
+}
+
 TEST(SettlementSelection, AnAmountIsTakenOnlyAboveZeroAndWithinTheRemainder) {
     struct Case {
         const char* text;

@@ -154,23 +154,31 @@ TEST_F(SettlementsMouseTest, ALongListKeepsItsViewAndItsHeadingsTickNothing) {
 
 // ---- ticking all ----
 
-TEST_F(SettlementsPageTest, ToggleTextFollowsWhetherEveryRowIsTicked) {
+TEST_F(SettlementsPageTest, ToggleTextAndTheTickedTotalFollowEveryTick) {
     account("Банка", ACCOUNT_BANK, 0);
     page()._toggle_all();  // nothing open: nothing to tick
     EXPECT_TRUE(page().ticked().empty());
     EXPECT_EQ(page().toggle_text(), "Избери всички");
+    EXPECT_EQ(page().selection_text(), "Избрани: 0, 0,00 EUR");
+    const std::string toggle_width = interp.text({"winfo", "reqwidth", page().toggle_button()});
 
     const std::vector<Id> ids = {item(ITEM_EXPENSE, "Наем", 5000, 1),
                                  item(ITEM_PURCHASE, "Доставчик", 3000, 2),
                                  item(ITEM_EXPENSE, "Ток", 2000, 3)};
     page().refresh();
     enter_amount(ids[2], "5");
+    EXPECT_EQ(page().selection_text(), "Избрани: 1, 5,00 EUR");
     for (Id id : ids) click(id, "#1");
     EXPECT_EQ(page().toggle_text(), "Избери всички") << "the third was ticked by its amount";
+    EXPECT_EQ(page().selection_text(), "Избрани: 2, 80,00 EUR");
     click(ids[2], "#1");
     EXPECT_EQ(page().toggle_text(), "Изчисти избора");
+    EXPECT_EQ(page().selection_text(), "Избрани: 3, 85,00 EUR");
+    EXPECT_EQ(interp.text({"winfo", "reqwidth", page().toggle_button()}), toggle_width)
+        << "the button keeps its width with the other text";
     click(ids[1], "#1");
     EXPECT_EQ(page().toggle_text(), "Избери всички");
+    EXPECT_EQ(page().selection_text(), "Избрани: 2, 55,00 EUR");
 
     interp.call({page().tree(), "selection", "set", std::to_string(ids[1])});
     page()._toggle_all();
