@@ -65,7 +65,7 @@ void AdjustmentDialog::build() {
 
 // The dialog's own checks, in the order the user is told about them.
 AdjustmentRequest AdjustmentDialog::checked_request() {
-    parse_iso_date(tx_date_->get());
+    tx_date_->checked("Дата");
     const std::optional<Id> account_id = chosen_account(account_map_, account_.get());
     if (!account_id) throw ValidationError("Създайте и изберете сметка или каса.");
     const std::string description = trimmed(description_.get());

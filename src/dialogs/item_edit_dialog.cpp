@@ -224,8 +224,8 @@ void ItemEditDialog::_save() {
 }
 
 std::optional<CashItemInput> ItemEditDialog::checked_input() {
-    parse_iso_date(document_date_->get());
-    parse_iso_date(due_date_->get());
+    document_date_->checked("Дата");
+    due_date_->checked("Падеж");
     const Minor amount = money_to_minor(amount_.get());
     if (amount <= 0) throw ValidationError("Сумата трябва да бъде по-голяма от нула.");
     const std::string name = trimmed(counterparty_.get());

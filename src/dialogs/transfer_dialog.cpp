@@ -52,7 +52,7 @@ void TransferDialog::build() {
 
 // The dialog's own checks; the store checks the accounts and the amount's sign.
 TransferRequest TransferDialog::checked_request() {
-    parse_iso_date(tx_date_->get());
+    tx_date_->checked("Дата");
     const std::optional<Id> source_id = chosen_account(account_map_, source_.get());
     const std::optional<Id> destination_id = chosen_account(account_map_, destination_.get());
     if (!source_id || !destination_id) throw ValidationError("Създайте и изберете две сметки.");

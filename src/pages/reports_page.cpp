@@ -223,7 +223,7 @@ const ReportDefinition& ReportsPage::chosen_report() {
 }
 
 ReportFilters ReportsPage::chosen_filters() const {
-    const auto [start, end] = checked_period(start_->get(), end_->get());
+    const auto [start, end] = checked_period(start_->checked("От дата"), end_->checked("До дата"));
     return ReportFilters{
         .start = start,
         .end = end,

@@ -365,7 +365,7 @@ std::optional<Id> SettlementsPage::chosen_method() const {
 
 void SettlementsPage::book() {
     const SettlementRequest request =
-        selection_.request(date_->get(), chosen_account(), chosen_method());
+        selection_.request(date_->checked("Дата"), chosen_account(), chosen_method());
     const std::string question = std::string("Да се запише ") +
                                  (incoming() ? "постъпление" : "плащане") + " за " +
                                  format_money(SettlementSelection::total(request), currency) +

@@ -22,7 +22,43 @@ int digits_value(std::string_view text) {
     return value;
 }
 
+// D.M.YYYY or DD.MM.YYYY (and the mixed forms); absent otherwise.
+std::optional<std::chrono::year_month_day> read_dotted_date(std::string_view text) {
+    const std::size_t first_dot = text.find('.');
+    const std::size_t second_dot =
+        first_dot == std::string_view::npos ? first_dot : text.find('.', first_dot + 1);
+    if (second_dot == std::string_view::npos) return std::nullopt;
+    const std::string_view day_text = text.substr(0, first_dot);
+    const std::string_view month_text = text.substr(first_dot + 1, second_dot - first_dot - 1);
+    const std::string_view year_text = text.substr(second_dot + 1);
+    for (std::string_view part : {day_text, month_text, year_text}) {
+        for (char c : part) {
+            if (!is_ascii_digit(c)) return std::nullopt;
+        }
+    }
+    if (day_text.empty() || day_text.size() > 2 || month_text.empty() || month_text.size() > 2 ||
+        year_text.size() != 4) {
+        return std::nullopt;
+    }
+    const std::chrono::year_month_day date{
+        std::chrono::year{digits_value(year_text)},
+        std::chrono::month{static_cast<unsigned>(digits_value(month_text))},
+        std::chrono::day{static_cast<unsigned>(digits_value(day_text))}};
+    if (digits_value(year_text) < 1 || !date.ok()) return std::nullopt;
+    return date;
+}
+
 }  // namespace
+
+std::optional<std::string> typed_date_to_iso(std::string_view text) {
+    const std::string_view trimmed = trim(text);
+    if (const auto dotted = read_dotted_date(trimmed)) return format_iso_date(*dotted);
+    try {
+        return format_iso_date(parse_iso_date(trimmed));
+    } catch (const ValidationError&) {
+        return std::nullopt;
+    }
+}
 
 std::string today_iso() {
     return platform::local_date_iso();

@@ -14,6 +14,11 @@ std::string today_iso();
 // Throws ValidationError "Датата трябва да бъде във формат ГГГГ-ММ-ДД.".
 std::chrono::year_month_day parse_iso_date(std::string_view text);
 
+// A date as people type it — YYYY-MM-DD, or day.month.year with a day and a
+// month of one or two digits (15.12.2026, 5.3.2026) — as YYYY-MM-DD; absent
+// when the text names no real day.
+std::optional<std::string> typed_date_to_iso(std::string_view text);
+
 // YYYY-MM-DD with zero-padded month and day.
 std::string format_iso_date(std::chrono::year_month_day date);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "utils/dates.h"
+#include "utils/errors.h"
 #include "utils/text.h"
 #include "widgets/month_calendar.h"
 
@@ -29,6 +30,11 @@ DateEntry::DateEntry(tk::Interp& interp, std::string path, std::string initial, 
     interp_.call({"ttk::button", button_of(path_), "-text", "▦", "-width", 3, "-command",
                   interp_.command_for(button_of(path_), [this] { _pick(); })});
     interp_.call({"pack", entry(), "-side", "left", "-fill", "x", "-expand", 1});
+    // The date in the one form every page shows, once the user is done typing.
+    interp_.call({"bind", entry(), "<FocusOut>", interp_.command_for(entry(), [this] {
+                      const std::string text = trimmed(variable_->get());
+                      if (const auto iso = typed_date_to_iso(text); iso && *iso != text) set(*iso);
+                  })});
     interp_.call({"pack", button_of(path_), "-side", "left", "-padx", tk::Obj::list({4, 0})});
 }
 
@@ -45,7 +51,17 @@ DateEntry::~DateEntry() {
 }
 
 std::string DateEntry::get() const {
-    return trimmed(variable_->get());
+    const std::string text = trimmed(variable_->get());
+    return typed_date_to_iso(text).value_or(text);
+}
+
+std::string DateEntry::checked(const std::string& label) const {
+    const std::string text = trimmed(variable_->get());
+    if (const auto iso = typed_date_to_iso(text)) return *iso;
+    interp_.call({"focus", entry()});
+    interp_.call({entry(), "selection", "range", 0, "end"});
+    throw ValidationError("Полето „" + label +
+                          "“ не съдържа валидна дата. Въведете я като ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.");
 }
 
 void DateEntry::set(const std::string& text) {

@@ -10,8 +10,10 @@
 
 namespace krestal {
 
-// A text field for a YYYY-MM-DD date with a button that opens a month calendar.
-// The field does not validate; its owner checks the text when it saves.
+// A text field for a date with a button that opens a month calendar. The user
+// may type YYYY-MM-DD or DD.MM.YYYY; the field shows YYYY-MM-DD once it loses
+// the focus. It does not refuse text as it is typed; its owner checks the date
+// when it saves (`checked`).
 class DateEntry {
   public:
     // Creates the frame at `path`; an empty initial value means today.
@@ -25,8 +27,12 @@ class DateEntry {
     std::string entry() const { return path_ + ".entry"; }
     tk::Var& variable() { return *variable_; }
 
-    // The text without surrounding white space.
+    // The date as YYYY-MM-DD when the text names one, else the text without
+    // surrounding white space.
     std::string get() const;
+    // The date as YYYY-MM-DD. A text that names no day puts the cursor in the
+    // field and throws ValidationError naming the field by `label`.
+    std::string checked(const std::string& label) const;
     void set(const std::string& text);
     void _pick();
 

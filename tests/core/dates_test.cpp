@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "utils/errors.h"
@@ -105,6 +106,37 @@ TEST(AddDays, StepsFromTodayAndBack) {
     EXPECT_GT(tomorrow, today);
     EXPECT_EQ(add_days(tomorrow, -1), today);
     EXPECT_LT(add_days(today, -1), today);
+}
+
+}  // namespace
+}  // namespace krestal
+
+namespace krestal {
+namespace {
+
+TEST(TypedDateToIso, ReadsTheWaysPeopleWriteADay) {
+    struct Case {
+        const char* typed;
+        std::optional<std::string> iso;
+    };
+    const Case cases[] = {
+        {"15.12.2026", "2026-12-15"},
+        {"5.3.2026", "2026-03-05"},
+        {" 05.3.2026 ", "2026-03-05"},
+        {"29.02.2024", "2024-02-29"},
+        {"2026-12-15", "2026-12-15"},
+        {"29.02.2025", std::nullopt},  // not a leap year
+        {"32.01.2026", std::nullopt},
+        {"15.13.2026", std::nullopt},
+        {"15.12.26", std::nullopt},  // the year is written whole
+        {"015.12.2026", std::nullopt},
+        {"15..2026", std::nullopt},
+        {"15.12.2026.", std::nullopt},
+        {"15/12/2026", std::nullopt},
+        {"1ф.12.2026", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(typed_date_to_iso(c.typed), c.iso) << c.typed;
 }
 
 }  // namespace

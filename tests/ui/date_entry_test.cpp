@@ -7,6 +7,7 @@
 
 #include "tk/interp.h"
 #include "utils/dates.h"
+#include "utils/errors.h"
 #include "widgets/calendar_popup.h"
 #include "widgets/theme.h"
 
@@ -126,9 +127,10 @@ TEST_F(DateEntryTest, HasAnEntryThatStretchesAndACalendarButton) {
 
 TEST_F(DateEntryTest, CalendarOpensOnTheFieldsMonthOrTheCurrentOne) {
     const std::pair<const char*, std::string> cases[] = {
-        {"2024-02-10", "февруари 2024"},         {"2025-3-7", "март 2025"},
-        {"  2025-12-31 ", "декември 2025"},      {"2025-02-30", current_month_heading()},
-        {"10.03.2025", current_month_heading()}, {"", current_month_heading()},
+        {"2024-02-10", "февруари 2024"},    {"2025-3-7", "март 2025"},
+        {"  2025-12-31 ", "декември 2025"}, {"2025-02-30", current_month_heading()},
+        {"10.03.2025", "март 2025"},        {"10/03/2025", current_month_heading()},
+        {"", current_month_heading()},
     };
     DateEntry& entry = field();
     for (const auto& [text, expected] : cases) {
@@ -138,6 +140,39 @@ TEST_F(DateEntryTest, CalendarOpensOnTheFieldsMonthOrTheCurrentOne) {
         EXPECT_EQ(entry.variable().get(), text) << "the field keeps its text";
         interp.call({"destroy", popup.path()});
     }
+}
+
+TEST_F(DateEntryTest, ATypedDayIsShownAsIsoOnLeavingAndAWrongOneNamesItsField) {
+    DateEntry& entry = field();
+    DateEntry& other = field();
+    const std::pair<const char*, const char*> leaving[] = {
+        {"15.12.2026", "2026-12-15"},
+        {" 5.3.2026", "2026-03-05"},
+        {"31.02.2026", "31.02.2026"},  // no such day: left for the check to name
+        {"утре", "утре"},
+    };
+    for (const auto& [typed, shown] : leaving) {
+        interp.call({"focus", "-force", entry.entry()});
+        interp.update();
+        entry.set(typed);
+        interp.call({"focus", "-force", other.entry()});
+        interp.update();
+        EXPECT_EQ(entry.variable().get(), shown) << typed;
+    }
+
+    entry.set("15.12.2026");
+    EXPECT_EQ(entry.get(), "2026-12-15") << "read as a day before it is rewritten";
+    EXPECT_EQ(entry.checked("Падеж"), "2026-12-15");
+    entry.set("31.02.2026");
+    try {
+        entry.checked("Падеж");
+        ADD_FAILURE() << "a day that does not exist was taken";
+    } catch (const ValidationError& refusal) {
+        EXPECT_STREQ(refusal.what(),
+                     "Полето „Падеж“ не съдържа валидна дата. Въведете я като ГГГГ-ММ-ДД или "
+                     "ДД.ММ.ГГГГ.");
+    }
+    EXPECT_EQ(interp.text({"focus", "-lastfor", "."}), entry.entry()) << "the cursor is put there";
 }
 
 TEST_F(DateEntryTest, PopupIsATransientTitledFixedWindowBelowTheField) {

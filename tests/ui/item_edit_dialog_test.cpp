@@ -28,7 +28,10 @@ using testing::TestDatabase;
 
 const std::string SUPPLIER = "Алфа ООД";
 const std::string CHECK_THE_DATA = "Проверете данните";
-const std::string BAD_DATE = "Датата трябва да бъде във формат ГГГГ-ММ-ДД.";
+const std::string BAD_DOCUMENT_DATE =
+    "Полето „Дата“ не съдържа валидна дата. Въведете я като ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.";
+const std::string BAD_DUE_DATE =
+    "Полето „Падеж“ не съдържа валидна дата. Въведете я като ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.";
 const std::string DUPLICATE_TEXT = "Вече има документ със същия номер за този контрагент.";
 
 std::string new_counterparty_question(const std::string& name) {
@@ -244,8 +247,14 @@ TEST_F(ItemEditDialogTest, TheFirstFailingCheckIsShownAndTheFormStaysAsTyped) {
     };
     const std::string today = today_iso();
     const std::vector<Case> cases = {
-        {"document date and amount wrong", "2025-02-30", today, "abc", SUPPLIER, {}, BAD_DATE},
-        {"due date and amount wrong", today, "31.03.2025", "", SUPPLIER, {}, BAD_DATE},
+        {"document date and amount wrong",
+         "2025-02-30",
+         today,
+         "abc",
+         SUPPLIER,
+         {},
+         BAD_DOCUMENT_DATE},
+        {"due date and amount wrong", today, "31.02.2025", "", SUPPLIER, {}, BAD_DUE_DATE},
         {"empty amount", today, today, "  ", SUPPLIER, {}, "Въведете сума."},
         {"amount not a number",
          today,

@@ -24,7 +24,8 @@ using testing::ScriptedPromptsScope;
 using testing::TestDatabase;
 
 const std::string CHECK_THE_DATA = "Проверете данните";
-const std::string BAD_DATE = "Датата трябва да бъде във формат ГГГГ-ММ-ДД.";
+const std::string BAD_DATE =
+    "Полето „Дата“ не съдържа валидна дата. Въведете я като ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.";
 const std::string NOT_POSITIVE = "Сумата трябва да бъде по-голяма от нула.";
 // The cash desk's name sorts first, yet bank accounts are listed before cash desks.
 const std::string CASH = "Алфа каса (EUR)";
@@ -243,7 +244,7 @@ TEST_F(MovementDialogsTest, ATransferIsCheckedInOrderAndRefusalsKeepTheForm) {
     const std::string today = today_iso();
     auto nothing = [](TestDatabase&, const Accounts&) {};
     const std::vector<Case> cases = {
-        {"bad date before everything", "15.01.2025", BANK, BANK, "", BAD_DATE, nothing},
+        {"bad date before everything", "15.13.2025", BANK, BANK, "", BAD_DATE, nothing},
         {"destination not offered", today, BANK, "", "", "Създайте и изберете две сметки.",
          nothing},
         {"same account, empty amount", today, CASH, CASH, "", "Въведете сума.", nothing},

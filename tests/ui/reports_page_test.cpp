@@ -308,14 +308,17 @@ TEST_P(RefusedReport, IsShownUnderCheckThePeriodAndKeepsThePreviousReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusedReport,
-    ::testing::Values(RefusalCase{"EndBeforeStart", "Ликвидна прогноза", "2024-03-31", "2024-03-30",
-                                  "Всички", "Крайната дата трябва да бъде след началната."},
-                      RefusalCase{"StartNoDate", "Ликвидна прогноза", "2024-02-30", "2024-03-31",
-                                  "Всички", "Датата трябва да бъде във формат ГГГГ-ММ-ДД."},
-                      RefusalCase{"EndNoDate", "Ликвидна прогноза", "2024-03-01", "31.03.2024",
-                                  "Всички", "Датата трябва да бъде във формат ГГГГ-ММ-ДД."},
-                      RefusalCase{"AccountReportForAllAccounts", "Движение по сметка", "2024-03-01",
-                                  "2024-03-31", "Всички", "Изберете конкретна сметка или каса."}),
+    ::testing::Values(
+        RefusalCase{"EndBeforeStart", "Ликвидна прогноза", "2024-03-31", "2024-03-30", "Всички",
+                    "Крайната дата трябва да бъде след началната."},
+        RefusalCase{
+            "StartNoDate", "Ликвидна прогноза", "2024-02-30", "2024-03-31", "Всички",
+            "Полето „От дата“ не съдържа валидна дата. Въведете я като ГГГГ-ММ-ДД или ДД.ММ.ГГГГ."},
+        RefusalCase{
+            "EndNoDate", "Ликвидна прогноза", "2024-03-01", "31.04.2024", "Всички",
+            "Полето „До дата“ не съдържа валидна дата. Въведете я като ГГГГ-ММ-ДД или ДД.ММ.ГГГГ."},
+        RefusalCase{"AccountReportForAllAccounts", "Движение по сметка", "2024-03-01", "2024-03-31",
+                    "Всички", "Изберете конкретна сметка или каса."}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -30,7 +30,8 @@ using tk::Obj;
 inline constexpr const char* HOSTILE = "[exec touch /tmp/krestal-settlements-pwned] $env(HOME) {";
 inline constexpr const char* AMOUNT_REFUSED =
     "Сумата трябва да е положителна и да не надвишава остатъка.";
-inline constexpr const char* DATE_REFUSED = "Датата трябва да бъде във формат ГГГГ-ММ-ДД.";
+inline constexpr const char* DATE_REFUSED =
+    "Полето „Дата“ не съдържа валидна дата. Въведете я като ГГГГ-ММ-ДД или ДД.ММ.ГГГГ.";
 
 // Scripted prompts that also keep the initial text of each one-line prompt.
 class RecordingPrompts : public testing::ScriptedPrompts {
