@@ -103,6 +103,9 @@ Interp::Interp() : interp_(nullptr) {
         Tcl_SetVar(interp_, "tk_library", platform::utf8(*library / "tk8.6").c_str(),
                    TCL_GLOBAL_ONLY);
     }
+    // Tk reads its options from argv: desktops name and group the window by
+    // its class, and Tk's own dialogs by the application's name.
+    Tcl_SetVar(interp_, "argv", "-name Veltrano -class Veltrano", TCL_GLOBAL_ONLY);
     if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
         std::string message = Tcl_GetStringResult(interp_);
         Tcl_DeleteInterp(interp_);

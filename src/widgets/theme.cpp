@@ -242,6 +242,15 @@ void configure_styles(tk::Interp& interp, std::string_view /*root*/) {
     for (const char* named_font : {"TkDefaultFont", "TkTextFont"}) {
         interp.call({"font", "configure", named_font, "-family", "Arial", "-size", 10});
     }
+    // Tk draws its own message boxes and file dialogs only under X11, in the
+    // other named fonts (a large bold caption); elsewhere they are the system's.
+    if (interp.text({"tk", "windowingsystem"}) == "x11") {
+        for (const char* named_font : {"TkCaptionFont", "TkHeadingFont", "TkMenuFont",
+                                       "TkSmallCaptionFont", "TkIconFont", "TkTooltipFont"}) {
+            interp.call({"font", "configure", named_font, "-family", "Arial", "-size", 10,
+                         "-weight", "normal"});
+        }
+    }
     interp.call({"option", "add", "*tearOff", 0});
     for (const auto& group : {frame_styles(), label_styles(), button_styles(),
                               table_and_tab_styles(), input_styles()}) {

@@ -127,6 +127,17 @@ TEST_F(Theme, ColouredButtonsShowTheirStatesAndTheKeyboardFocus) {
     EXPECT_EQ(lookup("Treeview", "-background", "selected"), "#DDF2F1");
 }
 
+TEST_F(Theme, TheToolkitsOwnDialogsUseArialAndTheWindowIsNamedVeltrano) {
+    for (const char* named_font : {"TkDefaultFont", "TkCaptionFont", "TkHeadingFont"}) {
+        EXPECT_EQ(interp.text({"font", "actual", named_font, "-family"}),
+                  interp.text({"font", "actual", "Arial", "-family"}))
+            << named_font;
+    }
+    EXPECT_EQ(interp.text({"font", "configure", "TkCaptionFont", "-weight"}), "normal");
+    EXPECT_EQ(interp.text({"winfo", "class", "."}), "Veltrano");
+    EXPECT_TRUE(interp.text({"tk", "appname"}).starts_with("Veltrano"));
+}
+
 TEST(ThemeWithoutClam, TheStylesAreStillConfigured) {
     Interp interp;
     // A toolkit that refuses the theme name: the refusal must be swallowed.
