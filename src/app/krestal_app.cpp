@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/brand_images.h"
+#include "app/window_placement.h"
 #include "dialogs/currency_setup_dialog.h"
 #include "dialogs/refusal.h"
 #include "pages/backup_page.h"
@@ -15,6 +16,7 @@
 #include "pages/settlements_page.h"
 #include "tk/geometry.h"
 #include "tk/prompts.h"
+#include "tk/work_area.h"
 #include "utils/codes.h"
 #include "widgets/theme.h"
 
@@ -22,11 +24,13 @@ namespace krestal {
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 1460;
-constexpr int WINDOW_HEIGHT = 880;
 constexpr int FIRST_RUN_HINT_DELAY_MS = 350;
 
 constexpr const char* ROOT = ".";
+
+std::string size_text(const WindowPlacement& placement) {
+    return std::to_string(placement.width) + "x" + std::to_string(placement.height);
+}
 constexpr const char* GROUP_HEADING_COLOR = "#91A1A7";
 constexpr const char* CAPTION_PREFIX = "VELTRANO  ·  ";
 
@@ -113,9 +117,9 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
                        std::optional<std::filesystem::path> logo_file)
     : interp_(interp), database_(database), backup_service_(database) {
     interp_.call({"wm", "title", ROOT, std::string("Veltrano ") + PROGRAM_VERSION});
-    interp_.call({"wm", "geometry", ROOT,
-                  std::to_string(WINDOW_WIDTH) + "x" + std::to_string(WINDOW_HEIGHT)});
-    interp_.call({"wm", "minsize", ROOT, 1180, 720});
+    const WindowPlacement placement = window_placement();
+    interp_.call({"wm", "geometry", ROOT, size_text(placement)});
+    interp_.call({"wm", "minsize", ROOT, placement.min_width, placement.min_height});
     interp_.call({ROOT, "configure", "-background", color("background")});
 
     configure_styles(interp_, ROOT);
@@ -178,16 +182,19 @@ bool KrestalApp::exists() const {
     }
 }
 
+WindowPlacement KrestalApp::window_placement() {
+    return main_window_placement(
+        tk::work_area(interp_),
+        static_cast<int>(interp_.call({"winfo", "screenwidth", ROOT}).as_int()),
+        static_cast<int>(interp_.call({"winfo", "screenheight", ROOT}).as_int()));
+}
+
 void KrestalApp::center_on_screen() {
     interp_.update_idletasks();
-    auto screen_width = interp_.call({"winfo", "screenwidth", ROOT}).as_int();
-    auto screen_height = interp_.call({"winfo", "screenheight", ROOT}).as_int();
-    // The fixed size, not the current one, which is not settled yet.
-    auto x = std::max<std::int64_t>(0, (screen_width - WINDOW_WIDTH) / 2);
-    auto y = std::max<std::int64_t>(0, (screen_height - WINDOW_HEIGHT) / 2);
+    // The chosen size, not the current one, which is not settled yet.
+    const WindowPlacement placement = window_placement();
     interp_.call({"wm", "geometry", ROOT,
-                  std::to_string(WINDOW_WIDTH) + "x" + std::to_string(WINDOW_HEIGHT) +
-                      tk::position_text(x, y)});
+                  size_text(placement) + tk::position_text(placement.x, placement.y)});
 }
 
 void KrestalApp::build_layout() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_placement.h"
 #include "backup/backup_service.h"
 #include "db/database.h"
 #include "pages/base_page.h"
@@ -53,6 +54,7 @@ class KrestalApp : public PageHost {
     // The full definition lives in krestal_app.cpp.
     struct Layout;
 
+    WindowPlacement window_placement();
     void center_on_screen();
     void build_layout();
     void build_sidebar();
