@@ -17,6 +17,13 @@ namespace krestal {
 std::string make_tree(tk::Interp& interp, const std::string& parent,
                       const std::vector<ColumnSpec>& columns, int height = 12);
 
+// Makes every column that does not stretch (dates, amounts, statuses, codes)
+// at least as wide as its widest text among these rows, so none is cut; the
+// stretching text columns give way first. `cells_of(i)` is row i's cells.
+void fit_columns_to_cells(
+    tk::Interp& interp, const std::string& tree, std::size_t row_count,
+    const std::function<const std::vector<std::string>&(std::size_t)>& cells_of);
+
 // Runs `action` on a double click and on Enter in the tree: the keyboard opens
 // what the mouse opens.
 void on_row_activate(tk::Interp& interp, const std::string& tree, std::function<void()> action);

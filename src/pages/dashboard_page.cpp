@@ -192,16 +192,22 @@ void DashboardPage::fill_cards(const DashboardStats& stats) {
 
 void DashboardPage::fill_table(const std::vector<CashItemView>& upcoming) {
     interp.call({tree_, "delete", interp.call({tree_, "children", ""})});
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(upcoming.size());
     for (const CashItemView& item : upcoming) {
-        const Obj values = Obj::list({
+        rows.push_back({
             item.due_date,
             std::string(label_for(ITEM_LABELS, item.item_type)),
             item.display_name,
             format_money(item.remaining_minor, currency),
         });
+        std::vector<Obj> values(rows.back().begin(), rows.back().end());
         const Obj tags = item.status == STATUS_OVERDUE ? Obj::list({"overdue"}) : Obj::list({});
-        interp.call({tree_, "insert", "", "end", "-values", values, "-tags", tags});
+        interp.call({tree_, "insert", "", "end", "-values", Obj::list(values), "-tags", tags});
     }
+    fit_columns_to_cells(
+        interp, tree_, rows.size(),
+        [&rows](std::size_t index) -> const std::vector<std::string>& { return rows[index]; });
 }
 
 void DashboardPage::fill_chart(const std::vector<ForecastDay>& forecast) {

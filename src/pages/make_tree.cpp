@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,33 +33,72 @@ bool stretches(const std::string& key) {
     return false;
 }
 
+// The fonts and the room around a text that a cell and a heading take.
+constexpr int CELL_MARGIN = 20;
+constexpr int HEADING_MARGIN = 24;
+constexpr int SMALLEST_TEXT_COLUMN = 90;
+
+std::int64_t text_width(tk::Interp& interp, const std::string& font, const std::string& text) {
+    return interp.call({"font", "measure", font, text}).as_int();
+}
+
+// A column of dates, amounts or statuses is never narrower than its heading;
+// a stretching text column may become narrower, down to a few words.
 void configure_column(tk::Interp& interp, const std::string& tree, const ColumnSpec& column) {
     interp.call({tree, "heading", column.key, "-text", column.heading});
-    interp.call({tree, "column", column.key, "-width", column.width, "-minwidth", 50, "-anchor",
+    const std::string heading_font =
+        interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
+    const std::int64_t heading = text_width(interp, heading_font, column.heading) + HEADING_MARGIN;
+    const std::int64_t smallest =
+        stretches(column.key) ? std::min<std::int64_t>(heading, SMALLEST_TEXT_COLUMN) : heading;
+    interp.call({tree, "column", column.key, "-width",
+                 std::max<std::int64_t>(column.width, smallest), "-minwidth", smallest, "-anchor",
                  column.anchor, "-stretch", stretches(column.key) ? 1 : 0});
 }
 
-// Tk gives a wider table's extra width to the stretching columns but never takes
-// width back from them, so a narrower table would hide its last columns (often
-// the amounts) behind the scrollbar. Stretching columns give up width first,
-// down to their minimum; only then does the table scroll sideways.
-void fit_stretching_columns(tk::Interp& interp, const std::string& tree,
-                            const std::vector<std::string>& keys) {
+std::int64_t column_width(tk::Interp& interp, const std::string& tree, const std::string& key,
+                          const char* option = "-width") {
+    return interp.call({tree, "column", key, option}).as_int();
+}
+
+std::vector<std::string> column_keys(tk::Interp& interp, const std::string& tree) {
+    std::vector<std::string> keys;
+    for (const Obj& key : interp.call({tree, "cget", "-columns"}).elements(interp.raw())) {
+        keys.push_back(key.str());
+    }
+    return keys;
+}
+
+// Tk gives a wider table's extra width to the stretching columns but never
+// takes width back, so a narrower table would hide its last columns (often the
+// amounts) behind the scrollbar. The stretching columns give up width first,
+// down to their headings; then the others, down to their widest texts; only
+// then does the table scroll sideways.
+void fit_columns(tk::Interp& interp, const std::string& tree) {
     const std::int64_t width = interp.call({"winfo", "width", tree}).as_int();
     if (width <= 1) return;
-    std::int64_t total = 0;
-    for (const std::string& key : keys) {
-        total += interp.call({tree, "column", key, "-width"}).as_int();
+    const std::vector<std::string> keys = column_keys(interp, tree);
+    std::int64_t deficit = -width;
+    for (const std::string& key : keys) deficit += column_width(interp, tree, key);
+    for (bool stretching_first : {true, false}) {
+        for (const std::string& key : keys) {
+            if (deficit <= 0) return;
+            if (stretches(key) != stretching_first) continue;
+            const std::int64_t current = column_width(interp, tree, key);
+            const std::int64_t smallest = column_width(interp, tree, key, "-minwidth");
+            const std::int64_t given =
+                std::min(deficit, std::max<std::int64_t>(0, current - smallest));
+            if (given == 0) continue;
+            interp.call({tree, "column", key, "-width", current - given});
+            deficit -= given;
+        }
     }
-    std::int64_t deficit = total - width;
-    for (const std::string& key : keys) {
-        if (deficit <= 0) break;
-        if (!stretches(key)) continue;
-        const std::int64_t column_width = interp.call({tree, "column", key, "-width"}).as_int();
-        const std::int64_t given = std::min(deficit, std::max<std::int64_t>(0, column_width - 50));
-        interp.call({tree, "column", key, "-width", column_width - given});
-        deficit -= given;
-    }
+}
+
+std::size_t code_points(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
+    return count;
 }
 
 // Up and Down move from the row with the keyboard focus; a table entered by
@@ -83,6 +123,49 @@ void on_row_activate(tk::Interp& interp, const std::string& tree, std::function<
     for (const char* event : {"<Double-Button-1>", "<Return>", "<KP_Enter>"}) {
         interp.call({"bind", tree, event, command});
     }
+}
+
+void fit_columns_to_cells(
+    tk::Interp& interp, const std::string& tree, std::size_t row_count,
+    const std::function<const std::vector<std::string>&(std::size_t)>& cells_of) {
+    const std::vector<std::string> keys = column_keys(interp, tree);
+    // Digits share one width, so the longest texts of a column are its widest:
+    // only they are measured, a handful per column whatever the row count.
+    constexpr std::size_t MEASURED = 6;
+    std::vector<std::vector<std::string>> longest(keys.size());
+    std::vector<std::size_t> longest_length(keys.size(), 0);
+    for (std::size_t row = 0; row < row_count; ++row) {
+        const std::vector<std::string>& cells = cells_of(row);
+        for (std::size_t column = 0; column < keys.size() && column < cells.size(); ++column) {
+            if (stretches(keys[column])) continue;
+            const std::size_t length = code_points(cells[column]);
+            std::vector<std::string>& kept = longest[column];
+            if (length > longest_length[column]) {
+                longest_length[column] = length;
+                kept.clear();
+            }
+            if (length + 1 >= longest_length[column] && kept.size() < MEASURED &&
+                std::find(kept.begin(), kept.end(), cells[column]) == kept.end()) {
+                kept.push_back(cells[column]);
+            }
+        }
+    }
+    const std::string font = interp.text({"ttk::style", "lookup", "Treeview", "-font"});
+    bool widened = false;
+    for (std::size_t column = 0; column < keys.size(); ++column) {
+        std::int64_t widest = column_width(interp, tree, keys[column], "-minwidth");
+        for (const std::string& text : longest[column]) {
+            widest = std::max(widest, text_width(interp, font, text) + CELL_MARGIN);
+        }
+        if (widest > column_width(interp, tree, keys[column], "-minwidth")) {
+            interp.call({tree, "column", keys[column], "-minwidth", widest});
+        }
+        if (widest > column_width(interp, tree, keys[column])) {
+            interp.call({tree, "column", keys[column], "-width", widest});
+            widened = true;
+        }
+    }
+    if (widened) fit_columns(interp, tree);
 }
 
 std::string make_tree(tk::Interp& interp, const std::string& parent,
@@ -112,12 +195,8 @@ std::string make_tree(tk::Interp& interp, const std::string& parent,
     interp.call({"grid", "columnconfigure", frame, 0, "-weight", 1});
 
     for (const ColumnSpec& column : columns) configure_column(interp, tree, column);
-    std::vector<std::string> column_keys;
-    for (const ColumnSpec& column : columns) column_keys.push_back(column.key);
-    interp.call(
-        {"bind", tree, "<Configure>", interp.command_for(tree, [&interp, tree, column_keys] {
-             fit_stretching_columns(interp, tree, column_keys);
-         })});
+    interp.call({"bind", tree, "<Configure>",
+                 interp.command_for(tree, [&interp, tree] { fit_columns(interp, tree); })});
     interp.call({"bind", tree, "<FocusIn>",
                  interp.command_for(tree, [&interp, tree] { give_focus_row(interp, tree); })});
     for (const auto& [tag, colour_key] : ROW_TAGS) {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "pages/base_page.h"
 #include "utils/codes.h"
 
 namespace krestal {
@@ -74,6 +75,10 @@ void TreeRows::show(const std::vector<TableRow>& rows) {
     std::vector<Shown> shown;
     shown.reserve(rows.size());
     if (!keep_and_insert(rows, shown)) replace_all(rows, shown);
+    fit_columns_to_cells(interp_, tree_, rows.size(),
+                         [&rows](std::size_t index) -> const std::vector<std::string>& {
+                             return rows[index].cells;
+                         });
     shown_ = std::move(shown);
     position_.clear();
     position_.reserve(shown_.size());
@@ -92,12 +97,18 @@ bool TreeRows::same_rows(const std::vector<TableRow>& rows) const {
 }
 
 void TreeRows::rewrite_changed(const std::vector<TableRow>& rows) {
+    std::vector<std::size_t> changed;
     for (std::size_t index = 0; index < rows.size(); ++index) {
         std::string content = content_of(rows[index]);
         if (content == shown_[index].content) continue;
         update(rows[index]);
         shown_[index].content = std::move(content);
+        changed.push_back(index);
     }
+    fit_columns_to_cells(interp_, tree_, changed.size(),
+                         [&](std::size_t index) -> const std::vector<std::string>& {
+                             return rows[changed[index]].cells;
+                         });
 }
 
 void TreeRows::update_row(const TableRow& row) {
@@ -107,6 +118,9 @@ void TreeRows::update_row(const TableRow& row) {
     if (shown_[found->second].content == content) return;
     update(row);
     shown_[found->second].content = std::move(content);
+    fit_columns_to_cells(interp_, tree_, 1, [&row](std::size_t) -> const std::vector<std::string>& {
+        return row.cells;
+    });
 }
 
 // The rows shown already keep their places when they stay in the same order:

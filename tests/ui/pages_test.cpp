@@ -85,8 +85,18 @@ TEST_F(PagesTest, TreeHasTheColumnsInOrderWithHeadingsOnly) {
     EXPECT_EQ(option(tree, "due", "-width"), "92");
     EXPECT_EQ(option(tree, "due", "-anchor"), "center");
     EXPECT_EQ(option(tree, "remaining", "-anchor"), "e");
-    for (const char* key : {"due", "name", "remaining"})
-        EXPECT_EQ(option(tree, key, "-minwidth"), "50");
+    // Never narrower than their headings; a stretching text column only
+    // down to a few words.
+    const std::string heading_font =
+        interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
+    for (const char* key : {"due", "remaining"}) {
+        EXPECT_GE(interp.call({tree, "column", key, "-minwidth"}).as_int(),
+                  interp.call({"font", "measure", heading_font,
+                               interp.text({tree, "heading", key, "-text"})})
+                      .as_int())
+            << key;
+    }
+    EXPECT_EQ(option(tree, "name", "-minwidth"), "90");
 }
 
 TEST_F(PagesTest, TreeDefaultsToTwelveRowsInASurfaceFrameFillingTheParent) {

@@ -72,7 +72,7 @@ TEST_P(ReportOfTheKnownBusiness, IsShownAsTheModelLaysItOut) {
     for (const ColumnSpec& column : expected.columns) {
         expected_columns.push_back({column.key, column.heading, column.width, column.anchor});
     }
-    EXPECT_EQ(columns(), expected_columns);
+    expect_columns(expected_columns);
     EXPECT_EQ(interp.text({page().tree(), "cget", "-height"}), "8");
     EXPECT_EQ(rows(), expected.rows);
 
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReportsPageTest, APeriodWithoutDataGivesAnEmptyTableTheNoDataChartAndAHeadingOnlyFile) {
     build_business();
     show("Падежиращи позиции", "2023-01-01", "2023-01-31");
-    EXPECT_EQ(columns(), DUE_COLUMNS);
+    expect_columns(DUE_COLUMNS);
     EXPECT_TRUE(rows().empty());
     const ChartReading shown = chart();
     EXPECT_EQ(shown.kind, "empty");
@@ -135,7 +135,7 @@ TEST_F(ReportsPageTest, StartsOnTheDueReportFromTheFirstOfTheMonthToThirtyDaysAh
     page().refresh();
 
     EXPECT_TRUE(prompts().asked.empty());
-    EXPECT_EQ(columns(), DUE_COLUMNS);
+    expect_columns(DUE_COLUMNS);
     const Rows shown = rows();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0][2], "Наем");
@@ -151,7 +151,7 @@ TEST_F(ReportsPageTest, AReportChosenFromTheListShowsAtOnceOtherFiltersWaitForSh
     page().item_type_variable().set("Покупка");
     page().report_variable().set("Ликвидна прогноза");
     interp.call({"event", "generate", page().report_combo(), "<<ComboboxSelected>>"});
-    EXPECT_EQ(columns(), FORECAST_COLUMNS);
+    expect_columns(FORECAST_COLUMNS);
     EXPECT_EQ(rows().size(), 31u);
 
     page().report_variable().set("Падежиращи позиции");
@@ -293,7 +293,7 @@ TEST_P(RefusedReport, IsShownUnderCheckThePeriodAndKeepsThePreviousReport) {
     EXPECT_EQ(prompts().asked[0].title, "Проверете периода");
     EXPECT_EQ(prompts().asked[0].message, c.message);
     EXPECT_EQ(page().tree(), tree);
-    EXPECT_EQ(columns(), TRANSACTION_COLUMNS);
+    expect_columns(TRANSACTION_COLUMNS);
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(chart().title, "Плащания (EUR)");
 

@@ -357,7 +357,9 @@ TEST_F(SettlementsPageTest, FormAndTableOfEachPage) {
         SCOPED_TRACE(column.key);
         EXPECT_EQ(keys[index], column.key);
         EXPECT_EQ(interp.text({tree, "heading", column.key, "-text"}), column.heading);
-        EXPECT_EQ(interp.text({tree, "column", column.key, "-width"}), column.width);
+        // As designed, or wider where the heading or the texts need it.
+        EXPECT_GE(interp.call({tree, "column", column.key, "-width"}).as_int(),
+                  std::stoi(column.width));
         EXPECT_EQ(interp.text({tree, "column", column.key, "-anchor"}), column.anchor);
     }
     EXPECT_EQ(interp.text({tree, "cget", "-height"}), "12");

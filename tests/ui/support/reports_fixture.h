@@ -162,6 +162,20 @@ class ReportsPageTest : public ::testing::Test {
         return result;
     }
 
+    // The columns in order with their headings and anchors; each as wide as
+    // designed or wider, where its texts need it.
+    void expect_columns(const std::vector<Column>& designed) {
+        const std::vector<Column> shown = columns();
+        ASSERT_EQ(shown.size(), designed.size());
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            SCOPED_TRACE(designed[index].key);
+            EXPECT_EQ(shown[index].key, designed[index].key);
+            EXPECT_EQ(shown[index].heading, designed[index].heading);
+            EXPECT_EQ(shown[index].anchor, designed[index].anchor);
+            EXPECT_GE(shown[index].width, designed[index].width);
+        }
+    }
+
     std::vector<std::string> values_of(const std::string& widget) {
         std::vector<std::string> values;
         for (const Obj& value : interp.call({widget, "cget", "-values"}).elements()) {
