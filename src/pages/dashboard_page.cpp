@@ -20,6 +20,9 @@ constexpr int CARD_VALUE_FONT_SIZE = 18;  // CardValue.TLabel
 constexpr int CARD_VALUE_MIN_FONT_SIZE = 12;
 // The panes' requested widths, in the proportion of their weights.
 constexpr int PANE_WIDTH_UNIT = 100;
+// What the list keeps beside its whole columns: the scrollbar and a part of a name.
+constexpr int SCROLLBAR_ROOM = 20;
+constexpr int NAME_ROOM = 110;
 
 std::string no_value() {
     return "—";
@@ -121,8 +124,10 @@ void DashboardPage::wrap_to_fit(const std::string& label, const tk::Obj& font,
 
 void DashboardPage::build_panes() {
     const std::string panes = path() + ".panes";
+    panes_ = panes;
     interp.call({"ttk::panedwindow", panes, "-orient", "horizontal"});
     interp.call({"pack", panes, "-fill", "both", "-expand", 1});
+    interp.call({"bind", panes, "<Configure>", interp.command_for(panes, [this] { fit_panes(); })});
 
     // The panes share the width by their weights alone: each card asks for a
     // width in the same 3 : 2 proportion whatever it holds, so a long text or
@@ -233,6 +238,22 @@ void DashboardPage::fill_low_point(const DashboardStats& stats) {
 }
 
 // The line wraps inside its card rather than running past its edge.
+// The list keeps room for its dates, kinds and amounts whole and a part of
+// each name; in a narrow window the chart gives up the width it needs.
+void DashboardPage::fit_panes() {
+    const std::int64_t width = interp.call({"winfo", "width", panes_}).as_int();
+    if (width <= 1 || tree_.empty()) return;
+    std::int64_t needed = 2 * CARD_PADDING + SCROLLBAR_ROOM + NAME_ROOM;
+    for (const Obj& key : interp.call({tree_, "cget", "-columns"}).elements(interp.raw())) {
+        if (key.str() != "name") needed += interp.call({tree_, "column", key, "-width"}).as_int();
+    }
+    const std::int64_t by_weight = width * 3 / 5;
+    const std::int64_t sash = std::max<std::int64_t>(0, std::min(by_weight, width - needed));
+    if (interp.call({panes_, "sashpos", 0}).as_int() != sash) {
+        interp.call({panes_, "sashpos", 0, sash});
+    }
+}
+
 void DashboardPage::fit_low_point() {
     const std::int64_t width = interp.call({"winfo", "width", chart_card_}).as_int();
     if (width <= 1) return;

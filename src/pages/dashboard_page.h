@@ -42,6 +42,7 @@ class DashboardPage : public BasePage {
     // Wraps the card's label and steps its value's font down until both fit.
     void fit_card(const Card& card);
     void fit_low_point();
+    void fit_panes();
     std::int64_t requested_width(const std::string& widget);
     void wrap_to_fit(const std::string& label, const tk::Obj& font, const std::string& text,
                      std::int64_t room);
@@ -54,6 +55,7 @@ class DashboardPage : public BasePage {
     std::unique_ptr<tk::Var> low_point_;
     std::unique_ptr<SimpleChart> chart_;
     std::string tree_;
+    std::string panes_;
     std::string chart_card_;
     std::string low_point_label_;
 };

@@ -34,9 +34,10 @@ bool stretches(const std::string& key) {
 }
 
 // The fonts and the room around a text that a cell and a heading take.
-constexpr int CELL_MARGIN = 20;
-constexpr int HEADING_MARGIN = 24;
+constexpr int CELL_MARGIN = 14;
+constexpr int HEADING_MARGIN = 20;
 constexpr int SMALLEST_TEXT_COLUMN = 90;
+constexpr int LAST_RESORT_WIDTH = 40;
 
 std::int64_t text_width(tk::Interp& interp, const std::string& font, const std::string& text) {
     return interp.call({"font", "measure", font, text}).as_int();
@@ -72,23 +73,31 @@ std::vector<std::string> column_keys(tk::Interp& interp, const std::string& tree
 // Tk gives a wider table's extra width to the stretching columns but never
 // takes width back, so a narrower table would hide its last columns (often the
 // amounts) behind the scrollbar. The stretching columns give up width first,
-// down to their headings; then the others, down to their widest texts; only
-// then does the table scroll sideways.
+// down to a few words; then the others, down to their widest texts; then the
+// stretching ones again, down to a few letters, so that no amount, date or
+// status is pushed out of sight. Only then does the table scroll sideways.
 void fit_columns(tk::Interp& interp, const std::string& tree) {
     const std::int64_t width = interp.call({"winfo", "width", tree}).as_int();
     if (width <= 1) return;
     const std::vector<std::string> keys = column_keys(interp, tree);
     std::int64_t deficit = -width;
     for (const std::string& key : keys) deficit += column_width(interp, tree, key);
-    for (bool stretching_first : {true, false}) {
+    struct Stage {
+        bool stretching;
+        std::int64_t floor;  // 0: the column's own minimum width
+    };
+    for (const Stage stage : {Stage{true, 0}, Stage{false, 0}, Stage{true, LAST_RESORT_WIDTH}}) {
         for (const std::string& key : keys) {
             if (deficit <= 0) return;
-            if (stretches(key) != stretching_first) continue;
+            if (stretches(key) != stage.stretching) continue;
             const std::int64_t current = column_width(interp, tree, key);
-            const std::int64_t smallest = column_width(interp, tree, key, "-minwidth");
+            const std::int64_t smallest =
+                stage.floor > 0 ? stage.floor : column_width(interp, tree, key, "-minwidth");
             const std::int64_t given =
                 std::min(deficit, std::max<std::int64_t>(0, current - smallest));
             if (given == 0) continue;
+            // Tk keeps a column at least as wide as its minimum width.
+            if (stage.floor > 0) interp.call({tree, "column", key, "-minwidth", stage.floor});
             interp.call({tree, "column", key, "-width", current - given});
             deficit -= given;
         }

@@ -273,7 +273,7 @@ class DashboardFitTest : public DashboardPageTest {
     std::string panes() { return page().path() + ".panes"; }
 };
 
-TEST_F(DashboardFitTest, TheLowPointLineWrapsInsideItsCardAndThePanesKeepThreeToTwo) {
+TEST_F(DashboardFitTest, TheLowPointLineWrapsInsideItsCardAndTheListKeepsItsColumnsWhole) {
     show_large_business("910x720");
     ASSERT_TRUE(page().low_point_text().ends_with(" — ликвиден недостиг"));
     const std::string chart_card = panes() + ".chart_card";
@@ -284,10 +284,18 @@ TEST_F(DashboardFitTest, TheLowPointLineWrapsInsideItsCardAndThePanesKeepThreeTo
               2 * number({"font", "metrics", "TkDefaultFont", "-linespace"}))
         << "the line takes two rows";
 
+    // The chart gives up width so that the dates, kinds and amounts of the
+    // list stay whole beside a part of each name.
     const double chart_width = static_cast<double>(number({"winfo", "width", chart_card}));
     const double list_width =
         static_cast<double>(number({"winfo", "width", panes() + ".list_card"}));
-    EXPECT_NEAR(chart_width / list_width, 1.5, 0.02);
+    EXPECT_LT(chart_width / list_width, 1.5);
+    const std::string tree = page().tree();
+    std::int64_t whole_columns = 0;
+    for (const char* key : {"due", "type", "remaining"}) {
+        whole_columns += number({tree, "column", key, "-width"});
+    }
+    EXPECT_GE(number({"winfo", "width", tree}) - whole_columns, 100) << "room for the names";
 }
 
 TEST_F(DashboardFitTest, CardTextsStayWholeAtTheSmallestWindow) {

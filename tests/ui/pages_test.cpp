@@ -91,8 +91,9 @@ TEST_F(PagesTest, TreeHasTheColumnsInOrderWithHeadingsOnly) {
         interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
     for (const char* key : {"due", "remaining"}) {
         EXPECT_GE(interp.call({tree, "column", key, "-minwidth"}).as_int(),
-                  interp.call({"font", "measure", heading_font,
-                               interp.text({tree, "heading", key, "-text"})})
+                  interp
+                      .call({"font", "measure", heading_font,
+                             interp.text({tree, "heading", key, "-text"})})
                       .as_int())
             << key;
     }
