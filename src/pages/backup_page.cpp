@@ -135,19 +135,53 @@ void BackupPage::build_checks_card() {
                       },
                       7);
     rows_ = std::make_unique<TreeRows>(interp, tree_);
+    // A check's detail may run to several lines (the integrity check lists
+    // what it found): the whole of it stands below the table, wrapped.
+    interp.call({"ttk::label", details_label(), "-style", "Surface.TLabel", "-foreground",
+                 color("danger"), "-justify", "left"});
+    interp.call({"bind", card, "<Configure>", interp.command_for(card, [this, card] {
+                     const std::int64_t width = interp.call({"winfo", "width", card}).as_int();
+                     interp.call({details_label(), "configure", "-wraplength",
+                                  std::max<std::int64_t>(width - 40, 200)});
+                 })});
 }
+
+namespace {
+
+// The first line of a detail, marked when more follows.
+std::string first_line(const std::string& detail) {
+    const std::size_t end = detail.find('\n');
+    return end == std::string::npos ? detail : detail.substr(0, end) + " …";
+}
+
+}  // namespace
 
 void BackupPage::refresh() {
     const std::vector<HealthCheck> checks = database.health_checks();
     std::vector<TableRow> rows;
     rows.reserve(checks.size());
+    std::string details;
     for (std::size_t index = 0; index < checks.size(); ++index) {
         const HealthCheck& check = checks[index];
         rows.push_back({std::to_string(index),
-                        {check.name, check.ok ? "OK" : "ПРОБЛЕМ", check.detail},
+                        {check.name, check.ok ? "OK" : "ПРОБЛЕМ", first_line(check.detail)},
                         check.ok ? "paid" : "overdue"});
+        if (!check.ok && check.detail.find('\n') != std::string::npos) {
+            if (!details.empty()) details += "\n\n";
+            details += check.name + ":\n" + check.detail;
+        }
     }
     rows_->show(rows);
+    interp.call({details_label(), "configure", "-text", details});
+    if (details.empty()) {
+        interp.call({"pack", "forget", details_label()});
+    } else {
+        // Below the table, and packed before it so a low window takes rows
+        // from the table rather than lines from the details.
+        interp.call({"pack", details_label(), "-side", "bottom", "-anchor", "w", "-fill", "x",
+                     "-pady", Obj::list({10, 0}), "-before",
+                     interp.text({"winfo", "parent", tree_})});
+    }
 }
 
 void BackupPage::_backup() {

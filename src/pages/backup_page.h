@@ -33,6 +33,8 @@ class BackupPage : public BasePage {
     std::string portable_button() const { return path() + ".actions.portable"; }
     std::string reset_button() const { return path() + ".reset.button"; }
     const std::string& tree() const { return tree_; }
+    // The whole details of the failing checks that run to several lines.
+    std::string details_label() const { return path() + ".checks.details"; }
 
   private:
     void build_information_card();

@@ -215,8 +215,33 @@ TEST_F(BackupPageTest, ChecksTableShowsEachCheckGreenWhenItPassesAndRedWhenItFai
                       }));
     EXPECT_EQ(interp.text({page().tree(), "tag", "configure", "overdue", "-foreground"}),
               color("danger"));
+    EXPECT_EQ(interp.text({"winfo", "manager", page().details_label()}), "")
+        << "a one-line detail stands whole in its cell";
     EXPECT_EQ(interp.text({page().tree(), "tag", "configure", "paid", "-foreground"}),
               color("success"));
+}
+
+TEST_F(BackupPageTest, AnIntegrityFindingOfSeveralLinesStandsWholeBelowTheTable) {
+    database.exec(
+        "INSERT INTO counterparties (name) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+        "SELECT i + 1 FROM n WHERE i < 1999) SELECT 'Контрагент за много страници ' || i FROM n");
+    database.scalar("PRAGMA wal_checkpoint(TRUNCATE)");
+    // Bytes in the middle of the file's last page: its cells no longer add up.
+    const fs::path file = database.folder() / "test.db";
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(static_cast<std::streamoff>(fs::file_size(file)) - 2000);
+    bytes.write(std::string(100, 'A').data(), 100);
+    bytes.close();
+
+    page().refresh();
+    const std::vector<Row> shown = rows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].values[1], "ПРОБЛЕМ");
+    EXPECT_EQ(shown[0].values[2], "*** in database main *** …") << "the cell holds one line";
+    const std::string details = interp.text({page().details_label(), "cget", "-text"});
+    EXPECT_TRUE(details.starts_with("Цялост на базата:\n*** in database main ***\n")) << details;
+    EXPECT_GE(std::count(details.begin(), details.end(), '\n'), 2);
+    EXPECT_EQ(interp.text({"winfo", "manager", page().details_label()}), "pack");
 }
 
 TEST_F(BackupPageTest, BackupThenRestoreThroughThePageBringsBackTheArchivedData) {
