@@ -4,6 +4,7 @@
 
 #include "dialogs/form_grid.h"
 #include "dialogs/notes_area.h"
+#include "tk/dropdown_width.h"
 #include "utils/codes.h"
 #include "utils/text.h"
 
@@ -44,6 +45,7 @@ void AccountDialog::build() {
     form.add_row(1, "Наименование *", body() + ".name");
     interp.call({"ttk::combobox", type_combo(), "-textvariable", account_type_.name(), "-values",
                  type_labels(), "-state", "readonly"});
+    tk::fit_dropdown_to_entries(interp, type_combo());
     form.add_row(2, "Тип *", type_combo());
     make_notes_area(interp, notes());
     if (existing_ && existing_->notes) interp.call({notes(), "insert", "1.0", *existing_->notes});

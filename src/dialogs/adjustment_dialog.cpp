@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "dialogs/form_grid.h"
+#include "tk/dropdown_width.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
@@ -48,11 +49,13 @@ void AdjustmentDialog::build() {
 
     interp.call({"ttk::combobox", account_combo(), "-textvariable", account_.name(), "-values",
                  choice_labels(account_map_), "-state", "readonly"});
+    tk::fit_dropdown_to_entries(interp, account_combo());
     form.add_row(1, "Сметка/каса *", account_combo());
     tx_date_ = &date_field(body() + ".date");
     form.add_row(2, "Дата *", tx_date_->path(), {.field_sticky = "w"});
     interp.call({"ttk::combobox", direction_combo(), "-textvariable", direction_.name(), "-values",
                  Obj::list({INCOMING, OUTGOING}), "-state", "readonly"});
+    tk::fit_dropdown_to_entries(interp, direction_combo());
     form.add_row(3, "Посока *", direction_combo());
     interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_.name()});
     form.add_row(4, "Сума *", body() + ".amount");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dialogs/form_grid.h"
+#include "tk/dropdown_width.h"
 #include "utils/codes.h"
 
 namespace krestal {
@@ -42,6 +43,7 @@ void CategoryDialog::build() {
     form.add_row(1, "Наименование *", body() + ".name");
     interp.call({"ttk::combobox", type_combo(), "-textvariable", item_type_.name(), "-values",
                  kind_labels(), "-state", "readonly"});
+    tk::fit_dropdown_to_entries(interp, type_combo());
     form.add_row(2, "Вид *", type_combo());
 
     form.add_buttons(

@@ -1,6 +1,7 @@
 #include "dialogs/currency_setup_dialog.h"
 
 #include "tk/dialog_keys.h"
+#include "tk/dropdown_width.h"
 #include "tk/prompts.h"
 
 namespace krestal {
@@ -47,6 +48,7 @@ CurrencySetupDialog::CurrencySetupDialog(tk::Interp& interp, const std::string& 
     combo_ = body + ".currency";
     interp.call({"ttk::combobox", combo_, "-textvariable", currency_.name(), "-values",
                  Obj::list(labels), "-state", "readonly", "-width", 36});
+    tk::fit_dropdown_to_entries(interp, combo_);
     interp.call({"pack", combo_, "-anchor", "w"});
 
     const std::string buttons = body + ".buttons";

@@ -1,6 +1,7 @@
 #include "dialogs/item_edit_dialog.h"
 
 #include "dialogs/notes_area.h"
+#include "tk/dropdown_width.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -116,6 +117,7 @@ void ItemEditDialog::_build() {
     }
     interp.call({"ttk::combobox", counterparty_combo(), "-textvariable", counterparty_.name(),
                  "-values", keys_of(counterparty_map_)});
+    tk::fit_dropdown_to_entries(interp, counterparty_combo());
     form.add_row(row++, counterparty_label(item_type_), counterparty_combo(), ACROSS);
 
     document_date_ = &date_field(body() + ".document_date");
@@ -133,6 +135,7 @@ void ItemEditDialog::_build() {
 
     interp.call({"ttk::combobox", category_combo(), "-textvariable", category_.name(), "-values",
                  keys_of(category_map_), "-state", "readonly"});
+    tk::fit_dropdown_to_entries(interp, category_combo());
     form.add_row(row++, "Категория *", category_combo(), ACROSS);
 
     build_notes(form, row++);
@@ -151,6 +154,7 @@ int ItemEditDialog::build_amount_rows(FormGrid& form, int row) {
 
     interp.call({"ttk::combobox", vat_combo(), "-textvariable", vat_.name(), "-values",
                  keys_of(vat_map_), "-state", "readonly"});
+    tk::fit_dropdown_to_entries(interp, vat_combo());
     form.add_row(row++, "ДДС *", vat_combo(), NARROW);
 
     interp.call({"ttk::label", body() + ".gross", "-text", format_money(0, currency_), "-font",

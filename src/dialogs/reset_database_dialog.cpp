@@ -1,6 +1,7 @@
 #include "dialogs/reset_database_dialog.h"
 
 #include "tk/dialog_keys.h"
+#include "tk/dropdown_width.h"
 #include "utils/text.h"
 #include "widgets/theme.h"
 
@@ -80,6 +81,7 @@ void ResetDatabaseDialog::build_panel() {
     for (const auto& [label, code] : currency_map_) labels.emplace_back(label);
     interp.call({"ttk::combobox", combo(), "-textvariable", currency_.name(), "-values",
                  Obj::list(labels), "-state", "readonly", "-width", 38});
+    tk::fit_dropdown_to_entries(interp, combo());
     interp.call({"pack", combo(), "-fill", "x", "-pady", Obj::list({6, 16})});
 
     struct Mark {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "dialogs/form_grid.h"
+#include "tk/dropdown_width.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
@@ -35,9 +36,11 @@ void TransferDialog::build() {
 
     interp.call({"ttk::combobox", source_combo(), "-textvariable", source_.name(), "-values",
                  choice_labels(account_map_), "-state", "readonly"});
+    tk::fit_dropdown_to_entries(interp, source_combo());
     form.add_row(1, "От сметка *", source_combo());
     interp.call({"ttk::combobox", destination_combo(), "-textvariable", destination_.name(),
                  "-values", choice_labels(account_map_), "-state", "readonly"});
+    tk::fit_dropdown_to_entries(interp, destination_combo());
     form.add_row(2, "Към сметка *", destination_combo());
     tx_date_ = &date_field(body() + ".date");
     form.add_row(3, "Дата *", tx_date_->path(), {.field_sticky = "w"});

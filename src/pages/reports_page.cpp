@@ -9,6 +9,7 @@
 #include "models/report_files.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "tk/dropdown_width.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/csv.h"
@@ -64,6 +65,7 @@ void ReportsPage::build_filters() {
     report_combo_ = filters_ + ".report";
     interp.call({"ttk::combobox", report_combo_, "-textvariable", report_->name(), "-values",
                  Obj::list(reports), "-state", "readonly", "-width", 25});
+    tk::fit_dropdown_to_entries(interp, report_combo_);
     interp.call({"bind", report_combo_, "<<ComboboxSelected>>",
                  interp.command_for(report_combo_, [this] { refresh(); })});
 
@@ -79,10 +81,12 @@ void ReportsPage::build_filters() {
     item_type_combo_ = filters_ + ".item_type";
     interp.call({"ttk::combobox", item_type_combo_, "-textvariable", item_type_->name(), "-values",
                  Obj::list(item_types), "-state", "readonly", "-width", 16});
+    tk::fit_dropdown_to_entries(interp, item_type_combo_);
 
     account_combo_ = filters_ + ".account";
     interp.call({"ttk::combobox", account_combo_, "-textvariable", account_->name(), "-values",
                  Obj::list({ALL}), "-state", "readonly", "-width", 20});
+    tk::fit_dropdown_to_entries(interp, account_combo_);
 
     // The two buttons move together when the filters wrap.
     const std::string actions = filters_ + ".actions";

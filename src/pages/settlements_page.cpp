@@ -5,6 +5,7 @@
 
 #include "dialogs/refusal.h"
 #include "pages/tree_rows.h"
+#include "tk/dropdown_width.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
@@ -73,12 +74,14 @@ void SettlementsPage::build_form() {
     account_combo_ = card + ".account";
     interp.call({"ttk::combobox", account_combo_, "-textvariable", account_->name(), "-state",
                  "readonly", "-width", 28});
+    tk::fit_dropdown_to_entries(interp, account_combo_);
     interp.call({"grid", account_combo_, "-row", 1, "-column", 1, "-sticky", "ew", "-padx",
                  pad(0, 12), "-pady", pad(4, 0)});
 
     method_combo_ = card + ".method";
     interp.call({"ttk::combobox", method_combo_, "-textvariable", method_->name(), "-state",
                  "readonly", "-width", 20});
+    tk::fit_dropdown_to_entries(interp, method_combo_);
     interp.call({"grid", method_combo_, "-row", 1, "-column", 2, "-sticky", "ew", "-padx",
                  pad(0, 12), "-pady", pad(4, 0)});
 

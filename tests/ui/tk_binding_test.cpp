@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tk/dialog_texts.h"
+#include "tk/dropdown_width.h"
 #include "tk/interp.h"
 #include "tk/var.h"
 
@@ -14,6 +15,32 @@ using tk::Interp;
 using tk::Obj;
 
 constexpr const char* HOSTILE = "[exec touch /tmp/krestal-pwned] $env(HOME) {";
+
+TEST(TkBinding, ADropDownListIsAsWideAsItsLongestEntry) {
+    Interp interp;
+    const std::string longest = "Разплащателна сметка в Основна банка — клон София (EUR)";
+    interp.call({"ttk::combobox", ".choice", "-width", 12, "-state", "readonly", "-values",
+                 tk::Obj::list({"Каса", longest})});
+    interp.call({"pack", ".choice"});
+    tk::fit_dropdown_to_entries(interp, ".choice");
+    interp.update();
+
+    interp.call({"ttk::combobox::Post", ".choice"});
+    interp.update();
+    const std::string list = interp.text({"ttk::combobox::PopdownWindow", ".choice"});
+    const std::int64_t needed = interp.call({"font", "measure", "TkTextFont", longest}).as_int();
+    EXPECT_GE(interp.call({"winfo", "width", list}).as_int(), needed);
+    EXPECT_LT(interp.call({"winfo", "width", ".choice"}).as_int(), needed) << "the field stays";
+    interp.call({"ttk::combobox::Unpost", ".choice"});
+
+    // Entries given later count when the list next opens.
+    interp.call({".choice", "configure", "-values", tk::Obj::list({"Каса"})});
+    interp.call({"ttk::combobox::Post", ".choice"});
+    interp.update();
+    EXPECT_EQ(interp.call({"winfo", "width", list}).as_int(),
+              interp.call({"winfo", "width", ".choice"}).as_int());
+    interp.call({"ttk::combobox::Unpost", ".choice"});
+}
 
 TEST(TkBinding, TextIsAlwaysDataNeverScript) {
     std::filesystem::remove("/tmp/krestal-pwned");
