@@ -70,38 +70,65 @@ std::vector<std::string> column_keys(tk::Interp& interp, const std::string& tree
     return keys;
 }
 
+// Columns that may become narrower than their texts when nothing else is left:
+// names, descriptions and document numbers. Amounts, dates and statuses never.
+bool gives_way_last(const std::string& key) {
+    return stretches(key) || key == "number";
+}
+
+// The last resort: the columns that may give way share the shortfall, the
+// widest of them narrowing first, none below a few letters.
+void narrow_evenly(tk::Interp& interp, const std::string& tree,
+                   const std::vector<std::string>& keys, std::int64_t deficit) {
+    std::vector<std::pair<std::string, std::int64_t>> columns;
+    for (const std::string& key : keys) {
+        if (gives_way_last(key)) columns.emplace_back(key, column_width(interp, tree, key));
+    }
+    while (deficit > 0) {
+        auto widest =
+            std::max_element(columns.begin(), columns.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (widest == columns.end() || widest->second <= LAST_RESORT_WIDTH) break;
+        --widest->second;
+        --deficit;
+    }
+    for (const auto& [key, narrowed] : columns) {
+        if (narrowed == column_width(interp, tree, key)) continue;
+        // Tk keeps a column at least as wide as its minimum width.
+        interp.call(
+            {tree, "column", key, "-minwidth",
+             std::min<std::int64_t>(narrowed, column_width(interp, tree, key, "-minwidth"))});
+        interp.call({tree, "column", key, "-width", narrowed});
+    }
+}
+
 // Tk gives a wider table's extra width to the stretching columns but never
 // takes width back, so a narrower table would hide its last columns (often the
 // amounts) behind the scrollbar. The stretching columns give up width first,
 // down to a few words; then the others, down to their widest texts; then the
-// stretching ones again, down to a few letters, so that no amount, date or
-// status is pushed out of sight. Only then does the table scroll sideways.
+// names, descriptions and numbers share what is still missing, down to a few
+// letters, so that no amount, date or status is pushed out of sight. Only then
+// does the table scroll sideways.
 void fit_columns(tk::Interp& interp, const std::string& tree) {
     const std::int64_t width = interp.call({"winfo", "width", tree}).as_int();
     if (width <= 1) return;
     const std::vector<std::string> keys = column_keys(interp, tree);
     std::int64_t deficit = -width;
     for (const std::string& key : keys) deficit += column_width(interp, tree, key);
-    struct Stage {
-        bool stretching;
-        std::int64_t floor;  // 0: the column's own minimum width
-    };
-    for (const Stage stage : {Stage{true, 0}, Stage{false, 0}, Stage{true, LAST_RESORT_WIDTH}}) {
+    for (const bool stretching : {true, false}) {
         for (const std::string& key : keys) {
             if (deficit <= 0) return;
-            if (stretches(key) != stage.stretching) continue;
+            if (stretches(key) != stretching) continue;
             const std::int64_t current = column_width(interp, tree, key);
-            const std::int64_t smallest =
-                stage.floor > 0 ? stage.floor : column_width(interp, tree, key, "-minwidth");
+            const std::int64_t smallest = column_width(interp, tree, key, "-minwidth");
             const std::int64_t given =
                 std::min(deficit, std::max<std::int64_t>(0, current - smallest));
             if (given == 0) continue;
-            // Tk keeps a column at least as wide as its minimum width.
-            if (stage.floor > 0) interp.call({tree, "column", key, "-minwidth", stage.floor});
             interp.call({tree, "column", key, "-width", current - given});
             deficit -= given;
         }
     }
+    if (deficit > 0) narrow_evenly(interp, tree, keys, deficit);
 }
 
 std::size_t code_points(const std::string& text) {

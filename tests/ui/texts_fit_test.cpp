@@ -23,9 +23,11 @@ using testing::PAGE_KEYS;
 using testing::words;
 using tk::Interp;
 
-// The columns that may give way (and scroll sideways): names and descriptions.
+// The columns that may give way (and scroll sideways): names, descriptions and
+// document numbers.
 bool is_text_column(const std::string& key) {
-    for (const char* text_key : {"name", "detail", "category", "allocated", "description"}) {
+    for (const char* text_key :
+         {"name", "detail", "category", "allocated", "description", "number"}) {
         if (key == text_key) return true;
     }
     return false;
