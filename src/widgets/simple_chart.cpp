@@ -24,6 +24,9 @@ constexpr double LEGEND_TOP = 20;
 constexpr double LEGEND_TITLE_GAP = 12;  // the least room between title and legend
 constexpr double LEGEND_BELOW_TITLE = 6;
 constexpr int SCALE_STEPS = 4;
+// Below this height the chart draws its low form; below the lowest it is cut.
+constexpr std::int64_t LOW_HEIGHT = 200;
+constexpr std::int64_t LOWEST_HEIGHT = 110;
 
 std::string muted() {
     return std::string(color("muted"));
@@ -55,10 +58,11 @@ struct SimpleChart::Plot {
     double maximum = 0;
     double slot = 0;
     double legend_top = LEGEND_TOP;
+    int steps = SCALE_STEPS;
 
     // The value written beside grid line `step`, from the top one down.
     double grid_value(int step) const {
-        return maximum - step / static_cast<double>(SCALE_STEPS) * (maximum - minimum);
+        return maximum - step / static_cast<double>(steps) * (maximum - minimum);
     }
 
     double y(double value) const {
@@ -100,7 +104,7 @@ void SimpleChart::redraw() {
     const double width = static_cast<double>(
         std::max<std::int64_t>(interp_.call({"winfo", "width", path_}).as_int(), 320));
     const double height = static_cast<double>(
-        std::max<std::int64_t>(interp_.call({"winfo", "height", path_}).as_int(), 200));
+        std::max<std::int64_t>(interp_.call({"winfo", "height", path_}).as_int(), LOWEST_HEIGHT));
 
     const std::string title =
         interp_.text({path_, "create", "text", 18, 16, "-anchor", "nw", "-text", title_, "-font",
@@ -112,7 +116,10 @@ void SimpleChart::redraw() {
 
     Plot plot;
     plot.right = width - 20;
-    plot.bottom = height - 42;
+    // A low chart keeps its dates: less room below the plot, fewer grid lines.
+    const bool low = height < LOW_HEIGHT;
+    plot.bottom = height - (low ? 26 : 42);
+    if (low) plot.steps = 2;
     for (const ChartSeries& series : series_) {
         for (double value : series.values) {
             plot.minimum = std::min(plot.minimum, value);
@@ -146,7 +153,7 @@ double SimpleChart::text_width(const std::string& text) {
 // of them, minus sign included, stands inside the canvas.
 void SimpleChart::make_room_for_scale(Plot& plot) {
     double widest = 0;
-    for (int step = 0; step <= SCALE_STEPS; ++step) {
+    for (int step = 0; step <= plot.steps; ++step) {
         widest = std::max(widest, text_width(format_scale_value(plot.grid_value(step))));
     }
     plot.left = std::max(PLOT_LEFT, CANVAS_EDGE_GAP + widest + SCALE_TEXT_GAP);
@@ -180,8 +187,8 @@ void SimpleChart::draw_scale(const Plot& plot) {
                   "-tags", "zero"});
     interp_.call({path_, "create", "line", plot.left, plot.top, plot.left, plot.bottom, "-fill",
                   axis_color, "-tags", "axis"});
-    for (int step = 0; step <= SCALE_STEPS; ++step) {
-        const double f = step / static_cast<double>(SCALE_STEPS);
+    for (int step = 0; step <= plot.steps; ++step) {
+        const double f = step / static_cast<double>(plot.steps);
         const double gy = plot.top + f * (plot.bottom - plot.top);
         interp_.call({path_, "create", "line", plot.left, gy, plot.right, gy, "-fill", GRID_COLOR,
                       "-tags", "grid"});

@@ -36,6 +36,8 @@ class ChartTest : public ::testing::Test {
     void SetUp() override { configure_styles(interp); }
 
     SimpleChart& chart(int width = 600, int height = 300) {
+        chart_.reset();
+        if (interp.exists(".chart")) interp.call({"destroy", ".chart"});
         chart_ = std::make_unique<SimpleChart>(
             interp, ".chart", std::vector<Obj>{"-width", width, "-height", height});
         interp.call({"pack", ".chart"});
@@ -116,10 +118,28 @@ TEST_F(ChartTest, WithoutLabelsOrSeriesShowsTitleAndMessage) {
 
 TEST_F(ChartTest, ASmallCanvasIsDrawnAsIfItHadTheMinimumSize) {
     chart(100, 50).set_data("", {}, {});
-    EXPECT_EQ(coords(items("empty").at(0)), (std::vector<double>{160, 100}));
+    EXPECT_EQ(coords(items("empty").at(0)), (std::vector<double>{160, 55}));
     chart_->set_data("", {"a"}, {{"s", {1}, TEAL}});
-    EXPECT_EQ(coords(items("axis").at(0)), (std::vector<double>{62, 54, 62, 158}));
+    EXPECT_EQ(coords(items("axis").at(0)), (std::vector<double>{62, 54, 62, 84}));
     EXPECT_EQ(coords(items("zero").at(0)).at(2), 300);
+}
+
+TEST_F(ChartTest, ALowChartKeepsItsDatesWithFewerGridLines) {
+    struct Case {
+        int height;
+        std::size_t scale_texts;
+    };
+    for (const Case& c : {Case{140, 3u}, Case{199, 3u}, Case{200, 5u}, Case{300, 5u}}) {
+        SCOPED_TRACE(c.height);
+        chart(600, c.height).set_data("Прогноза", {"12-15", "12-16"}, {{"s", {1, 2}, TEAL}});
+        EXPECT_EQ(items("scale").size(), c.scale_texts);
+        for (const std::string& label : items("label")) {
+            const std::vector<Obj> box =
+                interp.call({".chart", "bbox", label}).elements(interp.raw());
+            ASSERT_EQ(box.size(), 4u);
+            EXPECT_LE(box[3].as_double(interp.raw()), c.height) << "the date stands inside";
+        }
+    }
 }
 
 TEST_F(ChartTest, ASeriesOfZerosScalesFromMinusToPlusEightPercentOverOne) {
