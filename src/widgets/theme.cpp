@@ -178,8 +178,13 @@ std::vector<StyleSpec> input_styles() {
           {"arrowcolor", c("navy")},
           {"borderwidth", 1}},
          {{"bordercolor", {{"focus", c("aqua")}, {"readonly", c("border_strong")}}},
-          // The theme paints a read-only field grey, as if it were disabled.
-          {"fieldbackground", {{"readonly", c("surface")}}}}},
+          // The theme paints a read-only field grey, as if it were disabled,
+          // and its text with the keyboard white, for a blue field: the field
+          // stays white, the text dark, its selection as a chosen table row.
+          {"fieldbackground", {{"readonly", c("surface")}}},
+          {"foreground", {{"readonly focus", c("navy")}}},
+          {"selectbackground", {{"readonly focus", "#DDF2F1"}}},
+          {"selectforeground", {{"readonly focus", c("navy")}}}}},
         {"TCheckbutton", {{"background", c("background")}, {"foreground", c("text")}}, {}},
         {"Surface.TCheckbutton", {{"background", c("surface")}, {"foreground", c("text")}}, {}},
     };

@@ -125,6 +125,10 @@ TEST_F(Theme, ColouredButtonsShowTheirStatesAndTheKeyboardFocus) {
         EXPECT_EQ(lookup(style, "-borderwidth"), "3") << style;
     }
     EXPECT_EQ(lookup("Treeview", "-background", "selected"), "#DDF2F1");
+    // A read-only drop-down with the keyboard: its text dark, never the
+    // theme's white on the white field.
+    EXPECT_EQ(lookup("TCombobox", "-foreground", "readonly focus"), color("navy"));
+    EXPECT_EQ(lookup("TCombobox", "-selectbackground", "readonly focus"), "#DDF2F1");
 }
 
 TEST_F(Theme, TheToolkitsOwnDialogsUseArialAndTheWindowIsNamedVeltrano) {
