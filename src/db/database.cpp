@@ -3,6 +3,7 @@
 #include "db/closing_connection.h"
 #include "db/location.h"
 #include "db/online_backup.h"
+#include "platform/file_failures.h"
 
 namespace krestal {
 
@@ -10,7 +11,7 @@ Database::Database(std::optional<std::filesystem::path> given_path, DatabaseOpti
     : path((given_path && !given_path->empty()) ? *given_path : default_database_path()),
       options_(options) {
     std::filesystem::path folder = path.parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder);
+    if (!folder.empty()) platform::create_folders(folder);
 }
 
 ClosingConnection Database::connect() const {
@@ -18,8 +19,7 @@ ClosingConnection Database::connect() const {
 }
 
 std::filesystem::path Database::backup_to(const std::filesystem::path& destination) const {
-    if (destination.has_parent_path())
-        std::filesystem::create_directories(destination.parent_path());
+    if (destination.has_parent_path()) platform::create_folders(destination.parent_path());
     ClosingConnection source = connect();
     copy_database_to_file(source.handle(), destination);
     return destination;

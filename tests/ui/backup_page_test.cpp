@@ -33,6 +33,10 @@ using testing::TestDatabase;
 using tk::Obj;
 
 const std::string RESTORE_FAILED = "Архивът не може да бъде възстановен";
+// What follows a folder's name when it cannot be made.
+const std::string FOLDER_NOT_MADE =
+    "“ не може да бъде създадена. Проверете дали пътят е верен, дали в него няма файл със "
+    "същото име и дали имате права за запис.";
 const std::string QUESTION_TAIL =
     "\n\nТекущите данни ще бъдат заменени след автоматично резервно копие. Продължаваме ли?";
 
@@ -371,7 +375,10 @@ TEST_F(BackupPageTest, BackupThatCannotBeWrittenShowsTheError) {
     ASSERT_EQ(prompts->asked.size(), 2u);
     EXPECT_EQ(prompts->asked[1].kind, "error");
     EXPECT_EQ(prompts->asked[1].title, "Грешка при архивиране");
-    EXPECT_FALSE(prompts->asked[1].message.empty());
+    // The system's own words follow in parentheses.
+    EXPECT_TRUE(prompts->asked[1].message.starts_with(
+        "Папката „" + (scratch.path() / "plain-file").string() + FOLDER_NOT_MADE + " ("))
+        << prompts->asked[1].message;
 }
 
 TEST_F(BackupPageTest, CancelledFileDialogsEndTheActionsSilently) {
@@ -455,8 +462,10 @@ TEST_F(BackupPageTest, ResetThatIsCancelledOrCannotArchiveLeavesTheDataAlone) {
     const Asked& failure = prompts->asked.at(0);
     EXPECT_EQ(failure.kind, "error");
     EXPECT_EQ(failure.parent, page().path());
-    EXPECT_TRUE(failure.message.starts_with("Операцията е прекратена.\n\n")) << failure.message;
-    EXPECT_GT(failure.message.size(), std::string("Операцията е прекратена.\n\n").size());
+    EXPECT_TRUE(failure.message.starts_with("Операцията е прекратена.\n\nПапката „" +
+                                            (database.folder() / "Backups").string() +
+                                            FOLDER_NOT_MADE + " ("))
+        << failure.message;
 }
 
 }  // namespace
