@@ -36,6 +36,10 @@ constexpr const char* DAILY_PREFIX = "krestal-";
 // Far more than any manifest the program writes; a larger one is not ours.
 constexpr std::size_t MANIFEST_LIMIT = 1 << 20;
 
+constexpr const char* MANIFEST_DAMAGED =
+    "Архивът е повреден: описанието на съдържанието му (manifest.json) не може да бъде "
+    "прочетено. Изберете друг архив.";
+
 constexpr const char* PORTABLE_README =
     "Veltrano - преносимо копие\r\n"
     "\r\n"
@@ -62,7 +66,7 @@ std::string extract_database_entry(const ZipReader& archive, const fs::path& tar
     bool first = true;
     archive.stream_entry(DATABASE_ENTRY, [&](const char* data, std::size_t size) {
         if (first && !could_begin_database(data, size)) {
-            throw ValidationError("Базата в архива е повредена.");
+            throw ValidationError(DAMAGED_DATABASE_IN_ARCHIVE);
         }
         first = false;
         digest.update(data, size);
@@ -180,7 +184,12 @@ BackupManifest BackupService::inspect_backup(const fs::path& source) const {
     std::optional<std::string> manifest_json =
         archive.read_entry_up_to(MANIFEST_ENTRY, MANIFEST_LIMIT);
     if (!manifest_json) throw ValidationError("Архивът не е валиден архив на приложението.");
-    BackupManifest manifest = BackupManifest::parse(*manifest_json);
+    BackupManifest manifest;
+    try {
+        manifest = BackupManifest::parse(*manifest_json);
+    } catch (const nlohmann::json::exception& error) {
+        throw ValidationError(with_cause(MANIFEST_DAMAGED, error.what()));
+    }
     auto format = manifest.is_object() ? manifest.find("format") : manifest.end();
     if (format == manifest.end() || *format != "KrestalBackup") {
         throw ValidationError("Архивът е с непознат формат.");

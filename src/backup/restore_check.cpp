@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char SQLITE_HEADER[] = "SQLite format 3";  // with its final zero byte: 16 bytes
-constexpr const char* DAMAGED = "Базата в архива е повредена.";
+constexpr const char* DAMAGED = DAMAGED_DATABASE_IN_ARCHIVE;
 constexpr const char* NEWER = "Базата е създадена от по-нова версия на приложението.";
 
 struct Header {

@@ -27,8 +27,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
+const std::string NOT_AN_ARCHIVE =
+    "ValidationError: Файлът не е архив на Veltrano или е повреден. Изберете друг архив.";
+const std::string MANIFEST_DAMAGED =
+    "ValidationError: Архивът е повреден: описанието на съдържанието му (manifest.json) не може "
+    "да бъде прочетено. Изберете друг архив.";
+
 std::string quoted(const fs::path& path) {
     return "„" + platform::utf8(path) + "“";
+}
+
+// An archive whose central record of its first entry carries another checksum:
+// the entry reads to its end and only then fails.
+std::string with_wrong_checksum(std::string archive) {
+    const std::size_t central = archive.find(std::string("PK\x01\x02", 4));
+    archive.at(central + 16) ^= 0x01;
+    return archive;
 }
 
 // The failure is the program's `sentence` followed by the system's own words,
@@ -38,7 +52,73 @@ void expect_sentence_with_cause(const std::string& failure, const std::string& s
         << failure << "\n  expected to begin with: " << sentence;
 }
 
-using FailureMessagesTest = BackupArchiveTest;
+class FailureMessagesTest : public BackupArchiveTest {
+  protected:
+    // Both steps of a restore refuse the archive, and the working data stays
+    // as it was with nothing added beside it.
+    void expect_archive_refused(const fs::path& archive_file, const std::string& expected) {
+        const std::string working_bytes = read_bytes(database_file());
+        const std::set<std::string> working_listing = listing(fixture_.folder());
+        EXPECT_EQ(failure_of([&] { service_.inspect_backup(archive_file); }), expected);
+        EXPECT_EQ(failure_of([&] { service_.restore_backup(archive_file); }), expected);
+        EXPECT_EQ(read_bytes(database_file()), working_bytes);
+        EXPECT_EQ(listing(fixture_.folder()), working_listing);
+    }
+};
+
+TEST_F(FailureMessagesTest, AFileThatIsNoArchiveOfTheProgramAsksForAnother) {
+    const std::string valid = read_bytes(service_.create_backup(scratch("valid")));
+    struct Case {
+        std::string name;
+        std::optional<std::string> bytes;  // absent: no file at all
+        std::string expected;
+    };
+    const fs::path file = scratch("chosen.krestalbackup");
+    const std::vector<Case> cases = {
+        {"plain text", "Това е бележка, не архив.", NOT_AN_ARCHIVE + " (Not a zip archive)"},
+        {"an archive cut short", valid.substr(0, valid.size() - 10),
+         NOT_AN_ARCHIVE + " (Not a zip archive)"},
+        {"a database entry that fails its checksum", with_wrong_checksum(valid),
+         NOT_AN_ARCHIVE + " (CRC error)"},
+        {"no such file", std::nullopt,
+         "ValidationError: Файлът " + quoted(file) +
+             " не е намерен. Изберете друг архив. (No such file)"},
+    };
+    for (const Case& refused : cases) {
+        SCOPED_TRACE(refused.name);
+        fs::remove(file);
+        if (refused.bytes) write_bytes(file, *refused.bytes);
+        expect_archive_refused(file, refused.expected);
+    }
+}
+
+TEST_F(FailureMessagesTest, AManifestThatIsNoJsonAsksForAnotherArchive) {
+    const Entries valid = entries_of(service_.create_backup(scratch("valid")));
+    // The parser quotes what it read last, the stray bytes of a damaged
+    // character included; those are shown as replacement characters.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"",
+         "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
+         "parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        {"формат: KrestalBackup",
+         "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
+         "parsing value - invalid literal; last read: '\uFFFD'"},
+        {"{\"format\": \"KrestalBackup\"} {}",
+         "[json.exception.parse_error.101] parse error at line 1, column 29: syntax error while "
+         "parsing value - unexpected '{'; expected end of input"},
+        {"{\"format\": \"Krestal\xff\"}",
+         "[json.exception.parse_error.101] parse error at line 1, column 20: syntax error while "
+         "parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"Krestal\uFFFD'"},
+    };
+    for (const auto& [manifest, cause] : cases) {
+        SCOPED_TRACE(manifest);
+        Entries entries = valid;
+        entry(entries, "manifest.json") = manifest;
+        write_archive(scratch("manifest.krestalbackup"), entries);
+        expect_archive_refused(scratch("manifest.krestalbackup"),
+                               MANIFEST_DAMAGED + " (" + cause + ")");
+    }
+}
 
 TEST_F(FailureMessagesTest, AFolderOrTemporaryFileThatCannotBeMadeIsNamed) {
     const fs::path archive_file = service_.create_backup(scratch("valid"));
@@ -79,6 +159,15 @@ TEST_F(FailureMessagesTest, AFolderOrTemporaryFileThatCannotBeMadeIsNamed) {
         {"a file has the safety copies' folder name", data_folder / "Backups", false,
          [&] { service_.restore_backup(archive_file); },
          "StateError: Папката " + quoted(data_folder / "Backups") + folder_sentence},
+#ifndef _WIN32
+        // Its own name fits the system's limit of 255 bytes; libzip's
+        // temporary file beside it, with seven more characters, does not.
+        {"the archive's temporary file", std::nullopt, false,
+         [&] { service_.create_backup(scratch(std::string(236, 'a'))); },
+         "StateError: Не може да бъде създаден временен файл за архива в папката " +
+             quoted(scratch_.path()) +
+             ". Проверете дали имате права за запис в нея и дали на диска има свободно място."},
+#endif
     };
     const std::string working_bytes = read_bytes(database_file());
     for (const Case& blocked : cases) {

@@ -287,7 +287,7 @@ TEST_F(BackupPageTest, ArchivesThatFailInspectionAreReportedBeforeAnyQuestion) {
     struct Case {
         const char* name;
         std::function<fs::path()> make;
-        std::string message;  // empty: the reader's own text, whatever it says
+        std::string message;
     };
     const Case cases[] = {
         {"not an archive",
@@ -296,8 +296,11 @@ TEST_F(BackupPageTest, ArchivesThatFailInspectionAreReportedBeforeAnyQuestion) {
              std::ofstream(file) << "just some text";
              return file;
          },
-         ""},
-        {"no such file", [&] { return scratch.path() / "absent.krestalbackup"; }, ""},
+         "Файлът не е архив на Veltrano или е повреден. Изберете друг архив. (Not a zip "
+         "archive)"},
+        {"no such file", [&] { return scratch.path() / "absent.krestalbackup"; },
+         "Файлът „" + (scratch.path() / "absent.krestalbackup").string() +
+             "“ не е намерен. Изберете друг архив. (No such file)"},
         {"manifest only",
          [&] {
              return archive_of("manifest-only.krestalbackup", {{"manifest.json", "{}"}});
@@ -325,11 +328,7 @@ TEST_F(BackupPageTest, ArchivesThatFailInspectionAreReportedBeforeAnyQuestion) {
         EXPECT_EQ(prompts->asked[1].kind, "error");
         EXPECT_EQ(prompts->asked[1].parent, page().path());
         EXPECT_EQ(prompts->asked[1].title, RESTORE_FAILED);
-        if (item.message.empty()) {
-            EXPECT_FALSE(prompts->asked[1].message.empty());
-        } else {
-            EXPECT_EQ(prompts->asked[1].message, item.message);
-        }
+        EXPECT_EQ(prompts->asked[1].message, item.message);
         prompts->yes_no_answers.clear();
     }
     EXPECT_EQ(account_names(), std::vector<std::string>{"Банка"});
@@ -346,7 +345,7 @@ TEST_F(BackupPageTest, AnArchiveWhoseDatabaseCannotServeIsRefusedAndTheDataStays
     ASSERT_EQ(prompts->asked.size(), 3u);
     EXPECT_EQ(prompts->asked[2].kind, "error");
     EXPECT_EQ(prompts->asked[2].title, RESTORE_FAILED);
-    EXPECT_EQ(prompts->asked[2].message, "Базата в архива е повредена.");
+    EXPECT_EQ(prompts->asked[2].message, "Базата в архива е повредена. Изберете друг архив.");
     EXPECT_EQ(account_names(), std::vector<std::string>{"Банка"});
     EXPECT_EQ(host.restores, 0);
 }
