@@ -3,6 +3,7 @@
 #include "db/closing_connection.h"
 #include "db/location.h"
 #include "db/online_backup.h"
+#include "db/sqlite_errors.h"
 #include "platform/file_failures.h"
 
 namespace krestal {
@@ -20,8 +21,10 @@ ClosingConnection Database::connect() const {
 
 std::filesystem::path Database::backup_to(const std::filesystem::path& destination) const {
     if (destination.has_parent_path()) platform::create_folders(destination.parent_path());
-    ClosingConnection source = connect();
-    copy_database_to_file(source.handle(), destination);
+    with_translated_errors(path, [&] {
+        ClosingConnection source = connect();
+        copy_database_to_file(source.handle(), destination);
+    });
     return destination;
 }
 

@@ -120,6 +120,87 @@ TEST_F(FailureMessagesTest, AManifestThatIsNoJsonAsksForAnotherArchive) {
     }
 }
 
+TEST_F(FailureMessagesTest, ADamagedWorkingFileIsNamedWithWhatToDo) {
+    const std::string working = read_bytes(database_file());
+    std::string damaged_schema = working;
+    // The first page after the file header holds the schema's table.
+    std::fill_n(damaged_schema.begin() + 100, 400, '\x7f');
+    const fs::path archive_file = service_.create_backup(scratch("valid"));
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"text instead of a database", std::string(8192, 'x'), "file is not a database"},
+        {"a damaged schema", damaged_schema, "database disk image is malformed"},
+    };
+    const std::string expected = "StateError: Файлът на базата " + quoted(database_file()) +
+                                 " е повреден или не е база на Veltrano. Затворете програмата и "
+                                 "заменете файла с копие от папка „Backups“ до него.";
+    for (const Case& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        write_bytes(database_file(), damaged.bytes);
+        const std::string with_cause = expected + " (" + damaged.cause + ")";
+        EXPECT_EQ(failure_of([&] { db().initialize(); }), with_cause);
+        EXPECT_EQ(failure_of([&] { db().list_accounts(); }), with_cause);
+        EXPECT_EQ(failure_of([&] { service_.create_backup(scratch("backup")); }), with_cause);
+        EXPECT_EQ(failure_of([&] { service_.create_automatic_backup(); }), with_cause);
+        EXPECT_EQ(failure_of([&] { service_.restore_backup(archive_file); }), with_cause);
+        EXPECT_EQ(read_bytes(database_file()), damaged.bytes);
+    }
+}
+
+TEST(DatabaseFileTest, AFileThatCannotBeOpenedIsNamedWithWhatToDo) {
+    platform::TemporaryFolder scratch("krestal-unopened-");
+    // A folder where the database file should be.
+    const fs::path file = scratch.path() / "krestal.db";
+    fs::create_directories(file);
+    const Database database(file);
+    const std::string expected = "StateError: Файлът на базата " + quoted(file) +
+                                 " не може да бъде отворен. Проверете дали на това място няма "
+                                 "папка със същото име и дали имате права за запис в папката му. "
+                                 "(unable to open database file)";
+    EXPECT_EQ(failure_of([&] { database.initialize(); }), expected);
+    EXPECT_EQ(failure_of([&] { BackupService(database).create_backup(scratch.path() / "a"); }),
+              expected);
+}
+
+TEST_F(FailureMessagesTest, AFileHeldByAnotherConnectionAsksToCloseIt) {
+    const fs::path archive_file = service_.create_backup(scratch("valid"));
+    change_data();
+    const std::vector<std::string> working_rows = rows_of(database_file());
+    // The same file, waiting for a lock no longer than a test can afford.
+    const Database impatient(database_file(),
+                             DatabaseOptions{.busy_timeout = std::chrono::milliseconds(300)});
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> holding;  // what the other connection has done and not ended
+        std::function<void()> action;
+    };
+    const std::vector<Case> cases = {
+        {"a long reader during a restore",
+         {"BEGIN", "SELECT count(*) FROM settings"},
+         [&] { BackupService(impatient).restore_backup(archive_file); }},
+        {"a writer during a booking",
+         {"BEGIN IMMEDIATE"},
+         [&] { impatient.set_setting("probe", "x"); }},
+    };
+    for (const Case& held : cases) {
+        SCOPED_TRACE(held.name);
+        SQLite::Database other(platform::utf8(database_file()), SQLite::OPEN_READWRITE);
+        for (const std::string& statement : held.holding) other.exec(statement);
+
+        EXPECT_EQ(failure_of(held.action),
+                  "StateError: Базата се използва от друга програма. Затворете я и опитайте "
+                  "отново.");
+        other.exec("ROLLBACK");
+        EXPECT_EQ(rows_of(database_file()), working_rows);
+    }
+}
+
 TEST_F(FailureMessagesTest, AFolderOrTemporaryFileThatCannotBeMadeIsNamed) {
     const fs::path archive_file = service_.create_backup(scratch("valid"));
     const fs::path data_folder = fixture_.folder();
