@@ -3,7 +3,6 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "dialogs/refusal.h"
@@ -23,11 +22,16 @@ constexpr const char* ARCHIVE_EXTENSION = ".krestalbackup";
 const tk::FileType ARCHIVE_FILES{"Архив Veltrano", "*.krestalbackup"};
 
 // Runs one action of the page. Whatever fails is shown in the action's own
-// error box, so the page stays usable after any failure.
+// error box, so the page stays usable after any failure; a library's text
+// that reaches it untranslated still comes after a Bulgarian sentence.
 template <class Action>
 void reporting_failures(const std::string& parent, const std::string& title,
                         const std::string& lead, Action&& action) {
-    unless_refused<std::exception>(parent, title, std::forward<Action>(action), lead);
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        tk::prompts().error(parent, title, lead + message_for_user(failure));
+    }
 }
 
 // A manifest value as stored, or `missing` when the manifest lacks the key.
