@@ -42,6 +42,13 @@ std::string manifest_text_of(const BackupManifest& manifest, const char* key,
     return found->is_string() ? found->get<std::string>() : found->dump();
 }
 
+// When the archive was made, in local time to the minute; the manifest's own
+// text when it is not a moment with its offset.
+std::string creation_time_of(const BackupManifest& manifest) {
+    const std::string stored = manifest_text_of(manifest, "created_at", "неизвестна дата");
+    return platform::local_minute_of(stored).value_or(stored);
+}
+
 // A file dialog answers nothing, or an empty name, when it is cancelled.
 bool chosen(const std::optional<std::string>& file) {
     return file && !file->empty();
@@ -169,7 +176,7 @@ void BackupPage::_backup() {
 }
 
 std::string BackupPage::restore_question(const BackupManifest& manifest) {
-    return "Архив от " + manifest_text_of(manifest, "created_at", "неизвестна дата") +
+    return "Архив от " + creation_time_of(manifest) +
            "\nВалута: " + manifest_text_of(manifest, "base_currency", "—") +
            "\n\nТекущите данни ще бъдат заменени след автоматично резервно копие. "
            "Продължаваме ли?";
