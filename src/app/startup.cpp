@@ -13,6 +13,7 @@
 #include "app/startup_timing.h"
 #include "backup/backup_service.h"
 #include "db/database.h"
+#include "dialogs/refusal.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "selftest/self_test.h"
@@ -37,7 +38,7 @@ bool wants_self_test(int argc, char** argv) {
 void show_startup_error(const std::exception& failure) {
     tk::Interp interp;
     interp.call({"wm", "withdraw", "."});
-    tk::TkPrompts(interp).error(".", STARTUP_ERROR_TITLE, failure.what());
+    tk::TkPrompts(interp).error(".", STARTUP_ERROR_TITLE, message_for_user(failure));
     interp.call({"destroy", "."});
 }
 

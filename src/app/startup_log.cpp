@@ -10,7 +10,6 @@
 #include <typeinfo>
 
 #include "platform/clock.h"
-#include "platform/zip_archive.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
 
@@ -32,7 +31,6 @@ std::string failure_kind(const std::exception& failure) {
     if (auto known = dynamic_cast<const KrestalError*>(&failure)) return known->kind();
     if (dynamic_cast<const SQLite::Exception*>(&failure)) return "DatabaseError";
     if (dynamic_cast<const std::filesystem::filesystem_error*>(&failure)) return "FileSystemError";
-    if (dynamic_cast<const ZipError*>(&failure)) return "ZipError";
     if (dynamic_cast<const nlohmann::json::exception*>(&failure)) return "JSONError";
     return demangled_type_name(failure);
 }

@@ -14,6 +14,7 @@
 #include "backup/sha256.h"
 #include "db/database.h"
 #include "platform/clock.h"
+#include "platform/file_failures.h"
 #include "platform/partial_file.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
@@ -35,6 +36,10 @@ constexpr const char* DAILY_PREFIX = "krestal-";
 // Far more than any manifest the program writes; a larger one is not ours.
 constexpr std::size_t MANIFEST_LIMIT = 1 << 20;
 
+constexpr const char* MANIFEST_DAMAGED =
+    "Архивът е повреден: описанието на съдържанието му (manifest.json) не може да бъде "
+    "прочетено. Изберете друг архив.";
+
 constexpr const char* PORTABLE_README =
     "Veltrano - преносимо копие\r\n"
     "\r\n"
@@ -54,21 +59,23 @@ std::string ascii_lower(std::string text) {
 // before gigabytes of anything else are written.
 std::string extract_database_entry(const ZipReader& archive, const fs::path& target) {
     std::ofstream output(target, std::ios::binary | std::ios::trunc);
-    if (!output)
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot write " + platform::utf8(target));
+    if (!output) {
+        throw platform::temporary_file_not_made(target, std::generic_category().message(errno));
+    }
     Sha256 digest;
     bool first = true;
     archive.stream_entry(DATABASE_ENTRY, [&](const char* data, std::size_t size) {
         if (first && !could_begin_database(data, size)) {
-            throw ValidationError("Базата в архива е повредена.");
+            throw ValidationError(DAMAGED_DATABASE_IN_ARCHIVE);
         }
         first = false;
         digest.update(data, size);
         output.write(data, static_cast<std::streamsize>(size));
     });
     output.close();
-    if (!output) throw std::runtime_error("cannot write " + platform::utf8(target));
+    if (!output) {
+        throw platform::temporary_file_not_made(target, std::generic_category().message(errno));
+    }
     return digest.hex_digest();
 }
 
@@ -155,16 +162,18 @@ BackupManifest BackupService::_manifest(const fs::path& snapshot) const {
 
 fs::path BackupService::create_backup(const fs::path& destination) const {
     fs::path target = with_extension_ignoring_case(destination, ".krestalbackup");
-    if (target.has_parent_path()) fs::create_directories(target.parent_path());
+    if (target.has_parent_path()) platform::create_folders(target.parent_path());
     platform::TemporaryFolder folder("krestal-backup-");
     fs::path snapshot = database_.backup_to(folder.path() / DATABASE_ENTRY);
     BackupManifest manifest = _manifest(snapshot);
-    platform::PartialFile file(target);
-    ZipWriter archive(file.path());
-    archive.add_file(DATABASE_ENTRY, snapshot);
-    archive.add_text(MANIFEST_ENTRY, manifest_text(manifest));
-    archive.close();
-    return file.commit();
+    return platform::writing(target, [&]() -> fs::path {
+        platform::PartialFile file(target);
+        ZipWriter archive(file.path());
+        archive.add_file(DATABASE_ENTRY, snapshot);
+        archive.add_text(MANIFEST_ENTRY, manifest_text(manifest));
+        archive.close();
+        return file.commit();
+    });
 }
 
 BackupManifest BackupService::inspect_backup(const fs::path& source) const {
@@ -175,7 +184,12 @@ BackupManifest BackupService::inspect_backup(const fs::path& source) const {
     std::optional<std::string> manifest_json =
         archive.read_entry_up_to(MANIFEST_ENTRY, MANIFEST_LIMIT);
     if (!manifest_json) throw ValidationError("Архивът не е валиден архив на приложението.");
-    BackupManifest manifest = BackupManifest::parse(*manifest_json);
+    BackupManifest manifest;
+    try {
+        manifest = BackupManifest::parse(*manifest_json);
+    } catch (const nlohmann::json::exception& error) {
+        throw ValidationError(with_cause(MANIFEST_DAMAGED, error.what()));
+    }
     auto format = manifest.is_object() ? manifest.find("format") : manifest.end();
     if (format == manifest.end() || *format != "KrestalBackup") {
         throw ValidationError("Архивът е с непознат формат.");
@@ -192,7 +206,7 @@ void BackupService::restore_backup(const fs::path& source) const {
     BackupManifest manifest = inspect_backup(source);
     const fs::path database_file = database_.path;
     const fs::path folder = database_file.parent_path();
-    if (!folder.empty()) fs::create_directories(folder);
+    if (!folder.empty()) platform::create_folders(folder);
 
     // The archive's database goes into the temporary file first and is checked
     // and brought to the current schema there: a database that cannot serve is
@@ -204,7 +218,7 @@ void BackupService::restore_backup(const fs::path& source) const {
     }
     prepare_restored_database(temporary.path());
 
-    fs::create_directories(folder / BACKUPS_FOLDER);
+    platform::create_folders(folder / BACKUPS_FOLDER);
     std::optional<fs::path> safety_copy;
     if (fs::exists(database_file)) {
         safety_copy = folder / BACKUPS_FOLDER /
@@ -224,7 +238,7 @@ fs::path BackupService::executable_directory() {
 std::optional<fs::path> BackupService::create_automatic_backup(int keep) const {
     if (!fs::exists(database_.path)) return std::nullopt;
     const fs::path folder = automatic_backup_directory();
-    fs::create_directories(folder);
+    platform::create_folders(folder);
     const fs::path today = folder / (DAILY_PREFIX + platform::local_date_compact() + ".db");
     if (!fs::exists(today)) database_.backup_to(today);
 
@@ -240,18 +254,20 @@ fs::path BackupService::create_portable_archive(const fs::path& destination) con
         throw StateError("Преносим пакет може да се създаде от компилираното приложение.");
     }
     fs::path target = with_extension_ignoring_case(destination, ".zip");
-    if (target.has_parent_path()) fs::create_directories(target.parent_path());
+    if (target.has_parent_path()) platform::create_folders(target.parent_path());
     const fs::path executable = platform::executable_path();
     platform::TemporaryFolder folder("krestal-portable-");
     fs::path snapshot = database_.backup_to(folder.path() / DATABASE_ENTRY);
-    platform::PartialFile file(target);
-    ZipWriter archive(file.path());
-    archive.add_file("Veltrano.exe", executable, /*executable=*/true);
-    archive.add_file("Data/krestal.db", snapshot);
-    archive.add_text("portable.mode", "portable\n");
-    archive.add_text("README.txt", PORTABLE_README);
-    archive.close();
-    return file.commit();
+    return platform::writing(target, [&]() -> fs::path {
+        platform::PartialFile file(target);
+        ZipWriter archive(file.path());
+        archive.add_file("Veltrano.exe", executable, /*executable=*/true);
+        archive.add_file("Data/krestal.db", snapshot);
+        archive.add_text("portable.mode", "portable\n");
+        archive.add_text("README.txt", PORTABLE_README);
+        archive.close();
+        return file.commit();
+    });
 }
 
 }  // namespace krestal

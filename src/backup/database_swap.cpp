@@ -7,6 +7,7 @@
 
 #include "db/closing_connection.h"
 #include "db/online_backup.h"
+#include "db/sqlite_errors.h"
 #include "platform/paths.h"
 
 namespace krestal {
@@ -47,23 +48,27 @@ void match_page_size(const fs::path& file, int page_size) {
 
 void replace_database_contents(const Database& database, const fs::path& replacement,
                                const std::optional<fs::path>& safety_copy) {
-    ClosingConnection working = database.connect();
-    SQLite::Database& connection = working.handle();
-    // In exclusive locking mode the lock that a write transaction takes stays
-    // with the connection until it closes: from here on no other connection
-    // reads or writes the file.
-    connection.exec("PRAGMA locking_mode = EXCLUSIVE");
-    connection.exec("BEGIN IMMEDIATE");
-    connection.exec("COMMIT");
+    // A connection that holds the file beyond the busy time-out, a reader
+    // included, fails the first step, before anything is written.
+    with_translated_errors(database.path, [&] {
+        ClosingConnection working = database.connect();
+        SQLite::Database& connection = working.handle();
+        // In exclusive locking mode the lock that a write transaction takes
+        // stays with the connection until it closes: from here on no other
+        // connection reads or writes the file.
+        connection.exec("PRAGMA locking_mode = EXCLUSIVE");
+        connection.exec("BEGIN IMMEDIATE");
+        connection.exec("COMMIT");
 
-    if (safety_copy) copy_database_to_file(connection, *safety_copy);
-    match_page_size(replacement, connection.execAndGet("PRAGMA page_size").getInt());
-    {
-        SQLite::Database source(platform::utf8(replacement), SQLite::OPEN_READWRITE);
-        copy_whole_database(source, connection);
-    }
-    // Everything into the main file, so that no journal of the old data remains.
-    connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        if (safety_copy) copy_database_to_file(connection, *safety_copy);
+        match_page_size(replacement, connection.execAndGet("PRAGMA page_size").getInt());
+        {
+            SQLite::Database source(platform::utf8(replacement), SQLite::OPEN_READWRITE);
+            copy_whole_database(source, connection);
+        }
+        // Everything into the main file, so that no journal of the old data remains.
+        connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    });
 }
 
 }  // namespace krestal

@@ -13,7 +13,10 @@ namespace krestal {
 // there under the same lock. Meanwhile other connections, in this process or
 // another, wait for the lock and then see the new data, or fail with "database
 // is locked" after their busy time-out: none commits in between or sees a
-// half-replaced file. Failures are the engine's or file system's own.
+// half-replaced file. A connection that holds the file when the replacement
+// starts, a long reader included, makes it fail with DATABASE_IN_USE once the
+// busy time-out has passed; the engine's other failures are translated as the
+// store's own are.
 void replace_database_contents(const Database& database, const std::filesystem::path& replacement,
                                const std::optional<std::filesystem::path>& safety_copy);
 

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char SQLITE_HEADER[] = "SQLite format 3";  // with its final zero byte: 16 bytes
-constexpr const char* DAMAGED = "Базата в архива е повредена.";
+constexpr const char* DAMAGED = DAMAGED_DATABASE_IN_ARCHIVE;
 constexpr const char* NEWER = "Базата е създадена от по-нова версия на приложението.";
 
 struct Header {
@@ -97,11 +97,10 @@ void prepare_restored_database(const fs::path& file) {
         if (!empty) require_intact(file);
         Database(file).initialize();
         require_current_schema(file);
-    } catch (const StateError&) {
-        throw;
     } catch (const std::exception&) {
         // Whatever the engine says of it: not a database, damaged pages,
-        // tables missing that the reference data or the program need.
+        // tables missing that the reference data or the program need. The
+        // store's own failures would speak of a working file; this is the archive's.
         throw ValidationError(DAMAGED);
     }
 }

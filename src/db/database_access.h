@@ -17,7 +17,7 @@ namespace krestal {
 template <class Work>
 auto Database::transaction(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&> {
     using Result = std::invoke_result_t<Work, SQLite::Database&>;
-    return with_translated_errors([&]() -> Result {
+    return with_translated_errors(path, [&]() -> Result {
         ClosingConnection connection = connect();
         SQLite::Transaction guard(connection.handle(), SQLite::TransactionBehavior::IMMEDIATE);
         if constexpr (std::is_void_v<Result>) {
@@ -33,7 +33,7 @@ auto Database::transaction(Work&& work) const -> std::invoke_result_t<Work, SQLi
 
 template <class Work>
 auto Database::read(Work&& work) const -> std::invoke_result_t<Work, SQLite::Database&> {
-    return with_translated_errors([&]() -> std::invoke_result_t<Work, SQLite::Database&> {
+    return with_translated_errors(path, [&]() -> std::invoke_result_t<Work, SQLite::Database&> {
         ClosingConnection connection = connect();
         return work(connection.handle());
     });

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include "platform/file_failures.h"
 #include "platform/partial_file.h"
 #include "platform/paths.h"
 
@@ -17,14 +18,16 @@ void copy_whole_database(SQLite::Database& source, SQLite::Database& target) {
 }
 
 void copy_database_to_file(SQLite::Database& source, const std::filesystem::path& destination) {
-    platform::PartialFile file(destination);
-    {
-        // Closed before the rename, so the file is complete on disk.
-        SQLite::Database target(platform::utf8(file.path()),
-                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        copy_whole_database(source, target);
-    }
-    file.commit();
+    platform::writing(destination, [&] {
+        platform::PartialFile file(destination);
+        {
+            // Closed before the rename, so the file is complete on disk.
+            SQLite::Database target(platform::utf8(file.path()),
+                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            copy_whole_database(source, target);
+        }
+        file.commit();
+    });
 }
 
 }  // namespace krestal

@@ -11,7 +11,8 @@ namespace krestal {
 void copy_whole_database(SQLite::Database& source, SQLite::Database& target);
 
 // The whole source database as a new file at `destination` (an existing file is
-// replaced), written under a temporary name and renamed when complete.
+// replaced), written under a temporary name and renamed when complete. A file
+// that cannot be written there is a StateError that names it.
 void copy_database_to_file(SQLite::Database& source, const std::filesystem::path& destination);
 
 }  // namespace krestal

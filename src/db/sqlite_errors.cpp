@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace krestal {
 
 namespace {
@@ -44,6 +46,18 @@ void read_columns(std::string_view message, std::string& table, std::vector<std:
     }
 }
 
+std::string damaged_file(const std::filesystem::path& file) {
+    return "Файлът на базата " + platform::quoted(file) +
+           " е повреден или не е база на Veltrano. Затворете програмата и заменете файла с "
+           "копие от папка „Backups“ до него.";
+}
+
+std::string file_not_opened(const std::filesystem::path& file) {
+    return "Файлът на базата " + platform::quoted(file) +
+           " не може да бъде отворен. Проверете дали на това място няма папка със същото име и "
+           "дали имате права за запис в папката му.";
+}
+
 }  // namespace
 
 bool is_sum_overflow(const SQLite::Exception& error) {
@@ -60,6 +74,25 @@ ConstraintError constraint_error_of(const SQLite::Exception& error) {
         read_columns(error.what(), table, columns);
     }
     return ConstraintError(error.what(), kind, std::move(table), std::move(columns));
+}
+
+void throw_translated(const SQLite::Exception& error, const std::filesystem::path& file) {
+    switch (error.getErrorCode() & 0xFF) {
+        case SQLITE_CONSTRAINT:
+            throw constraint_error_of(error);
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw StateError(DATABASE_IN_USE);
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            throw StateError(with_cause(damaged_file(file), error.what()));
+        case SQLITE_CANTOPEN:
+            throw StateError(with_cause(file_not_opened(file), error.what()));
+        default:
+            break;
+    }
+    if (is_sum_overflow(error)) throw StateError(SUM_TOO_LARGE);
+    throw;
 }
 
 }  // namespace krestal

@@ -37,7 +37,7 @@ inline std::string message_for_user(const std::exception& failure) {
 // error box owned by `owner` under `title`, its text after `lead`, and false is
 // returned; every other failure passes on. Pages refuse a ValidationError under
 // a title that names the action, dialogs any of the three error kinds under
-// CHECK_THE_DATA, and the backup page every failure of its actions.
+// CHECK_THE_DATA.
 template <class Refusal = ValidationError, class Action>
 bool unless_refused(const std::string& owner, std::string_view title, Action&& action,
                     std::string_view lead = "") {

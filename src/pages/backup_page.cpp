@@ -3,7 +3,6 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "dialogs/refusal.h"
@@ -23,11 +22,16 @@ constexpr const char* ARCHIVE_EXTENSION = ".krestalbackup";
 const tk::FileType ARCHIVE_FILES{"Архив Veltrano", "*.krestalbackup"};
 
 // Runs one action of the page. Whatever fails is shown in the action's own
-// error box, so the page stays usable after any failure.
+// error box, so the page stays usable after any failure; a library's text
+// that reaches it untranslated still comes after a Bulgarian sentence.
 template <class Action>
 void reporting_failures(const std::string& parent, const std::string& title,
                         const std::string& lead, Action&& action) {
-    unless_refused<std::exception>(parent, title, std::forward<Action>(action), lead);
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        tk::prompts().error(parent, title, lead + message_for_user(failure));
+    }
 }
 
 // A manifest value as stored, or `missing` when the manifest lacks the key.
@@ -36,6 +40,13 @@ std::string manifest_text_of(const BackupManifest& manifest, const char* key,
     const auto found = manifest.find(key);
     if (found == manifest.end()) return missing;
     return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+// When the archive was made, in local time to the minute; the manifest's own
+// text when it is not a moment with its offset.
+std::string creation_time_of(const BackupManifest& manifest) {
+    const std::string stored = manifest_text_of(manifest, "created_at", "неизвестна дата");
+    return platform::local_minute_of(stored).value_or(stored);
 }
 
 // A file dialog answers nothing, or an empty name, when it is cancelled.
@@ -199,7 +210,7 @@ void BackupPage::_backup() {
 }
 
 std::string BackupPage::restore_question(const BackupManifest& manifest) {
-    return "Архив от " + manifest_text_of(manifest, "created_at", "неизвестна дата") +
+    return "Архив от " + creation_time_of(manifest) +
            "\nВалута: " + manifest_text_of(manifest, "base_currency", "—") +
            "\n\nТекущите данни ще бъдат заменени след автоматично резервно копие. "
            "Продължаваме ли?";

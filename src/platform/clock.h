@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace krestal::platform {
 
@@ -15,5 +17,11 @@ std::string local_date_compact();
 
 // Local date and time as YYYYMMDD-HHMMSS.
 std::string local_datetime_compact();
+
+// A moment written with its UTC offset (2026-12-15T12:18:25+00:00, or with Z
+// for UTC) as the local date and time of this computer to the minute:
+// 15.12.2026 14:18 where the local time is two hours ahead. Absent when the
+// text is not such a moment.
+std::optional<std::string> local_minute_of(std::string_view timestamp);
 
 }  // namespace krestal::platform

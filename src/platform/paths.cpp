@@ -13,6 +13,10 @@ std::string utf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::string quoted(const std::filesystem::path& path) {
+    return "„" + utf8(path) + "“";
+}
+
 std::filesystem::path path_from_utf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }

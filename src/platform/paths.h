@@ -13,6 +13,9 @@ namespace krestal::platform {
 // Tcl, messages), whatever the system's own encoding of file names.
 std::string utf8(const std::filesystem::path& path);
 
+// A path as messages name it: its UTF-8 text in Bulgarian quotation marks.
+std::string quoted(const std::filesystem::path& path);
+
 // A path from UTF-8 text.
 std::filesystem::path path_from_utf8(std::string_view text);
 

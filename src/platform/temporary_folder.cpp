@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_failures.h"
 #include "platform/paths.h"
 #include "platform/uuid.h"
 
@@ -10,18 +11,22 @@ namespace krestal::platform {
 
 TemporaryFolder::TemporaryFolder(std::string_view prefix) {
     const std::filesystem::path base = temp_directory();
-    std::filesystem::create_directories(base);
-    // create_directory reports false when the name exists already, so a name
-    // is only ever taken by the one who made the folder.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate = base / (std::string(prefix) + random_uuid().substr(0, 8));
-        if (std::filesystem::create_directory(candidate)) {
-            path_ = std::move(candidate);
-            return;
+    try {
+        std::filesystem::create_directories(base);
+        // create_directory reports false when the name exists already, so a
+        // name is only ever taken by the one who made the folder.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::filesystem::path candidate =
+                base / (std::string(prefix) + random_uuid().substr(0, 8));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = std::move(candidate);
+                return;
+            }
         }
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw temporary_folder_not_made(base, error.what());
     }
-    throw std::system_error(std::make_error_code(std::errc::file_exists),
-                            "cannot create a temporary folder in " + utf8(base));
+    throw temporary_folder_not_made(base, std::make_error_code(std::errc::file_exists).message());
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -6,7 +6,8 @@
 namespace krestal::platform {
 
 // A fresh folder in the temporary-files folder whose name starts with a prefix;
-// removed with all its content when the object goes, failures included.
+// removed with all its content when the object goes, failures included. A
+// folder that cannot be made is a StateError that names the temporary-files folder.
 class TemporaryFolder {
   public:
     explicit TemporaryFolder(std::string_view prefix);

@@ -7,22 +7,16 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace krestal {
 
-// A failure of the ZIP reader or writer, with libzip's own text.
-class ZipError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // Writes a new archive (an existing file is replaced); every entry is Deflate
 // compressed and stored in the order added. Nothing is written until `close`;
-// an archive that is never closed leaves no file behind.
+// an archive that is never closed leaves no file behind. Any failure is a
+// StateError that names the archive, with libzip's own words after it.
 class ZipWriter {
   public:
     explicit ZipWriter(const std::filesystem::path& destination);
@@ -38,12 +32,16 @@ class ZipWriter {
 
   private:
     zip_int64_t add_source(std::string_view entry_name, zip_source_t* source);
+    [[noreturn]] void fail() const;
 
+    std::filesystem::path destination_;
     zip_t* archive_ = nullptr;
     std::deque<std::string> buffers_;  // kept alive until close
 };
 
-// Reads entries of an existing archive.
+// Reads entries of an existing archive, the program's own archives only: a
+// file that is missing or unreadable, not a ZIP archive, damaged or without
+// an entry asked for is a ValidationError that asks for another archive.
 class ZipReader {
   public:
     explicit ZipReader(const std::filesystem::path& source);
@@ -63,6 +61,8 @@ class ZipReader {
                       const std::function<void(const char*, std::size_t)>& sink) const;
 
   private:
+    [[noreturn]] void fail() const;
+
     zip_t* archive_ = nullptr;
 };
 

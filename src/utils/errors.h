@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "utils/text.h"
+
 namespace krestal {
 
 // Common base of the three failures the program reports to the user.
@@ -63,5 +65,13 @@ class ConstraintError : public KrestalError {
     std::string table_;
     std::vector<std::string> columns_;
 };
+
+// What the user is told of a library's failure: the program's own sentence
+// (what failed, what to do), then the library's words in parentheses for
+// whoever has to look deeper. Those words may quote bytes of a damaged file,
+// which are made showable.
+inline std::string with_cause(std::string_view sentence, std::string_view cause) {
+    return std::string(sentence) + " (" + valid_utf8(cause) + ")";
+}
 
 }  // namespace krestal

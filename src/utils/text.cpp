@@ -62,4 +62,53 @@ std::string or_dash(const std::optional<std::string>& text) {
     return has_text(text) ? *text : "—";
 }
 
+namespace {
+
+bool is_continuation(std::string_view text, std::size_t at, unsigned char low = 0x80,
+                     unsigned char high = 0xBF) {
+    if (at >= text.size()) return false;
+    const auto c = static_cast<unsigned char>(text[at]);
+    return c >= low && c <= high;
+}
+
+// The length of the well-formed character at `at`, or 0. The second byte's
+// range rules out overlong forms, surrogates and code points past U+10FFFF.
+std::size_t character_length(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return is_continuation(text, at + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = c == 0xED ? 0x9F : 0xBF;
+        return is_continuation(text, at + 1, low, high) && is_continuation(text, at + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+        return is_continuation(text, at + 1, low, high) && is_continuation(text, at + 2) &&
+                       is_continuation(text, at + 3)
+                   ? 4
+                   : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string valid_utf8(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = character_length(text, at);
+        if (length == 0) {
+            result += "\uFFFD";
+            ++at;
+        } else {
+            result.append(text.substr(at, length));
+            at += length;
+        }
+    }
+    return result;
+}
+
 }  // namespace krestal

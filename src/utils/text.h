@@ -22,4 +22,8 @@ bool has_text(const std::optional<std::string>& text);
 // The text, or "—" when it is absent or empty: a table cell with nothing to show.
 std::string or_dash(const std::optional<std::string>& text);
 
+// The text with each byte that does not belong to a well-formed UTF-8
+// character replaced by U+FFFD, so that it can be shown.
+std::string valid_utf8(std::string_view text);
+
 }  // namespace krestal

@@ -296,7 +296,10 @@ TEST_F(BackupArchiveTest, DamagedArchivesAreRefusedAndNothingIsWritten) {
          [](Entries& entries) {
              entry(entries, "manifest.json") = "{\"format\": \"KrestalBackup\",";
          },
-         "parse_error"},
+         "ValidationError: Архивът е повреден: описанието на съдържанието му (manifest.json) не "
+         "може да бъде прочетено. Изберете друг архив. ([json.exception.parse_error.101] parse "
+         "error at line 1, column 28: syntax error while parsing object key - unexpected end of "
+         "input; expected string literal)"},
     };
 
     const std::string name = database_file().filename().string();
@@ -319,9 +322,11 @@ TEST_F(BackupArchiveTest, DamagedArchivesAreRefusedAndNothingIsWritten) {
 
     write_bytes(scratch("text.krestalbackup"), "{\"format\": \"KrestalBackup\"}");
     EXPECT_EQ(failure_of([&] { service_.restore_backup(scratch("text.krestalbackup")); }),
-              "ZipError");
+              "ValidationError: Файлът не е архив на Veltrano или е повреден. Изберете друг "
+              "архив. (Not a zip archive)");
     EXPECT_EQ(failure_of([&] { service_.restore_backup(scratch("absent.krestalbackup")); }),
-              "ZipError");
+              "ValidationError: Файлът „" + platform::utf8(scratch("absent.krestalbackup")) +
+                  "“ не е намерен. Изберете друг архив. (No such file)");
     EXPECT_EQ(listing(fixture_.folder()), working_listing);
     EXPECT_EQ(read_bytes(database_file()), working_bytes);
 }

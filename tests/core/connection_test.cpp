@@ -152,8 +152,9 @@ TEST(Transaction, LockHeldBeyondTheBusyTimeoutFailsWithoutWritingAnything) {
             connection.exec("INSERT INTO counterparties (name) VALUES ('half')");
         });
         FAIL() << "the write went through a held lock";
-    } catch (const SQLite::Exception& error) {
-        EXPECT_EQ(error.getErrorCode() & 0xFF, SQLITE_BUSY);
+    } catch (const StateError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Базата се използва от друга програма. Затворете я и опитайте отново.");
     }
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM counterparties"), 0);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace krestal {
 namespace {
@@ -31,6 +33,22 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"\u200Bx\u200B", "\u200Bx\u200B"},          // zero-width space is not white space
         TrimCase{"\uFEFFx", "\uFEFFx"}, TrimCase{"Ä", "Ä"},  // ends in a continuation byte
         TrimCase{"\u2003Търговия ООД\u2003", "Търговия ООД"}));
+
+TEST(ValidUtf8, ReplacesEachByteOutsideAWellFormedCharacter) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"plain ASCII", "plain ASCII"},
+        {"Фирма € 𝄞", "Фирма € 𝄞"},
+        {"'\xD1'", "'\uFFFD'"},                            // the first byte of "Ñ" alone
+        {"Krestal\xFF", "Krestal\uFFFD"},                  // never a byte of UTF-8
+        {"\xE2\x82", "\uFFFD\uFFFD"},                      // a three-byte character cut short
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                      // "/" in an overlong form
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"\x80а", "\uFFFDа"},  // a continuation byte with nothing before it
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(valid_utf8(text), shown) << text;
+}
 
 }  // namespace
 }  // namespace krestal

@@ -9,6 +9,7 @@
 
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
+#include "utils/errors.h"
 
 namespace krestal {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(ZipArchiveTest, EntriesKeepOrderAndContent) {
     EXPECT_TRUE(reader.has_entry("empty"));
     EXPECT_FALSE(reader.has_entry("EMPTY"));
     EXPECT_FALSE(reader.has_entry("текст.txt"));
-    EXPECT_THROW(reader.read_entry("absent"), ZipError);
+    EXPECT_THROW(reader.read_entry("absent"), ValidationError);
 
     std::size_t chunks = 0;
     std::size_t largest = 0;
@@ -101,8 +102,25 @@ TEST_F(ZipArchiveTest, UnclosedWriterLeavesNoFile) {
 
 TEST_F(ZipArchiveTest, ReaderRefusesWhatIsNotAnArchive) {
     std::ofstream(file("text.zip"), std::ios::binary) << "just some text, no archive";
-    EXPECT_THROW(ZipReader{file("text.zip")}, ZipError);
-    EXPECT_THROW(ZipReader{file("absent.zip")}, ZipError);
+    EXPECT_THROW(ZipReader{file("text.zip")}, ValidationError);
+    EXPECT_THROW(ZipReader{file("absent.zip")}, ValidationError);
+}
+
+// libzip makes its temporary file only when the archive closes, beside the archive.
+TEST_F(ZipArchiveTest, WriterThatCannotMakeItsTemporaryFileNamesTheFolder) {
+    ZipWriter writer(file("absent") / "a.zip");
+    writer.add_text("only", "1");
+    try {
+        writer.close();
+        ADD_FAILURE() << "an archive was written into a folder that does not exist";
+    } catch (const StateError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Не може да бъде създаден временен файл за архива в папката „" +
+                      platform::utf8(file("absent")) +
+                      "“. Проверете дали имате права за запис в нея и дали на диска има свободно "
+                      "място. (Failure to create temporary file: No such file or directory)");
+    }
+    EXPECT_FALSE(fs::exists(file("absent")));
 }
 
 }  // namespace

@@ -77,7 +77,12 @@ TEST_F(Startup, FailingDailyCopyStopsTheStart) {
     std::ofstream(folder / "Backups") << "a file where the folder should be";
     auto result = start_without_display();
     EXPECT_NE(result.exit_status, 0);
-    EXPECT_TRUE(last_line_of(folder / "startup-error.log").starts_with("FileSystemError: "));
+    // The system's own words follow in parentheses.
+    const std::string line = last_line_of(folder / "startup-error.log");
+    EXPECT_TRUE(line.starts_with("StateError: Папката „" + (folder / "Backups").string() +
+                                 "“ не може да бъде създадена. Проверете дали пътят е верен, дали "
+                                 "в него няма файл със същото име и дали имате права за запис. ("))
+        << line;
 }
 
 }  // namespace

@@ -114,10 +114,6 @@ inline std::string failure_of(const std::function<void()>& call) {
         return std::string("ValidationError: ") + error.what();
     } catch (const StateError& error) {
         return std::string("StateError: ") + error.what();
-    } catch (const ZipError&) {
-        return "ZipError";
-    } catch (const nlohmann::json::parse_error&) {
-        return "parse_error";
     } catch (const std::exception& error) {
         return std::string("other: ") + error.what();
     }
@@ -177,7 +173,7 @@ class BackupArchiveTest : public ::testing::Test {
     Id bank_ = 0;
 };
 
-inline constexpr const char* DAMAGED_MESSAGE = "Базата в архива е повредена.";
+inline constexpr const char* DAMAGED_MESSAGE = "Базата в архива е повредена. Изберете друг архив.";
 
 // An archive whose checksum matches the database bytes it carries, whatever they are.
 inline fs::path archive_of_bytes(const BackupService& service, const fs::path& folder,

@@ -18,6 +18,7 @@
 #include "support/page_support.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
+#include "support/time_zone.h"
 #include "tk/interp.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -33,6 +34,10 @@ using testing::TestDatabase;
 using tk::Obj;
 
 const std::string RESTORE_FAILED = "Архивът не може да бъде възстановен";
+// What follows a folder's name when it cannot be made.
+const std::string FOLDER_NOT_MADE =
+    "“ не може да бъде създадена. Проверете дали пътят е верен, дали в него няма файл със "
+    "същото име и дали имате права за запис.";
 const std::string QUESTION_TAIL =
     "\n\nТекущите данни ще бъдат заменени след автоматично резервно копие. Продължаваме ли?";
 
@@ -125,15 +130,18 @@ class BackupPageTest : public ::testing::Test {
     }
 
     // A snapshot of the working data and a manifest holding only the keys that
-    // an inspection needs, whose database is `database_bytes` when given.
+    // an inspection needs and the creation time when given, whose database is
+    // `database_bytes` when given.
     fs::path archive_with_bare_manifest(const std::string& name,
-                                        std::optional<std::string> database_bytes = {}) {
+                                        std::optional<std::string> database_bytes = {},
+                                        std::optional<std::string> created_at = {}) {
         if (!database_bytes) database_bytes = file_bytes(db().backup_to(scratch.path() / "s.db"));
         const fs::path bytes_file = scratch.path() / "bytes.db";
         std::ofstream(bytes_file, std::ios::binary) << *database_bytes;
         BackupManifest manifest;
         manifest["format"] = "KrestalBackup";
         manifest["database_sha256"] = BackupService::_sha256(bytes_file);
+        if (created_at) manifest["created_at"] = *created_at;
         return archive_of(
             name, {{"krestal.db", *database_bytes}, {"manifest.json", manifest_text(manifest)}});
     }
@@ -264,15 +272,20 @@ TEST_F(BackupPageTest, BackupThenRestoreThroughThePageBringsBackTheArchivedData)
     prompts->yes_no_answers.push_back(true);
     interp.call({page().restore_button(), "invoke"});
 
-    const std::string created_at =
-        BackupService(db()).inspect_backup(archive)["created_at"].get<std::string>();
     ASSERT_EQ(prompts->asked.size(), 3u);
     EXPECT_EQ(prompts->asked[0].kind, "open_file");
     EXPECT_EQ(prompts->asked[0].title, "Избери архив");
     EXPECT_EQ(prompts->asked[1].kind, "yes_no");
     EXPECT_EQ(prompts->asked[1].title, "Възстановяване");
-    EXPECT_EQ(prompts->asked[1].message,
-              "Архив от " + created_at + "\nВалута: EUR" + QUESTION_TAIL);
+    // The archive's creation time, shown to the minute.
+    const std::string& question = prompts->asked[1].message;
+    const std::string head = "Архив от ";
+    const std::string tail = "\nВалута: EUR" + QUESTION_TAIL;
+    ASSERT_TRUE(question.starts_with(head) && question.ends_with(tail)) << question;
+    EXPECT_TRUE(
+        std::regex_match(question.substr(head.size(), question.size() - head.size() - tail.size()),
+                         std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d)")))
+        << question;
     EXPECT_EQ(prompts->asked[2].kind, "information");
     EXPECT_EQ(prompts->asked[2].title, "Готово");
     EXPECT_EQ(prompts->asked[2].message, "Данните са възстановени успешно.");
@@ -296,19 +309,33 @@ TEST_F(BackupPageTest, AnsweringNoToTheRestoreQuestionChangesNothing) {
     EXPECT_EQ(host.restores, 0);
 }
 
-TEST_F(BackupPageTest, ManifestWithoutDateAndCurrencyIsAnnouncedWithPlaceholders) {
-    prompts->text_answers.push_back(archive_with_bare_manifest("bare.krestalbackup").string());
-    interp.call({page().restore_button(), "invoke"});
-    ASSERT_EQ(prompts->asked.size(), 2u);
-    EXPECT_EQ(prompts->asked[1].kind, "yes_no");
-    EXPECT_EQ(prompts->asked[1].message, "Архив от неизвестна дата\nВалута: —" + QUESTION_TAIL);
+TEST_F(BackupPageTest, RestoreQuestionShowsWhenTheArchiveWasMadeInLocalTime) {
+    testing::ScopedTimeZone zone("EET-2");
+    const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+        {"2026-12-15T12:18:25+00:00", "15.12.2026 14:18"},
+        {"2026-01-05T01:04:05+02:00", "05.01.2026 01:04"},
+        {"вчера", "вчера"},
+        {std::nullopt, "неизвестна дата"},
+    };
+    for (const auto& [created_at, shown] : cases) {
+        SCOPED_TRACE(shown);
+        prompts->asked.clear();
+        prompts->text_answers.push_back(
+            archive_with_bare_manifest("bare.krestalbackup", std::nullopt, created_at).string());
+        prompts->yes_no_answers.push_back(false);
+        interp.call({page().restore_button(), "invoke"});
+        ASSERT_EQ(prompts->asked.size(), 2u);
+        EXPECT_EQ(prompts->asked[1].kind, "yes_no");
+        // The bare manifest has no currency either.
+        EXPECT_EQ(prompts->asked[1].message, "Архив от " + shown + "\nВалута: —" + QUESTION_TAIL);
+    }
 }
 
 TEST_F(BackupPageTest, ArchivesThatFailInspectionAreReportedBeforeAnyQuestion) {
     struct Case {
         const char* name;
         std::function<fs::path()> make;
-        std::string message;  // empty: the reader's own text, whatever it says
+        std::string message;
     };
     const Case cases[] = {
         {"not an archive",
@@ -317,8 +344,11 @@ TEST_F(BackupPageTest, ArchivesThatFailInspectionAreReportedBeforeAnyQuestion) {
              std::ofstream(file) << "just some text";
              return file;
          },
-         ""},
-        {"no such file", [&] { return scratch.path() / "absent.krestalbackup"; }, ""},
+         "Файлът не е архив на Veltrano или е повреден. Изберете друг архив. (Not a zip "
+         "archive)"},
+        {"no such file", [&] { return scratch.path() / "absent.krestalbackup"; },
+         "Файлът „" + (scratch.path() / "absent.krestalbackup").string() +
+             "“ не е намерен. Изберете друг архив. (No such file)"},
         {"manifest only",
          [&] {
              return archive_of("manifest-only.krestalbackup", {{"manifest.json", "{}"}});
@@ -346,11 +376,7 @@ TEST_F(BackupPageTest, ArchivesThatFailInspectionAreReportedBeforeAnyQuestion) {
         EXPECT_EQ(prompts->asked[1].kind, "error");
         EXPECT_EQ(prompts->asked[1].parent, page().path());
         EXPECT_EQ(prompts->asked[1].title, RESTORE_FAILED);
-        if (item.message.empty()) {
-            EXPECT_FALSE(prompts->asked[1].message.empty());
-        } else {
-            EXPECT_EQ(prompts->asked[1].message, item.message);
-        }
+        EXPECT_EQ(prompts->asked[1].message, item.message);
         prompts->yes_no_answers.clear();
     }
     EXPECT_EQ(account_names(), std::vector<std::string>{"Банка"});
@@ -367,7 +393,7 @@ TEST_F(BackupPageTest, AnArchiveWhoseDatabaseCannotServeIsRefusedAndTheDataStays
     ASSERT_EQ(prompts->asked.size(), 3u);
     EXPECT_EQ(prompts->asked[2].kind, "error");
     EXPECT_EQ(prompts->asked[2].title, RESTORE_FAILED);
-    EXPECT_EQ(prompts->asked[2].message, "Базата в архива е повредена.");
+    EXPECT_EQ(prompts->asked[2].message, "Базата в архива е повредена. Изберете друг архив.");
     EXPECT_EQ(account_names(), std::vector<std::string>{"Банка"});
     EXPECT_EQ(host.restores, 0);
 }
@@ -396,7 +422,10 @@ TEST_F(BackupPageTest, BackupThatCannotBeWrittenShowsTheError) {
     ASSERT_EQ(prompts->asked.size(), 2u);
     EXPECT_EQ(prompts->asked[1].kind, "error");
     EXPECT_EQ(prompts->asked[1].title, "Грешка при архивиране");
-    EXPECT_FALSE(prompts->asked[1].message.empty());
+    // The system's own words follow in parentheses.
+    EXPECT_TRUE(prompts->asked[1].message.starts_with(
+        "Папката „" + (scratch.path() / "plain-file").string() + FOLDER_NOT_MADE + " ("))
+        << prompts->asked[1].message;
 }
 
 TEST_F(BackupPageTest, CancelledFileDialogsEndTheActionsSilently) {
@@ -480,8 +509,10 @@ TEST_F(BackupPageTest, ResetThatIsCancelledOrCannotArchiveLeavesTheDataAlone) {
     const Asked& failure = prompts->asked.at(0);
     EXPECT_EQ(failure.kind, "error");
     EXPECT_EQ(failure.parent, page().path());
-    EXPECT_TRUE(failure.message.starts_with("Операцията е прекратена.\n\n")) << failure.message;
-    EXPECT_GT(failure.message.size(), std::string("Операцията е прекратена.\n\n").size());
+    EXPECT_TRUE(failure.message.starts_with("Операцията е прекратена.\n\nПапката „" +
+                                            (database.folder() / "Backups").string() +
+                                            FOLDER_NOT_MADE + " ("))
+        << failure.message;
 }
 
 }  // namespace
