@@ -120,21 +120,14 @@ TEST(TypedDateToIso, ReadsTheWaysPeopleWriteADay) {
         std::optional<std::string> iso;
     };
     const Case cases[] = {
-        {"15.12.2026", "2026-12-15"},
-        {"5.3.2026", "2026-03-05"},
-        {" 05.3.2026 ", "2026-03-05"},
-        {"29.02.2024", "2024-02-29"},
-        {"2026-12-15", "2026-12-15"},
-        {"29.02.2025", std::nullopt},  // not a leap year
-        {"32.01.2026", std::nullopt},
-        {"15.13.2026", std::nullopt},
+        {"15.12.2026", "2026-12-15"},  {"5.3.2026", "2026-03-05"},
+        {" 05.3.2026 ", "2026-03-05"}, {"29.02.2024", "2024-02-29"},
+        {"2026-12-15", "2026-12-15"},  {"29.02.2025", std::nullopt},  // not a leap year
+        {"32.01.2026", std::nullopt},  {"15.13.2026", std::nullopt},
         {"15.12.26", std::nullopt},  // the year is written whole
-        {"015.12.2026", std::nullopt},
-        {"15..2026", std::nullopt},
-        {"15.12.2026.", std::nullopt},
-        {"15/12/2026", std::nullopt},
-        {"1ф.12.2026", std::nullopt},
-        {"", std::nullopt},
+        {"015.12.2026", std::nullopt}, {"15..2026", std::nullopt},
+        {"15.12.2026.", std::nullopt}, {"15/12/2026", std::nullopt},
+        {"1ф.12.2026", std::nullopt},  {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(typed_date_to_iso(c.typed), c.iso) << c.typed;
 }
