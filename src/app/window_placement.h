@@ -12,6 +12,7 @@ struct WindowPlacement {
     int y = 0;
     int min_width = 0;
     int min_height = 0;
+    bool operator==(const WindowPlacement&) const = default;
 };
 
 // The window's own size of 1460 × 880 where the work area holds it with its

@@ -34,12 +34,9 @@ TEST(MainWindowPlacement, TakesItsOwnSizeOrTheLargestThatFitsButNotBelowTheSmall
         SCOPED_TRACE(c.screen);
         const WindowPlacement placed =
             main_window_placement(c.work_area, c.screen_width, c.screen_height);
-        EXPECT_EQ(placed.width, c.expected.width);
-        EXPECT_EQ(placed.height, c.expected.height);
-        EXPECT_EQ(placed.x, c.expected.x);
-        EXPECT_EQ(placed.y, c.expected.y);
-        EXPECT_EQ(placed.min_width, c.expected.min_width);
-        EXPECT_EQ(placed.min_height, c.expected.min_height);
+        EXPECT_EQ(placed, c.expected)
+            << placed.width << "x" << placed.height << "+" << placed.x << "+" << placed.y << " min "
+            << placed.min_width << "x" << placed.min_height;
     }
 }
 
