@@ -258,7 +258,10 @@ void BM_report(benchmark::State& state, std::size_t report) {
     if (database == nullptr) return;
     NoHost host;
     auto page = make_page<krestal::ReportsPage>(*database, host);
-    page->account_variable().set(database->list_accounts().front().name);
+    // The first account after "Всички", as the user picks it from the list.
+    const std::vector<krestal::tk::Obj> accounts =
+        interp().call({page->account_combo(), "cget", "-values"}).elements(interp().raw());
+    if (accounts.size() > 1) page->account_variable().set(accounts[1].str());
     page->report_variable().set(krestal::REPORTS[report].name);
     page->refresh();
     interp().update_idletasks();
