@@ -258,6 +258,7 @@ void BM_report(benchmark::State& state, std::size_t report) {
     if (database == nullptr) return;
     NoHost host;
     auto page = make_page<krestal::ReportsPage>(*database, host);
+    page->refresh();  // fills the account list
     // The first account after "Всички", as the user picks it from the list.
     const std::vector<krestal::tk::Obj> accounts =
         interp().call({page->account_combo(), "cget", "-values"}).elements(interp().raw());
