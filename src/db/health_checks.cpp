@@ -29,11 +29,22 @@ const std::string& count_unbalanced_transfers() {
     return sql;
 }
 
+constexpr const char* DAMAGED_FILE = "Файлът на базата е повреден. Възстановете последния архив.";
+constexpr const char* NOT_RUN =
+    "Проверката не можа да се изпълни: файлът на базата е повреден. Възстановете последния архив.";
+
+// SQLite's own findings follow the sentence, on the lines below it.
+std::string with_findings(const char* sentence, const std::string& findings) {
+    return std::string(sentence) + "\n(" + findings + ")";
+}
+
 HealthCheck integrity_check(SQLite::Database& connection) {
     SQLite::Statement query(connection, "PRAGMA integrity_check");
     std::string first_row = query.executeStep() ? query.getColumn(0).getString() : "";
     bool ok = first_row == "ok";
-    return HealthCheck{.name = INTEGRITY_CHECK, .ok = ok, .detail = ok ? "без грешки" : first_row};
+    return HealthCheck{.name = INTEGRITY_CHECK,
+                       .ok = ok,
+                       .detail = ok ? "без грешки" : with_findings(DAMAGED_FILE, first_row)};
 }
 
 HealthCheck count_check(SQLite::Database& connection, const char* name,
@@ -48,7 +59,8 @@ HealthCheck reported(const char* name, const std::function<HealthCheck()>& check
     try {
         return check();
     } catch (const SQLite::Exception& error) {
-        return HealthCheck{.name = name, .ok = false, .detail = error.what()};
+        return HealthCheck{
+            .name = name, .ok = false, .detail = with_findings(NOT_RUN, error.what())};
     }
 }
 

@@ -15,8 +15,12 @@ namespace {
 using tk::Obj;
 
 // Only these columns take the width a table has beyond the sum of its columns.
-constexpr std::array<std::string_view, 5> STRETCH_KEYS = {"name", "detail", "category", "allocated",
-                                                          "description"};
+constexpr std::array<std::string_view, 6> STRETCH_KEYS = {"name",      "detail",      "category",
+                                                          "allocated", "description", "account"};
+
+// What a narrow table hides, in this order, before its names and descriptions
+// would shrink below a readable width: what the editor or another column shows.
+constexpr std::array<std::string_view, 3> HIDDEN_WHEN_NARROW = {"category", "paid", "method"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> ROW_TAGS = {{
     {"overdue", "danger"},
@@ -38,6 +42,9 @@ constexpr int CELL_MARGIN = 14;
 constexpr int HEADING_MARGIN = 20;
 constexpr int SMALLEST_TEXT_COLUMN = 90;
 constexpr int LAST_RESORT_WIDTH = 40;
+// The least widths at which a name and a document number still read.
+constexpr int READABLE_NAME_WIDTH = 140;
+constexpr int READABLE_NUMBER_WIDTH = 100;
 
 std::int64_t text_width(tk::Interp& interp, const std::string& font, const std::string& text) {
     return interp.call({"font", "measure", font, text}).as_int();
@@ -76,30 +83,93 @@ bool gives_way_last(const std::string& key) {
     return stretches(key) || key == "number";
 }
 
-// The last resort: the columns that may give way share the shortfall, the
-// widest of them narrowing first, none below a few letters.
-void narrow_evenly(tk::Interp& interp, const std::string& tree,
-                   const std::vector<std::string>& keys, std::int64_t deficit) {
-    std::vector<std::pair<std::string, std::int64_t>> columns;
+// Takes up to `deficit` pixels from the columns `chosen`, the widest of them
+// narrowing first, none below what `floor_of` allows; returns what is left.
+std::int64_t narrow_widest_first(tk::Interp& interp, const std::string& tree,
+                                 const std::vector<std::string>& keys,
+                                 const std::function<bool(const std::string&)>& chosen,
+                                 const std::function<std::int64_t(const std::string&)>& floor_of,
+                                 std::int64_t deficit) {
+    struct Column {
+        std::string key;
+        std::int64_t width;
+        std::int64_t floor;
+    };
+    std::vector<Column> columns;
     for (const std::string& key : keys) {
-        if (gives_way_last(key)) columns.emplace_back(key, column_width(interp, tree, key));
+        if (chosen(key)) columns.push_back({key, column_width(interp, tree, key), floor_of(key)});
     }
     while (deficit > 0) {
-        auto widest =
-            std::max_element(columns.begin(), columns.end(),
-                             [](const auto& a, const auto& b) { return a.second < b.second; });
-        if (widest == columns.end() || widest->second <= LAST_RESORT_WIDTH) break;
-        --widest->second;
+        auto widest = columns.end();
+        for (auto column = columns.begin(); column != columns.end(); ++column) {
+            if (column->width <= column->floor) continue;
+            if (widest == columns.end() || column->width > widest->width) widest = column;
+        }
+        if (widest == columns.end()) break;
+        --widest->width;
         --deficit;
     }
-    for (const auto& [key, narrowed] : columns) {
-        if (narrowed == column_width(interp, tree, key)) continue;
+    for (const Column& column : columns) {
+        if (column.width == column_width(interp, tree, column.key)) continue;
         // Tk keeps a column at least as wide as its minimum width.
-        interp.call(
-            {tree, "column", key, "-minwidth",
-             std::min<std::int64_t>(narrowed, column_width(interp, tree, key, "-minwidth"))});
-        interp.call({tree, "column", key, "-width", narrowed});
+        interp.call({tree, "column", column.key, "-minwidth",
+                     std::min(column.width, column_width(interp, tree, column.key, "-minwidth"))});
+        interp.call({tree, "column", column.key, "-width", column.width});
     }
+    return deficit;
+}
+
+// Hands `surplus` pixels to the stretching columns, the narrowest first: Tk
+// does so when the table grows, but not when a column is hidden or shown.
+void widen_narrowest_first(tk::Interp& interp, const std::string& tree,
+                           const std::vector<std::string>& keys, std::int64_t surplus) {
+    std::vector<std::pair<std::string, std::int64_t>> columns;
+    for (const std::string& key : keys) {
+        if (stretches(key)) columns.emplace_back(key, column_width(interp, tree, key));
+    }
+    if (columns.empty()) return;
+    for (; surplus > 0; --surplus) {
+        ++std::min_element(columns.begin(), columns.end(), [](const auto& a, const auto& b) {
+              return a.second < b.second;
+          })->second;
+    }
+    for (const auto& [key, width] : columns) {
+        if (width != column_width(interp, tree, key))
+            interp.call({tree, "column", key, "-width", width});
+    }
+}
+
+// The least width at which a column still reads: amounts, dates and statuses
+// their widest texts, a document number a short one, a name a few words.
+std::int64_t readable_width(tk::Interp& interp, const std::string& tree, const std::string& key) {
+    if (stretches(key)) return READABLE_NAME_WIDTH;
+    if (key == "number") return READABLE_NUMBER_WIDTH;
+    return column_width(interp, tree, key, "-minwidth");
+}
+
+// The width the columns need at the least to be read.
+std::int64_t least_width(tk::Interp& interp, const std::string& tree,
+                         const std::vector<std::string>& keys) {
+    std::int64_t needed = 0;
+    for (const std::string& key : keys) needed += readable_width(interp, tree, key);
+    return needed;
+}
+
+// The columns the table shows at this width: all of them when they fit,
+// otherwise without the ones a narrow table hides first, one by one.
+std::vector<std::string> shown_columns(tk::Interp& interp, const std::string& tree,
+                                       std::int64_t width) {
+    std::vector<std::string> keys = column_keys(interp, tree);
+    for (std::string_view hidden : HIDDEN_WHEN_NARROW) {
+        if (least_width(interp, tree, keys) <= width) break;
+        std::erase(keys, std::string(hidden));
+    }
+    const bool all = keys.size() == column_keys(interp, tree).size();
+    const Obj shown = all ? Obj("#all") : Obj::list(std::vector<Obj>(keys.begin(), keys.end()));
+    if (interp.text({tree, "cget", "-displaycolumns"}) != shown.str()) {
+        interp.call({tree, "configure", "-displaycolumns", shown});
+    }
+    return keys;
 }
 
 // Tk gives a wider table's extra width to the stretching columns but never
@@ -112,23 +182,23 @@ void narrow_evenly(tk::Interp& interp, const std::string& tree,
 void fit_columns(tk::Interp& interp, const std::string& tree) {
     const std::int64_t width = interp.call({"winfo", "width", tree}).as_int();
     if (width <= 1) return;
-    const std::vector<std::string> keys = column_keys(interp, tree);
+    const std::vector<std::string> keys = shown_columns(interp, tree, width);
     std::int64_t deficit = -width;
     for (const std::string& key : keys) deficit += column_width(interp, tree, key);
-    for (const bool stretching : {true, false}) {
-        for (const std::string& key : keys) {
-            if (deficit <= 0) return;
-            if (stretches(key) != stretching) continue;
-            const std::int64_t current = column_width(interp, tree, key);
-            const std::int64_t smallest = column_width(interp, tree, key, "-minwidth");
-            const std::int64_t given =
-                std::min(deficit, std::max<std::int64_t>(0, current - smallest));
-            if (given == 0) continue;
-            interp.call({tree, "column", key, "-width", current - given});
-            deficit -= given;
-        }
+    if (deficit < 0) {
+        widen_narrowest_first(interp, tree, keys, -deficit);
+        return;
     }
-    if (deficit > 0) narrow_evenly(interp, tree, keys, deficit);
+    const auto own_minimum = [&interp, &tree](const std::string& key) {
+        return column_width(interp, tree, key, "-minwidth");
+    };
+    deficit = narrow_widest_first(interp, tree, keys, stretches, own_minimum, deficit);
+    deficit = narrow_widest_first(
+        interp, tree, keys, [](const std::string& key) { return !stretches(key); }, own_minimum,
+        deficit);
+    narrow_widest_first(
+        interp, tree, keys, gives_way_last,
+        [](const std::string&) -> std::int64_t { return LAST_RESORT_WIDTH; }, deficit);
 }
 
 std::size_t code_points(const std::string& text) {

@@ -245,9 +245,13 @@ TEST_F(BackupPageTest, AnIntegrityFindingOfSeveralLinesStandsWholeBelowTheTable)
     const std::vector<Row> shown = rows();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0].values[1], "ПРОБЛЕМ");
-    EXPECT_EQ(shown[0].values[2], "*** in database main *** …") << "the cell holds one line";
+    EXPECT_EQ(shown[0].values[2], "Файлът на базата е повреден. Възстановете последния архив. …")
+        << "the cell holds one line";
     const std::string details = interp.text({page().details_label(), "cget", "-text"});
-    EXPECT_TRUE(details.starts_with("Цялост на базата:\n*** in database main ***\n")) << details;
+    EXPECT_TRUE(
+        details.starts_with("Цялост на базата:\nФайлът на базата е повреден. Възстановете "
+                            "последния архив.\n(*** in database main ***\n"))
+        << details;
     EXPECT_GE(std::count(details.begin(), details.end(), '\n'), 2);
     EXPECT_EQ(interp.text({"winfo", "manager", page().details_label()}), "pack");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,7 +28,7 @@ using tk::Interp;
 // document numbers.
 bool is_text_column(const std::string& key) {
     for (const char* text_key :
-         {"name", "detail", "category", "allocated", "description", "number"}) {
+         {"name", "detail", "category", "allocated", "description", "number", "account"}) {
         if (key == text_key) return true;
     }
     return false;
@@ -57,7 +58,8 @@ class TextsFit : public ::testing::TestWithParam<const char*> {
     }
 
     // Every cell of a date, amount, status or code column shows its whole
-    // text, and every such column lies within the table's visible width.
+    // text, and every such column lies within the table's visible width; the
+    // names and numbers shown keep a readable width.
     void expect_whole_texts(const std::string& where) {
         interp.update();
         const std::string font = interp.text({"ttk::style", "lookup", "Treeview", "-font"});
@@ -66,19 +68,24 @@ class TextsFit : public ::testing::TestWithParam<const char*> {
             const std::int64_t visible = interp.call({"winfo", "width", tree}).as_int();
             std::int64_t right_edge = 0;
             const std::vector<std::string> keys = words(interp, {tree, "cget", "-columns"});
-            for (std::size_t column = 0; column < keys.size(); ++column) {
-                const std::int64_t width =
-                    interp.call({tree, "column", keys[column], "-width"}).as_int();
+            std::vector<std::string> shown = words(interp, {tree, "cget", "-displaycolumns"});
+            if (shown == std::vector<std::string>{"#all"}) shown = keys;
+            for (const std::string& key : shown) {
+                const std::int64_t width = interp.call({tree, "column", key, "-width"}).as_int();
                 right_edge += width;
-                if (is_text_column(keys[column])) continue;
-                EXPECT_LE(right_edge, visible) << keys[column] << " lies beyond the table's edge";
+                if (is_text_column(key)) {
+                    EXPECT_GE(width, 80) << key << " is too narrow to read";
+                    continue;
+                }
+                EXPECT_LE(right_edge, visible) << key << " lies beyond the table's edge";
+                const std::size_t column = std::find(keys.begin(), keys.end(), key) - keys.begin();
                 for (const std::string& row : words(interp, {tree, "children", ""})) {
                     const std::vector<std::string> cells =
                         words(interp, {tree, "item", row, "-values"});
                     if (column >= cells.size()) continue;
                     const std::int64_t needed =
                         interp.call({"font", "measure", font, cells[column]}).as_int() + 8;
-                    EXPECT_LE(needed, width) << keys[column] << ": \"" << cells[column] << '"';
+                    EXPECT_LE(needed, width) << key << ": \"" << cells[column] << '"';
                 }
             }
         }
