@@ -147,6 +147,12 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
             interp_.call({"destroy", ROOT});
             return;
         }
+        // The first copy of a new database, now that it has its currency.
+        try {
+            backup_service_.create_automatic_backup();
+        } catch (const std::exception&) {
+            // The copy is made again when the window closes.
+        }
     }
 
     build_layout();

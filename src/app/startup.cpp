@@ -7,24 +7,37 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/krestal_app.h"
+#include "app/recovery_window.h"
 #include "app/startup_log.h"
 #include "app/startup_timing.h"
 #include "backup/backup_service.h"
+#include "backup/damaged_database.h"
 #include "db/database.h"
 #include "dialogs/refusal.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/temporary_folder.h"
 #include "selftest/self_test.h"
 #include "tk/interp.h"
 #include "tk/tk_prompts.h"
+#include "utils/errors.h"
+#include "widgets/theme.h"
 
 namespace krestal {
 
 namespace {
 
 constexpr const char* STARTUP_ERROR_TITLE = "Veltrano — грешка при стартиране";
+constexpr const char* EMPTY_FILE = "Файлът с данните е празен (0 байта).";
+
+bool is_empty_file(const std::filesystem::path& file) {
+    std::error_code failed;
+    return std::filesystem::is_regular_file(file, failed) &&
+           std::filesystem::file_size(file, failed) == 0 && !failed;
+}
 
 bool wants_self_test(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -57,6 +70,40 @@ int write_portable_package(Database& database, const std::string& destination) {
     }
 }
 
+// The program's window on the data, once the data opens.
+void start(Database& database, std::chrono::steady_clock::time_point started) {
+    // SQLite would take an empty file for a new database; the program always
+    // writes its schema, so an empty working file is a damaged one.
+    if (is_empty_file(database.path)) throw StateError(EMPTY_FILE);
+    database.initialize();
+    BackupService(database).create_automatic_backup();
+    // A window half built when a failure comes goes with its interpreter:
+    // its handlers refer to objects that no longer exist, and the error
+    // box's event loop would otherwise still deliver its events.
+    tk::Interp interp;
+    tk::PromptsScope prompts(std::make_unique<tk::TkPrompts>(interp));
+    KrestalApp app(interp, database);
+    if (app.exists() && platform::environment_variable("VELTRANO_EXIT_AFTER_DRAW")) {
+        report_timings_and_close(interp, app, database, started);
+    }
+    if (app.exists()) interp.main_loop();
+}
+
+// The recovery window on a fresh, hidden root window; true once the data is back.
+bool offer_recovery(const Database& database) {
+    tk::Interp interp;
+    interp.call({"wm", "withdraw", "."});
+    configure_styles(interp);
+    tk::PromptsScope prompts(std::make_unique<tk::TkPrompts>(interp));
+    bool recovered = false;
+    {
+        RecoveryWindow window(interp, ".", database);
+        recovered = window.show();
+    }
+    interp.call({"destroy", "."});
+    return recovered;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -64,6 +111,10 @@ int run(int argc, char** argv) {
     // A refused locale changes nothing that matters here.
     std::setlocale(LC_ALL, "");
     platform::keep_freed_memory_for_reuse();
+    // What a backup killed halfway left behind.
+    for (const char* prefix : {"krestal-backup-", "krestal-portable-"}) {
+        platform::remove_leftover_folders(prefix, std::chrono::minutes(1));
+    }
 
     if (wants_self_test(argc, argv)) {
         run_self_test();
@@ -75,25 +126,21 @@ int run(int argc, char** argv) {
             platform::environment_variable("VELTRANO_WRITE_PORTABLE_PACKAGE")) {
         return write_portable_package(database, *destination);
     }
-    try {
-        database.initialize();
-        BackupService(database).create_automatic_backup();
-        // A window half built when a failure comes goes with its interpreter:
-        // its handlers refer to objects that no longer exist, and the error
-        // box's event loop would otherwise still deliver its events.
-        tk::Interp interp;
-        tk::PromptsScope prompts(std::make_unique<tk::TkPrompts>(interp));
-        KrestalApp app(interp, database);
-        if (app.exists() && platform::environment_variable("VELTRANO_EXIT_AFTER_DRAW")) {
-            report_timings_and_close(interp, app, database, started);
+    // Once the data is recovered from a damaged file, the start begins again.
+    while (true) {
+        try {
+            start(database, started);
+            return 0;
+        } catch (const std::exception& failure) {
+            write_startup_log(database.path.parent_path(), failure);
+            if (is_damaged_database(database.path)) {
+                if (offer_recovery(database)) continue;
+                return 1;
+            }
+            show_startup_error(failure);
+            return 1;
         }
-        if (app.exists()) interp.main_loop();
-    } catch (const std::exception& failure) {
-        write_startup_log(database.path.parent_path(), failure);
-        show_startup_error(failure);
-        return 1;
     }
-    return 0;
 }
 
 }  // namespace krestal

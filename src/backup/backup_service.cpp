@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "backup/damaged_database.h"
 #include "backup/database_swap.h"
 #include "backup/restore_check.h"
 #include "backup/sha256.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr const char* DATABASE_ENTRY = "krestal.db";
 constexpr const char* MANIFEST_ENTRY = "manifest.json";
 constexpr const char* RESTORE_TEMPORARY = "krestal.restore.tmp";
+constexpr const char* NEW_DATABASE_TEMPORARY = "krestal.new.tmp";
 constexpr const char* BACKUPS_FOLDER = "Backups";
 constexpr const char* DAILY_PREFIX = "krestal-";
 // Far more than any manifest the program writes; a larger one is not ours.
@@ -86,27 +88,6 @@ std::string hash_database_entry(const ZipReader& archive) {
     return digest.hex_digest();
 }
 
-// The restore's temporary database, removed with its companions however the
-// restore ends: its contents are copied into the working file, never moved.
-class TemporaryDatabase {
-  public:
-    explicit TemporaryDatabase(fs::path file) : file_(std::move(file)) { remove_all(); }
-    ~TemporaryDatabase() { remove_all(); }
-    TemporaryDatabase(const TemporaryDatabase&) = delete;
-    TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
-    const fs::path& path() const { return file_; }
-
-  private:
-    void remove_all() {
-        std::error_code ignored;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            fs::remove(fs::path(file_) += suffix, ignored);
-        }
-    }
-
-    fs::path file_;
-};
-
 struct DailyCopy {
     fs::path path;
     fs::file_time_type modified;
@@ -128,6 +109,19 @@ std::vector<DailyCopy> daily_copies(const fs::path& folder) {
         return a.path.filename() > b.path.filename();
     });
     return copies;
+}
+
+// Whether the database file or its write-ahead log was written after `copy`:
+// a cheap test of a change, without reading either.
+bool written_since(const fs::path& database_file, const fs::path& copy) {
+    std::error_code failed;
+    const fs::file_time_type copied = fs::last_write_time(copy, failed);
+    if (failed) return true;
+    for (const fs::path& file : {database_file, fs::path(database_file) += "-wal"}) {
+        const fs::file_time_type written = fs::last_write_time(file, failed);
+        if (!failed && written > copied) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -202,8 +196,17 @@ BackupManifest BackupService::inspect_backup(const fs::path& source) const {
     return manifest;
 }
 
-void BackupService::restore_backup(const fs::path& source) const {
+void BackupService::extract_restorable_database(const fs::path& source,
+                                                const fs::path& target) const {
     BackupManifest manifest = inspect_backup(source);
+    std::string digest = extract_database_entry(ZipReader(source), target);
+    if (digest != manifest["database_sha256"].get<std::string>()) {
+        throw ValidationError("Архивът е повреден — контролната сума не съвпада.");
+    }
+    prepare_restored_database(target);
+}
+
+void BackupService::restore_backup(const fs::path& source) const {
     const fs::path database_file = database_.path;
     const fs::path folder = database_file.parent_path();
     if (!folder.empty()) platform::create_folders(folder);
@@ -211,20 +214,36 @@ void BackupService::restore_backup(const fs::path& source) const {
     // The archive's database goes into the temporary file first and is checked
     // and brought to the current schema there: a database that cannot serve is
     // refused before anything of the working data changes.
-    TemporaryDatabase temporary(folder / RESTORE_TEMPORARY);
-    std::string digest = extract_database_entry(ZipReader(source), temporary.path());
-    if (digest != manifest["database_sha256"].get<std::string>()) {
-        throw ValidationError("Архивът е повреден — контролната сума не съвпада.");
-    }
-    prepare_restored_database(temporary.path());
+    TemporaryDatabaseFile temporary(folder / RESTORE_TEMPORARY);
+    extract_restorable_database(source, temporary.path());
 
     platform::create_folders(folder / BACKUPS_FOLDER);
-    std::optional<fs::path> safety_copy;
-    if (fs::exists(database_file)) {
-        safety_copy = folder / BACKUPS_FOLDER /
-                      ("before-restore-" + platform::local_datetime_compact() + ".db");
+    const fs::path safety_copy =
+        folder / BACKUPS_FOLDER / ("before-restore-" + platform::local_datetime_compact() + ".db");
+    if (is_damaged_database(database_file)) {
+        // SQLite cannot copy what it cannot read: the bytes are kept as they are.
+        copy_damaged_database(database_file, safety_copy);
+        put_database_in_place(temporary.path(), database_file);
+        return;
     }
-    replace_database_contents(database_, temporary.path(), safety_copy);
+    replace_database_contents(
+        database_, temporary.path(),
+        fs::exists(database_file) ? std::optional<fs::path>(safety_copy) : std::nullopt);
+}
+
+fs::path BackupService::reset_damaged_database(const std::string& stem,
+                                               const ResetOptions& options) const {
+    const fs::path database_file = database_.path;
+    const fs::path kept = automatic_backup_directory() / (stem + "-повредена.db");
+    copy_damaged_database(database_file, kept);
+    TemporaryDatabaseFile fresh(database_file.parent_path() / NEW_DATABASE_TEMPORARY);
+    {
+        const Database created(fresh.path());
+        created.initialize();
+        created.reset_database(options);
+    }
+    put_database_in_place(fresh.path(), database_file);
+    return kept;
 }
 
 fs::path BackupService::automatic_backup_directory() const {
@@ -237,10 +256,14 @@ fs::path BackupService::executable_directory() {
 
 std::optional<fs::path> BackupService::create_automatic_backup(int keep) const {
     if (!fs::exists(database_.path)) return std::nullopt;
+    // A database whose currency is not yet chosen holds nothing worth a copy.
+    if (!database_.base_currency()) return std::nullopt;
     const fs::path folder = automatic_backup_directory();
     platform::create_folders(folder);
     const fs::path today = folder / (DAILY_PREFIX + platform::local_date_compact() + ".db");
-    if (!fs::exists(today)) database_.backup_to(today);
+    // Written under a temporary name and renamed: a copy cut short never
+    // replaces a whole one.
+    if (!fs::exists(today) || written_since(database_.path, today)) database_.backup_to(today);
 
     std::vector<DailyCopy> copies = daily_copies(folder);
     for (std::size_t i = static_cast<std::size_t>(std::max(keep, 0)); i < copies.size(); ++i) {

@@ -20,10 +20,23 @@ class BackupService {
 
     std::filesystem::path create_backup(const std::filesystem::path& destination) const;
     BackupManifest inspect_backup(const std::filesystem::path& source) const;
+    // Replaces the working data with the archive's, after a safety copy of the
+    // working file in "Backups" (a byte copy when SQLite cannot read it).
     void restore_backup(const std::filesystem::path& source) const;
+    // Extracts the archive's database into `target`, checked and brought to
+    // the current schema, as a restore does before it replaces anything.
+    void extract_restorable_database(const std::filesystem::path& source,
+                                     const std::filesystem::path& target) const;
 
-    // Today's copy in "Backups" (made once a day), keeping the newest `keep`
-    // daily copies; absent when the database file does not exist.
+    // The reset of a working file that SQLite cannot read: its bytes are kept
+    // in "Backups" as `stem` + "-повредена.db", then a new database with the
+    // chosen base currency takes its place. Returns the kept copy.
+    std::filesystem::path reset_damaged_database(const std::string& stem,
+                                                 const ResetOptions& options) const;
+
+    // Today's copy in "Backups", made at the day's first call and made again
+    // when the data was written since, keeping the newest `keep` daily copies;
+    // absent when the database file does not exist or has no base currency yet.
     std::optional<std::filesystem::path> create_automatic_backup(int keep = 14) const;
     std::filesystem::path create_portable_archive(const std::filesystem::path& destination) const;
     std::filesystem::path automatic_backup_directory() const;

@@ -109,6 +109,8 @@ class Database {
     // The dashboard's figures, its 30-day projection and its first open items
     // from one pass over the items.
     DashboardOverview dashboard_overview(std::size_t upcoming_limit = 12) const;
+    // The three checks; a file that cannot be read gives one failed integrity
+    // check that says why.
     std::vector<HealthCheck> health_checks() const;
 
     // Reset.
@@ -128,7 +130,13 @@ class Database {
                                                   const std::optional<std::string>& name,
                                                   ItemType item_type);
 
+    // The currencies a new database offers, for a choice made before any
+    // database can be read.
+    static std::vector<Currency> reference_currencies();
+
   private:
+    std::vector<HealthCheck> run_health_checks() const;
+
     DatabaseOptions options_;
 };
 

@@ -31,7 +31,8 @@ const std::string& count_unbalanced_transfers() {
 
 constexpr const char* DAMAGED_FILE = "Файлът на базата е повреден. Възстановете последния архив.";
 constexpr const char* NOT_RUN =
-    "Проверката не можа да се изпълни: файлът на базата е повреден. Възстановете последния архив.";
+    "Проверката не можа да се изпълни. Ако файлът на базата е повреден, възстановете последния "
+    "архив.";
 
 // SQLite's own findings follow the sentence, on the lines below it.
 std::string with_findings(const char* sentence, const std::string& findings) {
@@ -67,6 +68,17 @@ HealthCheck reported(const char* name, const std::function<HealthCheck()>& check
 }  // namespace
 
 std::vector<HealthCheck> Database::health_checks() const {
+    // A file that cannot even be opened is the gravest finding of all: it is
+    // reported, never an earlier result kept.
+    try {
+        return run_health_checks();
+    } catch (const std::exception& error) {
+        return {HealthCheck{
+            .name = INTEGRITY_CHECK, .ok = false, .detail = with_findings(NOT_RUN, error.what())}};
+    }
+}
+
+std::vector<HealthCheck> Database::run_health_checks() const {
     return read([](SQLite::Database& connection) {
         return std::vector<HealthCheck>{
             reported(INTEGRITY_CHECK, [&] { return integrity_check(connection); }),

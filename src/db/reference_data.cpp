@@ -55,6 +55,17 @@ constexpr std::array<SeedCategory, 15> SEED_CATEGORIES = {{
 
 }  // namespace
 
+std::vector<Currency> Database::reference_currencies() {
+    std::vector<Currency> currencies;
+    for (const SeedCurrency& seed : SEED_CURRENCIES) {
+        Currency currency;
+        currency.code = seed.code;
+        currency.name = seed.name;
+        currencies.push_back(currency);
+    }
+    return currencies;
+}
+
 void Database::_seed_reference_data(SQLite::Database& connection) {
     SQLite::Statement currency(connection,
                                "INSERT OR IGNORE INTO currencies (code, name, minor_units) "

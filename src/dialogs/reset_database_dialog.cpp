@@ -18,6 +18,15 @@ bool ticked(const tk::Var& mark) {
     return mark.get() == TICKED;
 }
 
+// A damaged file offers nothing: a new database starts from the program's own list.
+std::vector<Currency> offered_currencies(const Database& database) {
+    try {
+        return database.list_currencies();
+    } catch (const std::exception&) {
+        return Database::reference_currencies();
+    }
+}
+
 }  // namespace
 
 ResetDatabaseDialog::ResetDatabaseDialog(tk::Interp& interp, const std::string& parent,
@@ -28,7 +37,7 @@ ResetDatabaseDialog::ResetDatabaseDialog(tk::Interp& interp, const std::string& 
       keep_categories_(var(TICKED)),
       keep_counterparties_(var(TICKED)),
       confirmation_(var()) {
-    for (const Currency& currency : database.list_currencies()) {
+    for (const Currency& currency : offered_currencies(database)) {
         currency_map_.emplace_back(currency.code + " — " + currency.name, currency.code);
     }
     currency_.set(preselected_label());
@@ -38,8 +47,12 @@ ResetDatabaseDialog::ResetDatabaseDialog(tk::Interp& interp, const std::string& 
 }
 
 std::string ResetDatabaseDialog::preselected_label() const {
-    const std::optional<Currency> base = database.base_currency();
-    const std::string wanted = base ? base->code : DEFAULT_CURRENCY;
+    std::string wanted = DEFAULT_CURRENCY;
+    try {
+        if (const std::optional<Currency> base = database.base_currency()) wanted = base->code;
+    } catch (const std::exception&) {
+        // A damaged file has no base currency to offer.
+    }
     for (const auto& [label, code] : currency_map_) {
         if (code == wanted) return label;
     }

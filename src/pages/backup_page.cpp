@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "backup/damaged_database.h"
 #include "dialogs/refusal.h"
 #include "dialogs/reset_database_dialog.h"
 #include "platform/clock.h"
@@ -264,10 +265,16 @@ void BackupPage::_reset() {
     reporting_failures(path(), "Базата не беше нулирана", "Операцията е прекратена.\n\n", [&] {
         // The old data is archived first and outside the reset's transaction:
         // a failed archive stops the reset before anything is deleted.
-        const fs::path safety = backups_.create_backup(
-            backups_.automatic_backup_directory() /
-            ("преди-нова-база-" + platform::local_datetime_compact() + ARCHIVE_EXTENSION));
-        database.reset_database(*options);
+        const std::string stem = "преди-нова-база-" + platform::local_datetime_compact();
+        fs::path safety;
+        if (is_damaged_database(database.path)) {
+            // No archive can be made of a file SQLite cannot read: its bytes are kept.
+            safety = backups_.reset_damaged_database(stem, *options);
+        } else {
+            safety = backups_.create_backup(backups_.automatic_backup_directory() /
+                                            (stem + ARCHIVE_EXTENSION));
+            database.reset_database(*options);
+        }
         app.handle_database_reset();
         tk::prompts().information(main_window, "Новата база е готова",
                                   "Оперативните данни са нулирани.\n\nЗащитният архив на старата "

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <system_error>
 
 namespace krestal::platform {
 
@@ -143,6 +144,17 @@ std::string local_date_iso() {
 
 std::string local_date_compact() {
     return format(local_now(), "%Y%m%d");
+}
+
+std::optional<std::string> local_minute_of_file(const std::filesystem::path& file) {
+    std::error_code failed;
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(file, failed);
+    if (failed) return std::nullopt;
+    const auto since_epoch = std::chrono::file_clock::to_sys(written);
+    const std::optional<std::tm> local =
+        checked_local_time(std::chrono::system_clock::to_time_t(since_epoch));
+    if (!local) return std::nullopt;
+    return format(*local, "%d.%m.%Y %H:%M");
 }
 
 std::string local_datetime_compact() {

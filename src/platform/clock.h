@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,9 @@ std::string local_datetime_compact();
 // 15.12.2026 14:18 where the local time is two hours ahead. Absent when the
 // text is not such a moment.
 std::optional<std::string> local_minute_of(std::string_view timestamp);
+
+// When a file was last written, as the local date and time to the minute:
+// 15.12.2026 14:18. Absent when the file cannot be read.
+std::optional<std::string> local_minute_of_file(const std::filesystem::path& file);
 
 }  // namespace krestal::platform

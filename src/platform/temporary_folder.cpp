@@ -34,4 +34,16 @@ TemporaryFolder::~TemporaryFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+void remove_leftover_folders(std::string_view prefix, std::chrono::seconds age) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::file_time_type before = fs::file_time_type::clock::now() - age;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp_directory(), failed)) {
+        if (!entry.is_directory(failed)) continue;
+        if (!utf8(entry.path().filename()).starts_with(prefix)) continue;
+        if (entry.last_write_time(failed) > before || failed) continue;
+        fs::remove_all(entry.path(), failed);
+    }
+}
+
 }  // namespace krestal::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -20,5 +21,10 @@ class TemporaryFolder {
   private:
     std::filesystem::path path_;
 };
+
+// Removes the folders in the temporary-files folder whose names start with
+// `prefix` and that nothing has written for `age`: what a killed process left.
+// Folders it cannot remove stay; the next start tries again.
+void remove_leftover_folders(std::string_view prefix, std::chrono::seconds age);
 
 }  // namespace krestal::platform

@@ -73,23 +73,34 @@ TEST_F(AutomaticBackupTest, NoDatabaseFileMeansNoCopyAndNoFolder) {
     EXPECT_TRUE(names_in(folder).empty());
 }
 
-TEST_F(AutomaticBackupTest, FirstCopyOfTheDayIsKept) {
+TEST_F(AutomaticBackupTest, TodaysCopyIsMadeAgainOnlyWhenTheDataWasWrittenSince) {
     const std::optional<fs::path> first = service_.create_automatic_backup();
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(*first, backups() / daily_name(0));
     EXPECT_EQ(names_in(backups()), std::set<std::string>{daily_name(0)});
     EXPECT_EQ(Database(*first).list_currencies().size(), fixture_.db().list_currencies().size());
 
-    // Data changed and the copy's time moved back: a refreshed copy would show.
-    fixture_.db().save_account("Банка", ACCOUNT_BANK);
-    fs::last_write_time(*first, now_ - 2h);
+    // Nothing written since: the copy stays as it is.
     const std::string bytes = read_bytes(*first);
-
+    const fs::file_time_type copied = fs::last_write_time(*first);
+    fixture_.db().list_accounts();
     EXPECT_EQ(service_.create_automatic_backup(), first);
     EXPECT_EQ(read_bytes(*first), bytes);
-    EXPECT_EQ(fs::last_write_time(*first), now_ - 2h);
-    EXPECT_TRUE(Database(*first).list_accounts().empty());
-    EXPECT_EQ(names_in(backups()).size(), 1u);
+    EXPECT_EQ(fs::last_write_time(*first), copied);
+
+    // A change after the copy: the copy takes it, under the same name.
+    fs::last_write_time(*first, now_ - 2h);
+    fixture_.db().save_account("Банка", ACCOUNT_BANK);
+    EXPECT_EQ(service_.create_automatic_backup(), first);
+    ASSERT_EQ(Database(*first).list_accounts().size(), 1u);
+    EXPECT_EQ(Database(*first).list_accounts()[0].name, "Банка");
+    EXPECT_EQ(names_in(backups()), std::set<std::string>{daily_name(0)}) << "no partial file left";
+}
+
+TEST_F(AutomaticBackupTest, NoCopyBeforeTheBaseCurrencyIsChosen) {
+    TestDatabase fresh("");
+    EXPECT_EQ(BackupService(fresh.db()).create_automatic_backup(), std::nullopt);
+    EXPECT_FALSE(fs::exists(fresh.folder() / "Backups"));
 }
 
 // Fourteen earlier daily copies whose times do not follow their names, so that
@@ -149,7 +160,8 @@ TEST_F(RotationTest, KeepThreeKeepsTheNewestThree) {
 }
 
 TEST_F(RotationTest, RotationRunsAlsoWhenTodaysCopyExists) {
-    place(daily_name(0), 1h);
+    // Written after the data's last change, so it stays as it is.
+    place(daily_name(0), -1h);
     const std::string bytes = read_bytes(backups() / daily_name(0));
     service_.create_automatic_backup(2);
     EXPECT_EQ(daily_names_left(), (std::set<std::string>{daily_name(0), daily_name(-14)}));

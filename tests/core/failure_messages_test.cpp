@@ -125,8 +125,6 @@ TEST_F(FailureMessagesTest, ADamagedWorkingFileIsNamedWithWhatToDo) {
     std::string damaged_schema = working;
     // The first page after the file header holds the schema's table.
     std::fill_n(damaged_schema.begin() + 100, 400, '\x7f');
-    const fs::path archive_file = service_.create_backup(scratch("valid"));
-
     struct Case {
         std::string name;
         std::string bytes;
@@ -147,7 +145,6 @@ TEST_F(FailureMessagesTest, ADamagedWorkingFileIsNamedWithWhatToDo) {
         EXPECT_EQ(failure_of([&] { db().list_accounts(); }), with_cause);
         EXPECT_EQ(failure_of([&] { service_.create_backup(scratch("backup")); }), with_cause);
         EXPECT_EQ(failure_of([&] { service_.create_automatic_backup(); }), with_cause);
-        EXPECT_EQ(failure_of([&] { service_.restore_backup(archive_file); }), with_cause);
         EXPECT_EQ(read_bytes(database_file()), damaged.bytes);
     }
 }

@@ -73,7 +73,7 @@ TEST_F(Startup, NormalStartUpgradesTheDatabaseMakesTheDailyCopyAndEndsWithTheWin
 }
 
 TEST_F(Startup, FailingDailyCopyStopsTheStart) {
-    fs::create_directories(folder);
+    make_ready_version_1_database();
     std::ofstream(folder / "Backups") << "a file where the folder should be";
     auto result = start_without_display();
     EXPECT_NE(result.exit_status, 0);
@@ -83,6 +83,19 @@ TEST_F(Startup, FailingDailyCopyStopsTheStart) {
                                  "“ не може да бъде създадена. Проверете дали пътят е верен, дали "
                                  "в него няма файл със същото име и дали имате права за запис. ("))
         << line;
+}
+
+TEST_F(Startup, ADamagedFileIsLoggedAndLeftAsItIsWhenNoWindowCanOfferRecovery) {
+    fs::create_directories(folder);
+    const std::string damaged = "Бележки вместо база.";
+    std::ofstream(database, std::ios::binary) << damaged;
+    auto result = start_without_display();
+    EXPECT_NE(result.exit_status, 0);
+    EXPECT_TRUE(
+        last_line_of(folder / "startup-error.log").starts_with("StateError: Файлът на базата"));
+    std::ifstream kept(database, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+    EXPECT_FALSE(fs::exists(folder / "Backups"));
 }
 
 }  // namespace

@@ -474,6 +474,33 @@ TEST_F(BackupPageTest, ResetArchivesTheOldDataFirstThenStartsANewDatabase) {
                   safety_file.string());
 }
 
+TEST_F(BackupPageTest, ResetOverAFileThatCannotBeReadKeepsItsBytesAndStartsANewDatabase) {
+    page();  // built while the file was whole, as the program's pages are
+    const fs::path file = db().path;
+    const std::string damaged = "Това не е база данни.";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+    page().refresh();
+    ASSERT_EQ(rows().size(), 1u) << "no earlier result is kept";
+    EXPECT_EQ(rows()[0].values[0], "Цялост на базата");
+    EXPECT_EQ(rows()[0].values[1], "ПРОБЛЕМ");
+
+    confirm_reset_with("USD — Щатски долар");
+    interp.call({page().reset_button(), "invoke"});
+
+    const std::vector<std::string> kept =
+        backups_matching(R"(преди-нова-база-\d{8}-\d{6}-повредена\.db)");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(file_bytes(database.folder() / "Backups" / kept[0]), damaged);
+    EXPECT_EQ(db().base_currency()->code, "USD");
+    EXPECT_TRUE(db().list_accounts().empty());
+    EXPECT_EQ(host.resets, 1);
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].title, "Новата база е готова");
+    page().refresh();
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(rows()[0].values[1], "OK");
+}
+
 TEST_F(BackupPageTest, ResetThatIsCancelledOrCannotArchiveLeavesTheDataAlone) {
     struct Case {
         const char* name;
