@@ -42,7 +42,9 @@ std::optional<const char*> kind_of(const fs::path& file) {
 // The copy's counts when it is whole; absent when SQLite finds any fault.
 std::optional<RecoveryCopy> checked(const fs::path& file, const char* kind) {
     try {
-        SQLite::Database connection(platform::utf8(file), SQLite::OPEN_READONLY);
+        // Read-write, though nothing is written: the last connection of that
+        // kind removes the log and index files that reading makes beside it.
+        SQLite::Database connection(platform::utf8(file), SQLite::OPEN_READWRITE);
         if (connection.execAndGet("PRAGMA integrity_check").getString() != "ok") {
             return std::nullopt;
         }

@@ -210,6 +210,9 @@ TEST_F(DamagedFileTest, TheNewestCopyThatPassesItsCheckIsOffered) {
     EXPECT_EQ(copy->items, 1);
     EXPECT_EQ(copy->movements, 2);
     EXPECT_EQ(copy->written.size(), std::string("15.12.2026 18:40").size()) << copy->written;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        EXPECT_FALSE(fs::exists(fs::path(safety) += suffix)) << "the check leaves nothing beside";
+    }
 }
 
 TEST_F(DamagedFileTest, ChecksOnAFileThatCannotBeOpenedSayItInsteadOfFailing) {
