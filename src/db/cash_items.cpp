@@ -146,28 +146,31 @@ std::optional<Id> Database::_ensure_counterparty(SQLite::Database& connection,
 Id Database::add_cash_item(const CashItemInput& input) const {
     require_item_type(input.item_type);
     require_typed_amounts_within_limit(input);
-    return transaction([&](SQLite::Database& connection) -> Id {
-        const Id currency_id = _base_currency_id(connection);
-        const std::optional<Id> counterparty_id = required_counterparty(connection, input);
-        const ItemAmounts amounts = amounts_for(connection, input);
-        if (amounts.gross_minor <= 0) {
-            throw ValidationError("Сумата трябва да бъде по-голяма от нула.");
-        }
-        SQLite::Statement insert(
-            connection,
-            "INSERT INTO cash_items (item_type, counterparty_id, description, document_date, "
-            "document_number, net_amount_minor, vat_rate_id, gross_amount_minor, due_date, "
-            "category_id, notes, currency_id, exchange_rate_to_base, original_amount_minor, "
-            "base_amount_minor) "
-            "VALUES (:item_type, :counterparty_id, :description, :document_date, "
-            ":document_number, :net_amount_minor, :vat_rate_id, :gross_amount_minor, :due_date, "
-            ":category_id, :notes, :currency_id, '1', :gross_amount_minor, :gross_amount_minor)");
-        insert.bind(":item_type", stored(input.item_type));
-        bind_item_fields(insert, input, counterparty_id, amounts);
-        insert.bind(":currency_id", currency_id);
-        insert.exec();
-        return connection.getLastInsertRowid();
-    });
+    return transaction(
+        [&](SQLite::Database& connection) { return insert_cash_item(connection, input); });
+}
+
+Id Database::insert_cash_item(SQLite::Database& connection, const CashItemInput& input) {
+    require_item_type(input.item_type);
+    require_typed_amounts_within_limit(input);
+    const Id currency_id = _base_currency_id(connection);
+    const std::optional<Id> counterparty_id = required_counterparty(connection, input);
+    const ItemAmounts amounts = amounts_for(connection, input);
+    if (amounts.gross_minor <= 0) throw ValidationError("Сумата трябва да бъде по-голяма от нула.");
+    SQLite::Statement insert(
+        connection,
+        "INSERT INTO cash_items (item_type, counterparty_id, description, document_date, "
+        "document_number, net_amount_minor, vat_rate_id, gross_amount_minor, due_date, "
+        "category_id, notes, currency_id, exchange_rate_to_base, original_amount_minor, "
+        "base_amount_minor) "
+        "VALUES (:item_type, :counterparty_id, :description, :document_date, "
+        ":document_number, :net_amount_minor, :vat_rate_id, :gross_amount_minor, :due_date, "
+        ":category_id, :notes, :currency_id, '1', :gross_amount_minor, :gross_amount_minor)");
+    insert.bind(":item_type", stored(input.item_type));
+    bind_item_fields(insert, input, counterparty_id, amounts);
+    insert.bind(":currency_id", currency_id);
+    insert.exec();
+    return connection.getLastInsertRowid();
 }
 
 void Database::update_cash_item(Id item_id, const CashItemInput& input) const {

@@ -22,7 +22,7 @@ namespace krestal {
 
 class ClosingConnection;
 
-inline constexpr int SCHEMA_VERSION = 2;
+inline constexpr int SCHEMA_VERSION = 3;
 
 struct DatabaseOptions {
     // How long an operation waits for a lock that another connection holds
@@ -113,6 +113,20 @@ class Database {
     // check that says why.
     std::vector<HealthCheck> health_checks() const;
 
+    // Recurring obligations. `save_recurring` inserts without an id and
+    // updates the obligation with it; either way it returns the id.
+    Id save_recurring(const RecurringInput& input, std::optional<Id> id = std::nullopt) const;
+    std::vector<RecurringView> list_recurring() const;
+    std::optional<RecurringView> get_recurring(Id id) const;
+    // Occurrences of active obligations up to `date_to` that are neither
+    // booked nor skipped, by date, then obligation.
+    std::vector<PendingOccurrence> pending_occurrences(std::string_view date_to) const;
+    // Adds the item as add_cash_item does and marks the occurrence booked, in
+    // one transaction; returns the item's id.
+    Id book_occurrence(Id recurring_id, std::string_view occurrence_date,
+                       const CashItemInput& item) const;
+    void skip_occurrence(Id recurring_id, std::string_view occurrence_date) const;
+
     // Reset.
     void reset_database(const ResetOptions& options) const;
 
@@ -122,6 +136,7 @@ class Database {
     // Steps of initialize and the reset, each on the caller's open transaction.
     static void _migration_1(SQLite::Database& connection);
     static void _migration_2(SQLite::Database& connection);
+    static void _migration_3(SQLite::Database& connection);
     static void _seed_reference_data(SQLite::Database& connection);
     // The stored base currency id; StateError when none is stored.
     static Id _base_currency_id(SQLite::Database& connection);
@@ -136,6 +151,8 @@ class Database {
 
   private:
     std::vector<HealthCheck> run_health_checks() const;
+    // The item part of add_cash_item, on the caller's open transaction.
+    static Id insert_cash_item(SQLite::Database& connection, const CashItemInput& input);
 
     DatabaseOptions options_;
 };

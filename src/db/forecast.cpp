@@ -6,6 +6,7 @@
 #include "db/database_access.h"
 #include "db/item_query.h"
 #include "db/paid_amounts.h"
+#include "db/recurring_occurrences.h"
 #include "db/signed_amounts.h"
 #include "db/sql_values.h"
 #include "utils/codes.h"
@@ -90,16 +91,24 @@ class Projection {
         add_flow(date, item_direction(item.item_type), item.remaining_minor);
     }
 
+    // A recurring obligation not yet booked is a flow like an open item's,
+    // counted also in the day's planned sums.
+    void add(const PendingOccurrence& occurrence) {
+        const std::string& date = std::max(occurrence.due_date, first_date());
+        ForecastDay* day = day_of(date);
+        if (day == nullptr) return;
+        const bool incoming = item_direction(occurrence.item_type) == DIRECTION_IN;
+        add_to(incoming ? day->incoming_minor : day->outgoing_minor, occurrence.gross_amount_minor);
+        add_to(incoming ? day->planned_incoming_minor : day->planned_outgoing_minor,
+               occurrence.gross_amount_minor);
+    }
+
     // Money booked on a day of the window: in adds to its incoming sum, out to
     // its outgoing sum. A day outside the window, or a stored text that is no
     // calendar day, falls on no day.
     void add_flow(const std::string& date, Direction direction, Minor amount) {
-        if (date > last_date()) return;
-        auto day = std::lower_bound(days_.begin(), days_.end(), date,
-                                    [](const ForecastDay& entry, const std::string& wanted) {
-                                        return entry.date < wanted;
-                                    });
-        if (day == days_.end() || day->date != date) return;
+        ForecastDay* day = day_of(date);
+        if (day == nullptr) return;
         add_to(direction == DIRECTION_IN ? day->incoming_minor : day->outgoing_minor, amount);
     }
 
@@ -118,8 +127,26 @@ class Projection {
     const std::string& last_date() const { return days_.back().date; }
 
   private:
+    ForecastDay* day_of(const std::string& date) {
+        if (date > last_date()) return nullptr;
+        auto day = std::lower_bound(days_.begin(), days_.end(), date,
+                                    [](const ForecastDay& entry, const std::string& wanted) {
+                                        return entry.date < wanted;
+                                    });
+        if (day == days_.end() || day->date != date) return nullptr;
+        return &*day;
+    }
+
     std::vector<ForecastDay> days_;
 };
+
+// The obligations not yet booked that fall due inside the window or before it.
+void add_pending_occurrences(SQLite::Database& connection, Projection& projection) {
+    for (const PendingOccurrence& occurrence :
+         pending_occurrences_on(connection, projection.last_date())) {
+        projection.add(occurrence);
+    }
+}
 
 // The bookings dated after the window's first day and up to its last, as
 // flows of their days. The two legs of a transfer are left out: they do not
@@ -257,6 +284,7 @@ std::vector<ForecastDay> Database::forecast(std::string_view date_from,
         const Minor opening = read_balances(connection, projection.first_date()).as_of_minor;
         add_bookings(connection, projection);
         for_each_item(connection, [&](const ItemAmount& item) { projection.add(item); });
+        add_pending_occurrences(connection, projection);
         return std::move(projection).days(opening);
     });
 }
@@ -276,6 +304,7 @@ DashboardOverview Database::dashboard_overview(std::size_t upcoming_limit) const
             projection.add(item);
             first_open.offer(item);
         });
+        add_pending_occurrences(connection, projection);
 
         DashboardOverview overview;
         overview.forecast = std::move(projection).days(balances.as_of_minor);

@@ -116,6 +116,36 @@ void Database::_migration_2(SQLite::Database& connection) {
     connection.exec("UPDATE currencies SET is_active = 1 WHERE code IN ('EUR', 'USD', 'GBP')");
 }
 
+// Recurring obligations and what became of each of their occurrences: booked
+// as an item or skipped, never both.
+void Database::_migration_3(SQLite::Database& connection) {
+    connection.exec(R"(CREATE TABLE recurring_items (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        item_type INTEGER NOT NULL CHECK (item_type IN (1, 2, 3)),
+        counterparty_id INTEGER REFERENCES counterparties(id),
+        description TEXT NOT NULL CHECK (trim(description) <> ''),
+        category_id INTEGER REFERENCES categories(id),
+        net_amount_minor INTEGER NOT NULL CHECK (net_amount_minor >= 0),
+        vat_rate_id INTEGER REFERENCES vat_rates(id),
+        gross_amount_minor INTEGER NOT NULL CHECK (gross_amount_minor > 0),
+        first_date TEXT NOT NULL,
+        every_months INTEGER NOT NULL CHECK (every_months IN (1, 2, 3, 6, 12)),
+        due_days INTEGER NOT NULL DEFAULT 0 CHECK (due_days BETWEEN 0 AND 365),
+        last_date TEXT,
+        notes TEXT,
+        is_active INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+        created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+        updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP))");
+    connection.exec(R"(CREATE TABLE recurring_occurrences (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        recurring_id INTEGER NOT NULL REFERENCES recurring_items(id),
+        occurrence_date TEXT NOT NULL,
+        item_id INTEGER REFERENCES cash_items(id),
+        is_skipped INTEGER NOT NULL DEFAULT 0 CHECK (is_skipped IN (0, 1)),
+        CHECK ((item_id IS NOT NULL AND is_skipped = 0) OR (item_id IS NULL AND is_skipped = 1)),
+        UNIQUE (recurring_id, occurrence_date)))");
+}
+
 void migrate(SQLite::Database& connection, int stored_version) {
     for (const Migration& migration : MIGRATIONS) {
         if (migration.version <= stored_version) continue;

@@ -16,9 +16,10 @@ struct Migration {
 
 // Every migration, oldest first. A new schema version is one more entry here;
 // the start-up and the check of a restored archive both follow this list.
-inline constexpr std::array<Migration, 2> MIGRATIONS = {{
+inline constexpr std::array<Migration, 3> MIGRATIONS = {{
     {1, &Database::_migration_1},
     {2, &Database::_migration_2},
+    {3, &Database::_migration_3},
 }};
 static_assert(MIGRATIONS.back().version == SCHEMA_VERSION);
 

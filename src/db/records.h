@@ -173,12 +173,71 @@ struct TransactionFilter {
     std::optional<std::string> date_to;
 };
 
+// A day of the projection. The planned sums are the part of the day's
+// incoming and outgoing sums that recurring obligations not yet booked bring.
 struct ForecastDay {
     std::string date;
     Minor incoming_minor = 0;
     Minor outgoing_minor = 0;
     Minor net_minor = 0;
     Minor projected_balance_minor = 0;
+    Minor planned_incoming_minor = 0;
+    Minor planned_outgoing_minor = 0;
+};
+
+// A recurring obligation as the user enters it: what each occurrence books as
+// an item (the amounts as for items: net and VAT rate for purchases and sales,
+// the amount as net for other expenses) and when it recurs.
+struct RecurringInput {
+    ItemType item_type{};
+    std::optional<std::string> counterparty_name;
+    std::string description;
+    std::optional<Id> category_id;
+    Minor net_amount_minor = 0;
+    std::optional<Id> vat_rate_id;
+    std::string first_date;
+    int every_months = 1;
+    int due_days = 0;
+    std::optional<std::string> last_date;
+    std::optional<std::string> notes;
+    bool is_active = true;
+};
+
+// A stored recurring obligation with the names it refers to and its next
+// occurrence that is neither booked nor skipped (absent when none is left).
+struct RecurringView {
+    Id id = 0;
+    ItemType item_type{};
+    std::optional<Id> counterparty_id;
+    std::optional<std::string> counterparty_name;
+    std::string description;
+    std::optional<Id> category_id;
+    std::optional<std::string> category_name;
+    Minor net_amount_minor = 0;
+    std::optional<Id> vat_rate_id;
+    Minor gross_amount_minor = 0;
+    std::string first_date;
+    int every_months = 1;
+    int due_days = 0;
+    std::optional<std::string> last_date;
+    std::optional<std::string> notes;
+    bool is_active = true;
+    std::string created_at;
+    std::string updated_at;
+    std::optional<std::string> next_date;
+};
+
+// An occurrence of an active obligation that is neither booked nor skipped.
+struct PendingOccurrence {
+    Id recurring_id = 0;
+    std::string occurrence_date;
+    std::string due_date;
+    ItemType item_type{};
+    Minor gross_amount_minor = 0;
+    std::string description;
+    std::optional<std::string> counterparty_name;
+    // The counterparty's name, or the description for an obligation without one.
+    std::string display_name;
 };
 
 struct DashboardStats {

@@ -23,6 +23,9 @@ struct ResetTable {
     const char* delete_all;
 };
 
+constexpr ResetTable RECURRING_OCCURRENCES{"recurring_occurrences",
+                                           "DELETE FROM recurring_occurrences"};
+constexpr ResetTable RECURRING_ITEMS{"recurring_items", "DELETE FROM recurring_items"};
 constexpr ResetTable ALLOCATIONS{"allocations", "DELETE FROM allocations"};
 constexpr ResetTable CASH_TRANSACTIONS{"cash_transactions", "DELETE FROM cash_transactions"};
 constexpr ResetTable CASH_ITEMS{"cash_items", "DELETE FROM cash_items"};
@@ -37,7 +40,8 @@ constexpr ResetTable SETTINGS{"settings", "DELETE FROM settings"};
 // Tables to empty, referring rows before the rows they refer to, since foreign
 // keys are enforced.
 std::vector<ResetTable> tables_to_empty(const ResetOptions& options) {
-    std::vector<ResetTable> tables = {ALLOCATIONS, CASH_TRANSACTIONS, CASH_ITEMS, ACCOUNTS,
+    std::vector<ResetTable> tables = {RECURRING_OCCURRENCES, RECURRING_ITEMS, ALLOCATIONS,
+                                      CASH_TRANSACTIONS,     CASH_ITEMS,      ACCOUNTS,
                                       EXCHANGE_RATES};
     if (!options.keep_counterparties) tables.push_back(COUNTERPARTIES);
     if (!options.keep_categories) tables.push_back(CATEGORIES);

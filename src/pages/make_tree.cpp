@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, 6> STRETCH_KEYS = {"name",      "detail",
 
 // What a narrow table hides, in this order, before its names and descriptions
 // would shrink below a readable width: what the editor or another column shows.
-constexpr std::array<std::string_view, 3> HIDDEN_WHEN_NARROW = {"category", "paid", "method"};
+constexpr std::array<std::string_view, 4> HIDDEN_WHEN_NARROW = {"category", "paid", "method",
+                                                                "planned"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> ROW_TAGS = {{
     {"overdue", "danger"},

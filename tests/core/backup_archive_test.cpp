@@ -336,7 +336,7 @@ TEST_F(BackupArchiveTest, DatabaseOfANewerVersionIsRefusedBeforeAnythingIsReplac
     const fs::path snapshot = other.db().backup_to(scratch("newer.db"));
     {
         SQLite::Database connection(snapshot.string(), SQLite::OPEN_READWRITE);
-        connection.exec("PRAGMA user_version = 3");
+        connection.exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION + 1));
     }
     const fs::path archive_file = scratch("newer.krestalbackup");
     {

@@ -41,6 +41,20 @@ class ResetTest : public ::testing::Test {
             "INSERT INTO exchange_rates (currency_id, rate_date, rate_to_base) "
             "VALUES (2, '2025-01-02', '1.08')");
         fixture_.exec("INSERT INTO currencies (code, name) VALUES ('BGN', 'Лев')");
+        // A monthly rent from the same supplier, one occurrence booked, one skipped.
+        RecurringInput rent;
+        rent.item_type = ITEM_PURCHASE;
+        rent.counterparty_name = "Доставчик ООД";
+        rent.description = "Наем";
+        rent.category_id = user_category_;
+        rent.net_amount_minor = 5000;
+        rent.vat_rate_id = 4;
+        rent.first_date = "2026-01-01";
+        const Id recurring = db.save_recurring(rent);
+        input.description = "Наем — януари 2026";
+        input.document_number = "Н-1";
+        db.book_occurrence(recurring, "2026-01-01", input);
+        db.skip_occurrence(recurring, "2026-02-01");
     }
 
     Database& db() { return fixture_.db(); }
@@ -59,8 +73,8 @@ TEST_F(ResetTest, KeepingBothLeavesNamesAndEmptiesEverythingElse) {
 
     ASSERT_TRUE(db().base_currency().has_value());
     EXPECT_EQ(db().base_currency()->code, "USD");
-    for (const char* table :
-         {"allocations", "cash_transactions", "cash_items", "accounts", "exchange_rates"}) {
+    for (const char* table : {"allocations", "cash_transactions", "cash_items", "accounts",
+                              "exchange_rates", "recurring_items", "recurring_occurrences"}) {
         EXPECT_EQ(fixture_.row_count(table), 0) << table;
     }
     EXPECT_EQ(fixture_.row_count("settings"), 1);

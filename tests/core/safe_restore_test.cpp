@@ -58,7 +58,7 @@ TEST_F(BackupArchiveTest, UnusableDatabasesAreRefusedBeforeAnythingChanges) {
         [](SQLite::Database& connection) { connection.exec("DROP TABLE allocations"); });
     const std::string newer = database_bytes(scratch("newer-source.db"), [&](auto& connection) {
         connection.exec("CREATE TABLE later (x)");
-        connection.exec("PRAGMA user_version = 3");
+        connection.exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION + 1));
     });
     const std::string no_tables_at_two = database_bytes(scratch("empty-two.db"), [](auto& c) {
         c.exec("CREATE TABLE dropped (x)");

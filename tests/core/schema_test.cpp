@@ -16,9 +16,9 @@ std::string error_text(Action&& action) {
     return testing::message_of<std::exception>(action);
 }
 
-TEST(Schema, NewFileHasVersionTwoAndTheReferenceData) {
+TEST(Schema, NewFileHasTheCurrentVersionAndTheReferenceData) {
     TestDatabase fixture("");
-    EXPECT_EQ(fixture.scalar("PRAGMA user_version"), 2);
+    EXPECT_EQ(fixture.scalar("PRAGMA user_version"), SCHEMA_VERSION);
     auto currencies = fixture.db().list_currencies();
     ASSERT_EQ(currencies.size(), 3u);
     EXPECT_EQ(currencies[0].code, "EUR");
@@ -68,13 +68,13 @@ TEST(Schema, InitializeTwiceChangesNothing) {
 
 TEST(Schema, NewerVersionIsRefusedAndLeftUntouched) {
     TestDatabase fixture("");
-    fixture.exec("PRAGMA user_version = 3");
+    fixture.exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION + 1));
     fixture.exec("DELETE FROM payment_methods");
     EXPECT_EQ(error_text([&] { fixture.db().initialize(); }),
               "Базата е създадена от по-нова версия на приложението.");
     EXPECT_THROW(fixture.db().initialize(), StateError);
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM payment_methods"), 0);
-    EXPECT_EQ(fixture.scalar("PRAGMA user_version"), 3);
+    EXPECT_EQ(fixture.scalar("PRAGMA user_version"), SCHEMA_VERSION + 1);
 }
 
 TEST(Schema, FailedMigrationRollsBackEverythingIncludingTheVersion) {
@@ -106,7 +106,7 @@ TEST(Schema, VersionOneFileWithBgnKeepsItAsBaseButNoLongerOffersIt) {
     database.initialize();
 
     auto connection = database.connect();
-    EXPECT_EQ(connection->execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(connection->execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
     auto currencies = database.list_currencies();
     ASSERT_EQ(currencies.size(), 3u);
     for (const auto& currency : currencies) EXPECT_NE(currency.code, "BGN");

@@ -53,7 +53,7 @@ class StartupFolder : public ::testing::Test {
     void make_newer_database() {
         fs::create_directories(folder);
         SQLite::Database file(database.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        file.exec("PRAGMA user_version = 3");
+        file.exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION + 1));
     }
 
     ProcessOptions options(std::vector<std::string> arguments = {}) const {
@@ -78,7 +78,11 @@ class StartupFolder : public ::testing::Test {
         ready.initialize();
         ready.set_base_currency("EUR");
         ready.save_account("Разплащателна сметка", ACCOUNT_BANK);
-        ready.connect()->exec("PRAGMA user_version = 1");
+        // What later versions added goes, as a file of version 1 never had it.
+        auto connection = ready.connect();
+        connection->exec("DROP TABLE recurring_occurrences");
+        connection->exec("DROP TABLE recurring_items");
+        connection->exec("PRAGMA user_version = 1");
     }
 };
 

@@ -68,7 +68,7 @@ TEST_F(Startup, NormalStartUpgradesTheDatabaseMakesTheDailyCopyAndEndsWithTheWin
     EXPECT_EQ(start_and_close_the_window({"--Self-Test", "--self-test=1"}), 0);
     EXPECT_FALSE(fs::exists(data.path() / "Veltrano-selftest.log"));
     SQLite::Database file(database.string());
-    EXPECT_EQ(file.execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(file.execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
     EXPECT_TRUE(has_daily_copy());
 }
 

@@ -24,6 +24,8 @@ long long TestDatabase::row_count(std::string_view table) {
         {"accounts", "SELECT count(*) FROM accounts"},
         {"cash_items", "SELECT count(*) FROM cash_items"},
         {"cash_transactions", "SELECT count(*) FROM cash_transactions"},
+        {"recurring_items", "SELECT count(*) FROM recurring_items"},
+        {"recurring_occurrences", "SELECT count(*) FROM recurring_occurrences"},
         {"allocations", "SELECT count(*) FROM allocations"},
     };
     return scalar(COUNTS.at(table));

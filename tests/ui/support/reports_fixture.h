@@ -82,6 +82,7 @@ inline const std::vector<Column> FORECAST_COLUMNS = {
     {"date", "Дата", 95, "center"},
     {"incoming", "Очаквани входящи", 150, "e"},
     {"outgoing", "Очаквани изходящи", 150, "e"},
+    {"planned", "В т.ч. регулярни", 140, "e"},
     {"net", "Нетен поток", 130, "e"},
     {"balance", "Прогнозна наличност", 165, "e"},
     {"status", "Сигнал", 100, "center"},
