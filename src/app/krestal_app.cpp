@@ -12,6 +12,7 @@
 #include "pages/dashboard_page.h"
 #include "pages/items_page.h"
 #include "pages/master_data_page.h"
+#include "pages/recurring_page.h"
 #include "pages/reports_page.h"
 #include "pages/settlements_page.h"
 #include "tk/geometry.h"
@@ -74,6 +75,7 @@ constexpr PageEntry PAGE_TABLE[] = {
     {"purchases", "ДОКУМЕНТИ И ПАРИ", "Покупки", &make_page<ItemsPage, ITEM_PURCHASE>},
     {"sales", "ДОКУМЕНТИ И ПАРИ", "Продажби", &make_page<ItemsPage, ITEM_SALE>},
     {"expenses", "ДОКУМЕНТИ И ПАРИ", "Други разходи", &make_page<ItemsPage, ITEM_EXPENSE>},
+    {"recurring", "ДОКУМЕНТИ И ПАРИ", "Регулярни плащания", &make_page<RecurringPage>},
     {"receipts", "ДОКУМЕНТИ И ПАРИ", "Постъпления", &make_page<SettlementsPage, true>},
     {"payments", "ДОКУМЕНТИ И ПАРИ", "Плащания", &make_page<SettlementsPage, false>},
     {"cash", "АНАЛИЗ И НАСТРОЙКИ", "Сметки и движения", &make_page<CashOperationsPage>},

@@ -198,6 +198,30 @@ void ItemEditDialog::load_existing(const CashItemView& item) {
     if (item.notes) interp.call({notes(), "insert", "1.0", *item.notes});
 }
 
+void ItemEditDialog::fill_in(const CashItemInput& draft,
+                             std::function<void(const CashItemInput&)> write) {
+    write_ = std::move(write);
+    counterparty_.set(draft.counterparty_name.value_or(""));
+    if (has_vat()) {
+        kept_description_ = draft.description;
+    } else {
+        description_.set(draft.description.value_or(""));
+    }
+    document_date_->set(draft.document_date);
+    document_number_.set(draft.document_number.value_or(""));
+    amount_.set(minor_to_decimal(has_vat()
+                                     ? draft.net_amount_minor
+                                     : draft.gross_amount_minor.value_or(draft.net_amount_minor)));
+    for (const auto& [label, rate] : vat_map_) {
+        if (draft.vat_rate_id == rate.id) vat_.set(label);
+    }
+    due_date_->set(draft.due_date);
+    for (const auto& [name, id] : category_map_) {
+        if (draft.category_id == id) category_.set(name);
+    }
+    if (draft.notes) interp.call({notes(), "insert", "1.0", *draft.notes});
+}
+
 void ItemEditDialog::_update_gross() {
     // A write to a variable may come after the window has gone.
     if (!has_vat() || !exists()) return;
@@ -217,7 +241,9 @@ void ItemEditDialog::_save() {
         [&] {
             const std::optional<CashItemInput> input = checked_input();
             if (!input) return false;
-            if (item_id_) {
+            if (write_) {
+                write_(*input);
+            } else if (item_id_) {
                 database.update_cash_item(*item_id_, *input);
             } else {
                 database.add_cash_item(*input);
@@ -247,7 +273,7 @@ std::optional<CashItemInput> ItemEditDialog::checked_input() {
     return CashItemInput{
         .item_type = item_type_,
         .counterparty_name = name,
-        .description = has_vat() ? std::string() : trimmed(description_.get()),
+        .description = has_vat() ? kept_description_.value_or("") : trimmed(description_.get()),
         .document_date = document_date_->get(),
         .document_number = trimmed(document_number_.get()),
         .net_amount_minor = amount,

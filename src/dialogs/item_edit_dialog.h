@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +60,10 @@ class ItemEditDialog : public ModalDialog {
     // The text of the gross row (purchases and sales only).
     std::string gross_text();
 
+    // A new item filled in from `draft` (a recurring obligation's occurrence,
+    // say); saving hands the checked record to `write` instead of adding it.
+    void fill_in(const CashItemInput& draft, std::function<void(const CashItemInput&)> write);
+
     // Shows the gross of the typed amount at the chosen VAT rate, or "—".
     void _update_gross();
     // Handler of "Запази".
@@ -78,6 +83,9 @@ class ItemEditDialog : public ModalDialog {
     bool confirm_counterparty(const std::string& name);
 
     const Database& database;
+    std::function<void(const CashItemInput&)> write_;
+    // A description that purchases and sales have no field for, kept from a draft.
+    std::optional<std::string> kept_description_;
     ItemType item_type_;
     std::optional<Id> item_id_;
     std::optional<CashItemView> existing_;

@@ -63,16 +63,17 @@ TEST_F(MainWindow, OpensCentredOnTheDashboardWithItsTitleAndTexts) {
     }
 }
 
-TEST_F(MainWindow, SidebarListsTheTenPagesInThreeGroups) {
+TEST_F(MainWindow, SidebarListsTheElevenPagesInThreeGroups) {
     open();
     std::vector<std::string> texts;
     for (const std::string& widget : words(interp, {"pack", "slaves", ".sidebar.nav"})) {
         texts.push_back(cget(interp, widget, "-text"));
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "ОБЩ ПРЕГЛЕД", "Обобщение", "ДОКУМЕНТИ И ПАРИ", "Покупки", "Продажби",
-                         "Други разходи", "Постъпления", "Плащания", "АНАЛИЗ И НАСТРОЙКИ",
-                         "Сметки и движения", "Справки", "Номенклатури", "Архивиране и база"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"ОБЩ ПРЕГЛЕД", "Обобщение", "ДОКУМЕНТИ И ПАРИ",
+                                               "Покупки", "Продажби", "Други разходи",
+                                               "Регулярни плащания", "Постъпления", "Плащания",
+                                               "АНАЛИЗ И НАСТРОЙКИ", "Сметки и движения", "Справки",
+                                               "Номенклатури", "Архивиране и база"}));
 
     // Pressing an entry shows its page.
     interp.call({app->nav_button("cash"), "invoke"});

@@ -26,9 +26,9 @@ using tk::Obj;
 namespace fs = std::filesystem;
 
 inline const std::string PAGE_SHOWN = "Готово · F5 обновява данните";
-inline const std::vector<std::string> PAGE_KEYS = {"dashboard", "purchases", "sales", "expenses",
-                                                   "receipts",  "payments",  "cash",  "reports",
-                                                   "master",    "backup"};
+inline const std::vector<std::string> PAGE_KEYS = {"dashboard", "purchases", "sales",    "expenses",
+                                                   "recurring", "receipts",  "payments", "cash",
+                                                   "reports",   "master",    "backup"};
 
 inline std::string cget(Interp& interp, const std::string& widget, const std::string& option) {
     return interp.text({widget, "cget", option});

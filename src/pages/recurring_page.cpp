@@ -1,0 +1,259 @@
+#include "pages/recurring_page.h"
+
+#include "dialogs/item_edit_dialog.h"
+#include "dialogs/recurring_dialog.h"
+#include "dialogs/refusal.h"
+#include "models/recurring_booking.h"
+#include "tk/prompts.h"
+#include "utils/codes.h"
+#include "utils/dates.h"
+#include "utils/money.h"
+#include "widgets/theme.h"
+
+namespace krestal {
+namespace {
+
+using tk::Obj;
+
+// How far ahead the page lists what is coming.
+constexpr int PENDING_DAYS = 30;
+
+std::string occurrence_key(const PendingOccurrence& occurrence) {
+    return std::to_string(occurrence.recurring_id) + "/" + occurrence.occurrence_date;
+}
+
+std::string kind_text(ItemType item_type) {
+    return std::string(label_for(ITEM_LABELS, item_type));
+}
+
+}  // namespace
+
+RecurringPage::RecurringPage(tk::Interp& interp, const std::string& parent,
+                             const Database& database, PageHost& app)
+    : BasePage(interp, parent, database, app) {
+    const std::string block =
+        title_block("Регулярни плащания",
+                    "Заплати, наеми, данъци и вноски, които прогнозата знае преди документите");
+    interp.call({"ttk::button", block + ".add", "-text", "Ново", "-style", "Accent.TButton",
+                 "-command", interp.command_for(block + ".add", [this] { _add(); })});
+    interp.call({"pack", block + ".add", "-side", "right"});
+    build_obligations();
+    build_pending();
+}
+
+void RecurringPage::build_obligations() {
+    const std::string bar = path() + ".obligations_bar";
+    interp.call(
+        {"ttk::frame", bar, "-style", "Toolbar.TFrame", "-padding", Obj::list({12, 10, 12, 10})});
+    interp.call({"pack", bar, "-fill", "x", "-pady", Obj::list({0, 10})});
+    interp.call({"ttk::button", bar + ".edit", "-text", "Редактирай", "-style", "Secondary.TButton",
+                 "-command", interp.command_for(bar + ".edit", [this] { _edit(); })});
+    interp.call({"pack", bar + ".edit", "-side", "left"});
+    interp.call({"ttk::button", toggle_button(), "-text", "Спри", "-width", 8, "-style",
+                 "Secondary.TButton", "-command",
+                 interp.command_for(toggle_button(), [this] { _toggle(); })});
+    interp.call({"pack", toggle_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+
+    const std::string holder = path() + ".obligations";
+    interp.call({"ttk::frame", holder, "-style", "Surface.TFrame"});
+    interp.call({"pack", holder, "-fill", "both", "-expand", 1});
+    obligations_tree_ = make_tree(interp, holder,
+                                  {
+                                      {"description", "Описание", 200, "w"},
+                                      {"type", "Вид", 100, "w"},
+                                      {"name", "Контрагент", 180, "w"},
+                                      {"total", "Сума", 130, "e"},
+                                      {"period", "Повтаря се", 110, "w"},
+                                      {"due", "Следващо", 92, "center"},
+                                      {"status", "Активно", 80, "center"},
+                                  },
+                                  5);
+    obligation_rows_ = std::make_unique<TreeRows>(interp, obligations_tree_);
+    on_row_activate(interp, obligations_tree_, [this] { _edit(); });
+    interp.call({"bind", obligations_tree_, "<<TreeviewSelect>>",
+                 interp.command_for(obligations_tree_, [this] { show_toggle_text(); })});
+}
+
+void RecurringPage::build_pending() {
+    const std::string bar = path() + ".pending_bar";
+    interp.call(
+        {"ttk::frame", bar, "-style", "Toolbar.TFrame", "-padding", Obj::list({12, 10, 12, 10})});
+    interp.call({"pack", bar, "-fill", "x", "-pady", Obj::list({14, 10})});
+    interp.call({"ttk::label", bar + ".title", "-text", "Предстоящи и пропуснати", "-style",
+                 "Toolbar.TLabel", "-font", arial_bold(11)});
+    interp.call({"pack", bar + ".title", "-side", "left", "-padx", Obj::list({0, 14})});
+    interp.call({"ttk::button", book_button(), "-text", "Създай позиция", "-style",
+                 "Accent.TButton", "-command",
+                 interp.command_for(book_button(), [this] { _book(); })});
+    interp.call({"pack", book_button(), "-side", "left"});
+    interp.call({"ttk::button", book_all_button(), "-text", "Създай всички до днес", "-style",
+                 "Secondary.TButton", "-command",
+                 interp.command_for(book_all_button(), [this] { _book_all(); })});
+    interp.call({"pack", book_all_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+    interp.call({"ttk::button", skip_button(), "-text", "Пропусни", "-style", "Secondary.TButton",
+                 "-command", interp.command_for(skip_button(), [this] { _skip(); })});
+    interp.call({"pack", skip_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+
+    const std::string holder = path() + ".pending";
+    interp.call({"ttk::frame", holder, "-style", "Surface.TFrame"});
+    interp.call({"pack", holder, "-fill", "both", "-expand", 1});
+    pending_tree_ = make_tree(interp, holder,
+                              {
+                                  {"date", "Дата", 92, "center"},
+                                  {"due", "Падеж", 92, "center"},
+                                  {"description", "Описание", 260, "w"},
+                                  {"total", "Сума", 130, "e"},
+                                  {"status", "Статус", 110, "center"},
+                              },
+                              6);
+    pending_rows_ = std::make_unique<TreeRows>(interp, pending_tree_);
+    on_row_activate(interp, pending_tree_, [this] { _book(); });
+}
+
+void RecurringPage::refresh() {
+    obligations_ = database.list_recurring();
+    std::vector<TableRow> rows;
+    for (const RecurringView& obligation : obligations_) {
+        rows.push_back({std::to_string(obligation.id),
+                        {obligation.description, kind_text(obligation.item_type),
+                         obligation.counterparty_name.value_or("—"),
+                         format_money(obligation.gross_amount_minor, currency),
+                         period_in_words(obligation.every_months),
+                         obligation.next_date.value_or("—"), obligation.is_active ? "Да" : "Не"},
+                        ""});
+    }
+    obligation_rows_->show(rows);
+
+    const std::string today = today_iso();
+    pending_ = database.pending_occurrences(add_days(today, PENDING_DAYS));
+    rows.clear();
+    for (const PendingOccurrence& occurrence : pending_) {
+        const bool overdue = occurrence.due_date < today;
+        rows.push_back({occurrence_key(occurrence),
+                        {occurrence.occurrence_date, occurrence.due_date,
+                         description_for_month(occurrence.description, occurrence.occurrence_date),
+                         format_money(occurrence.gross_amount_minor, currency),
+                         overdue ? "Просрочено" : "Предстои"},
+                        overdue ? "overdue" : ""});
+    }
+    pending_rows_->show(rows);
+    show_toggle_text();
+}
+
+std::optional<RecurringView> RecurringPage::obligation(Id id) const {
+    for (const RecurringView& view : obligations_) {
+        if (view.id == id) return view;
+    }
+    return std::nullopt;
+}
+
+std::optional<PendingOccurrence> RecurringPage::selected_occurrence() const {
+    const std::string key = interp.text({pending_tree_, "selection"});
+    for (const PendingOccurrence& occurrence : pending_) {
+        if (occurrence_key(occurrence) == key) return occurrence;
+    }
+    return std::nullopt;
+}
+
+void RecurringPage::show_toggle_text() {
+    const std::optional<Id> id = selected_id(interp, obligations_tree_);
+    const std::optional<RecurringView> chosen = id ? obligation(*id) : std::nullopt;
+    interp.call(
+        {toggle_button(), "configure", "-text", chosen && !chosen->is_active ? "Пусни" : "Спри"});
+}
+
+void RecurringPage::_add() {
+    RecurringDialog dialog(interp, path(), database);
+    if (dialog.show()) app.refresh_all();
+}
+
+void RecurringPage::_edit() {
+    const std::optional<Id> id = selected_id(interp, obligations_tree_);
+    if (!id) return ask_for_selection("Изберете регулярно плащане за редактиране.");
+    RecurringDialog dialog(interp, path(), database, *id);
+    if (dialog.show()) app.refresh_all();
+}
+
+void RecurringPage::_toggle() {
+    const std::optional<Id> id = selected_id(interp, obligations_tree_);
+    const std::optional<RecurringView> chosen = id ? obligation(*id) : std::nullopt;
+    if (!chosen) return ask_for_selection("Изберете регулярно плащане.");
+    RecurringInput input = input_of(*chosen);
+    input.is_active = !chosen->is_active;
+    if (unless_refused(path(), "Промяната не е записана",
+                       [&] { database.save_recurring(input, chosen->id); })) {
+        app.refresh_all();
+    }
+}
+
+void RecurringPage::_book() {
+    const std::optional<PendingOccurrence> occurrence = selected_occurrence();
+    if (!occurrence) return ask_for_selection("Изберете плащане от „Предстоящи и пропуснати“.");
+    const std::optional<RecurringView> source = obligation(occurrence->recurring_id);
+    if (!source) return;
+    ItemEditDialog dialog(interp, path(), database, occurrence->item_type);
+    dialog.fill_in(item_for_occurrence(*source, *occurrence), [&](const CashItemInput& item) {
+        database.book_occurrence(occurrence->recurring_id, occurrence->occurrence_date, item);
+    });
+    if (dialog.show()) app.refresh_all();
+}
+
+void RecurringPage::_book_all() {
+    const std::string today = today_iso();
+    std::vector<PendingOccurrence> due;
+    Minor total = 0;
+    for (const PendingOccurrence& occurrence : pending_) {
+        if (occurrence.due_date > today) continue;
+        due.push_back(occurrence);
+        add_to(total, occurrence.gross_amount_minor);
+    }
+    if (due.empty()) {
+        tk::prompts().information(path(), "Няма какво да се създаде",
+                                  "Няма регулярни плащания с падеж до днес.");
+        return;
+    }
+    if (!tk::prompts().ask_yes_no(path(), "Създай всички до днес",
+                                  "Ще бъдат създадени " + std::to_string(due.size()) +
+                                      " позиции за общо " + format_money(total, currency) +
+                                      ". Продължаваме ли?")) {
+        return;
+    }
+    std::size_t booked = 0;
+    for (const PendingOccurrence& occurrence : due) {
+        const std::optional<RecurringView> source = obligation(occurrence.recurring_id);
+        if (!source) continue;
+        const bool done = unless_refused<KrestalError>(
+            path(), "Позицията не е създадена",
+            [&] {
+                database.book_occurrence(occurrence.recurring_id, occurrence.occurrence_date,
+                                         item_for_occurrence(*source, occurrence));
+            },
+            description_for_month(occurrence.description, occurrence.occurrence_date) + ": ");
+        if (!done) break;
+        ++booked;
+    }
+    app.refresh_all();
+    if (booked == due.size()) {
+        tk::prompts().information(path(), "Готово",
+                                  "Създадени са " + std::to_string(booked) + " позиции.");
+    }
+}
+
+void RecurringPage::_skip() {
+    const std::optional<PendingOccurrence> occurrence = selected_occurrence();
+    if (!occurrence) return ask_for_selection("Изберете плащане от „Предстоящи и пропуснати“.");
+    if (!tk::prompts().ask_yes_no(
+            path(), "Пропускане",
+            "Да бъде ли пропуснато плащането „" +
+                description_for_month(occurrence->description, occurrence->occurrence_date) +
+                "“? Прогнозата няма да го очаква.")) {
+        return;
+    }
+    if (unless_refused<KrestalError>(path(), "Плащането не е пропуснато", [&] {
+            database.skip_occurrence(occurrence->recurring_id, occurrence->occurrence_date);
+        })) {
+        app.refresh_all();
+    }
+}
+
+}  // namespace krestal
