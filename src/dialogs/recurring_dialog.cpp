@@ -20,7 +20,7 @@ constexpr const char* DEFAULT_VAT = "20%";
 constexpr const char* TICKED = "1";
 
 const FormGrid::Layout FORM_LAYOUT{
-    .padding = 22, .row_gap = 5, .columns = 3, .cancel_style = "Secondary.TButton"};
+    .padding = 20, .row_gap = 4, .columns = 3, .cancel_style = "Secondary.TButton"};
 constexpr FormGrid::Placement ACROSS{.field_span = 2};
 constexpr FormGrid::Placement NARROW{.field_span = 1};
 constexpr FormGrid::Placement LEFT{.field_sticky = "w"};
@@ -69,7 +69,7 @@ int whole_days(const std::string& text) {
 
 RecurringDialog::RecurringDialog(tk::Interp& interp, const std::string& parent,
                                  const Database& database, std::optional<Id> recurring_id)
-    : ModalDialog(interp, parent, "Регулярно плащане", 660, 640),
+    : ModalDialog(interp, parent, "Регулярно плащане", 660, 690),
       database(database),
       recurring_id_(recurring_id),
       kind_(var(std::string(label_for(ITEM_LABELS, ITEM_EXPENSE)))),

@@ -54,9 +54,10 @@ void RecurringPage::build_obligations() {
                  interp.command_for(toggle_button(), [this] { _toggle(); })});
     interp.call({"pack", toggle_button(), "-side", "left", "-padx", Obj::list({7, 0})});
 
+    // A few obligations at most: what is due below takes the rest of the height.
     const std::string holder = path() + ".obligations";
     interp.call({"ttk::frame", holder, "-style", "Surface.TFrame"});
-    interp.call({"pack", holder, "-fill", "both", "-expand", 1});
+    interp.call({"pack", holder, "-fill", "x"});
     obligations_tree_ = make_tree(interp, holder,
                                   {
                                       {"description", "Описание", 200, "w"},
@@ -67,7 +68,7 @@ void RecurringPage::build_obligations() {
                                       {"due", "Следващо", 92, "center"},
                                       {"status", "Активно", 80, "center"},
                                   },
-                                  5);
+                                  3);
     obligation_rows_ = std::make_unique<TreeRows>(interp, obligations_tree_);
     on_row_activate(interp, obligations_tree_, [this] { _edit(); });
     interp.call({"bind", obligations_tree_, "<<TreeviewSelect>>",

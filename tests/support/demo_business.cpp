@@ -82,6 +82,46 @@ Id add_item(const Database& database, const DemoItem& demo, const std::string& t
     return database.add_cash_item(input);
 }
 
+// The first date of a monthly obligation: `day` of this month, so that the
+// days already past this month show as overdue.
+std::string monthly_from(const std::string& today, int day) {
+    return today.substr(0, 8) + (day < 10 ? "0" : "") + std::to_string(day);
+}
+
+// Salaries on the 25th, VAT on the 14th, rent on the 1st and a quarterly tax.
+void add_obligations(const Database& database, const std::string& today, const Scale& scale) {
+    struct Obligation {
+        ItemType item_type;
+        const char* counterparty;
+        const char* description;
+        Minor amount;
+        int day;
+        int every_months;
+        int due_days;
+    };
+    const Obligation obligations[] = {
+        {ITEM_EXPENSE, nullptr, "Заплати", 1800000, 25, 1, 0},
+        {ITEM_EXPENSE, nullptr, "ДДС за внасяне", 420000, 14, 1, 0},
+        {ITEM_PURCHASE, "Стара планина Имоти ООД", "Наем на офиса", 250000, 1, 1, 5},
+        {ITEM_EXPENSE, nullptr, "Авансов данък печалба", 300000, 15, 3, 0},
+    };
+    for (const Obligation& obligation : obligations) {
+        RecurringInput input;
+        input.item_type = obligation.item_type;
+        if (obligation.counterparty) {
+            input.counterparty_name = std::string(obligation.counterparty) + scale.name_suffix;
+        }
+        input.description = obligation.description;
+        input.net_amount_minor = obligation.amount * scale.documents;
+        input.vat_rate_id =
+            obligation.item_type == ITEM_EXPENSE ? std::nullopt : std::optional<Id>(4);
+        input.first_date = monthly_from(today, obligation.day);
+        input.every_months = obligation.every_months;
+        input.due_days = obligation.due_days;
+        database.save_recurring(input);
+    }
+}
+
 void write_demo(const std::filesystem::path& file, const Scale& scale) {
     Database database(file);
     database.initialize();
@@ -107,6 +147,7 @@ void write_demo(const std::filesystem::path& file, const Scale& scale) {
         settlement.description = demo.number ? demo.number : "";
         database.create_settlement(settlement);
     }
+    add_obligations(database, today, scale);
     if (scale.documents > 1) {
         // A large instalment soon: the projection falls below zero.
         add_item(

@@ -25,6 +25,7 @@
 #include "dialogs/category_dialog.h"
 #include "dialogs/counterparty_dialog.h"
 #include "dialogs/item_edit_dialog.h"
+#include "dialogs/recurring_dialog.h"
 #include "dialogs/reset_database_dialog.h"
 #include "dialogs/transfer_dialog.h"
 #include "pages/items_page.h"
@@ -202,6 +203,13 @@ void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Cam
     {
         ItemEditDialog dialog(interp, app.page("expenses")->path(), database, ITEM_EXPENSE);
         take_dialog(camera, dialog, "editor-expense");
+    }
+    app.show_page("recurring");
+    camera.take("recurring");
+    {
+        RecurringDialog dialog(interp, app.page("recurring")->path(), database,
+                               database.list_recurring().front().id);
+        take_dialog(camera, dialog, "dialog-recurring");
     }
     take_cash(interp, camera, app, database);
     take_master_data(interp, camera, app, database);
