@@ -140,12 +140,14 @@ class Projection {
     std::vector<ForecastDay> days_;
 };
 
-// The obligations not yet booked that fall due inside the window or before it.
-void add_pending_occurrences(SQLite::Database& connection, Projection& projection) {
-    for (const PendingOccurrence& occurrence :
-         pending_occurrences_on(connection, projection.last_date())) {
-        projection.add(occurrence);
-    }
+// The obligations not yet booked that fall due inside the window or before
+// it, added to the projection; returns them.
+std::vector<PendingOccurrence> add_pending_occurrences(SQLite::Database& connection,
+                                                       Projection& projection) {
+    std::vector<PendingOccurrence> pending =
+        pending_occurrences_on(connection, projection.last_date());
+    for (const PendingOccurrence& occurrence : pending) projection.add(occurrence);
+    return pending;
 }
 
 // The bookings dated after the window's first day and up to its last, as
@@ -304,7 +306,7 @@ DashboardOverview Database::dashboard_overview(std::size_t upcoming_limit) const
             projection.add(item);
             first_open.offer(item);
         });
-        add_pending_occurrences(connection, projection);
+        std::vector<PendingOccurrence> planned = add_pending_occurrences(connection, projection);
 
         DashboardOverview overview;
         overview.forecast = std::move(projection).days(balances.as_of_minor);
@@ -312,6 +314,7 @@ DashboardOverview Database::dashboard_overview(std::size_t upcoming_limit) const
         overview.stats.balance_minor = balances.total_minor;
         overview.stats.low_point = low_point_of(overview.forecast);
         overview.upcoming = first_open.read(connection);
+        overview.planned = std::move(planned);
         return overview;
     });
 }

@@ -254,6 +254,8 @@ struct DashboardOverview {
     DashboardStats stats;
     std::vector<ForecastDay> forecast;   // today to today plus 30 days
     std::vector<CashItemView> upcoming;  // the first open items by due date, then id
+    // Recurring obligations not yet booked, up to today plus 30 days, by date.
+    std::vector<PendingOccurrence> planned;
 };
 
 struct HealthCheck {

@@ -18,6 +18,8 @@ constexpr int CARD_BODY_PADDING_X = 15;
 constexpr int CARD_LABEL_FONT_SIZE = 9;   // CardLabel.TLabel
 constexpr int CARD_VALUE_FONT_SIZE = 18;  // CardValue.TLabel
 constexpr int CARD_VALUE_MIN_FONT_SIZE = 12;
+// The rows of the list of coming items: what dashboard_overview gives by default.
+constexpr std::size_t UPCOMING_LIMIT = 12;
 // The panes' requested widths, in the proportion of their weights.
 constexpr int PANE_WIDTH_UNIT = 100;
 // What the list keeps beside its whole columns: the scrollbar and a part of a name.
@@ -178,9 +180,9 @@ std::string DashboardPage::card_value(const std::string& key) const {
 
 void DashboardPage::refresh() {
     // One read gives the figures, the projection and the open items alike.
-    const DashboardOverview overview = database.dashboard_overview();
+    const DashboardOverview overview = database.dashboard_overview(UPCOMING_LIMIT);
     fill_cards(overview.stats);
-    fill_table(overview.upcoming);
+    fill_table(overview);
     fill_chart(overview.forecast);
     fill_low_point(overview.stats);
 }
@@ -195,19 +197,39 @@ void DashboardPage::fill_cards(const DashboardStats& stats) {
     }
 }
 
-void DashboardPage::fill_table(const std::vector<CashItemView>& upcoming) {
+void DashboardPage::fill_table(const DashboardOverview& overview) {
     interp.call({tree_, "delete", interp.call({tree_, "children", ""})});
+    // Open items and planned obligations by due date, items first on a day;
+    // as many rows as the items alone would give.
+    struct Row {
+        std::vector<std::string> cells;
+        const char* tag;
+    };
+    std::vector<std::pair<std::string, Row>> merged;
+    for (const CashItemView& item : overview.upcoming) {
+        merged.push_back({item.due_date,
+                          {{item.due_date, std::string(label_for(ITEM_LABELS, item.item_type)),
+                            item.display_name, format_money(item.remaining_minor, currency)},
+                           item.status == STATUS_OVERDUE ? "overdue" : nullptr}});
+    }
+    for (const PendingOccurrence& occurrence : overview.planned) {
+        merged.push_back(
+            {occurrence.due_date,
+             {{occurrence.due_date,
+               std::string(label_for(ITEM_LABELS, occurrence.item_type)) + " (план)",
+               occurrence.display_name, format_money(occurrence.gross_amount_minor, currency)},
+              "planned"}});
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (merged.size() > UPCOMING_LIMIT) merged.resize(UPCOMING_LIMIT);
+
     std::vector<std::vector<std::string>> rows;
-    rows.reserve(upcoming.size());
-    for (const CashItemView& item : upcoming) {
-        rows.push_back({
-            item.due_date,
-            std::string(label_for(ITEM_LABELS, item.item_type)),
-            item.display_name,
-            format_money(item.remaining_minor, currency),
-        });
-        std::vector<Obj> values(rows.back().begin(), rows.back().end());
-        const Obj tags = item.status == STATUS_OVERDUE ? Obj::list({"overdue"}) : Obj::list({});
+    rows.reserve(merged.size());
+    for (const auto& [due, row] : merged) {
+        rows.push_back(row.cells);
+        std::vector<Obj> values(row.cells.begin(), row.cells.end());
+        const Obj tags = row.tag ? Obj::list({row.tag}) : Obj::list({});
         interp.call({tree_, "insert", "", "end", "-values", Obj::list(values), "-tags", tags});
     }
     fit_columns_to_cells(

@@ -47,7 +47,7 @@ class DashboardPage : public BasePage {
     void wrap_to_fit(const std::string& label, const tk::Obj& font, const std::string& text,
                      std::int64_t room);
     void fill_cards(const DashboardStats& stats);
-    void fill_table(const std::vector<CashItemView>& upcoming);
+    void fill_table(const DashboardOverview& overview);
     void fill_chart(const std::vector<ForecastDay>& forecast);
     void fill_low_point(const DashboardStats& stats);
 

@@ -23,12 +23,13 @@ constexpr std::array<std::string_view, 6> STRETCH_KEYS = {"name",      "detail",
 constexpr std::array<std::string_view, 4> HIDDEN_WHEN_NARROW = {"category", "paid", "method",
                                                                 "planned"};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> ROW_TAGS = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> ROW_TAGS = {{
     {"overdue", "danger"},
     {"partial", "warning"},
     {"paid", "success"},
     {"incoming", "success"},
     {"outgoing", "danger"},
+    {"planned", "muted"},
 }};
 
 bool stretches(const std::string& key) {

@@ -179,6 +179,29 @@ TEST_F(DashboardPageTest, ListsOnlyTheFirstTwelveOpenItemsByDueDate) {
     EXPECT_EQ(listed.back().values[0], add_days(today, 4));
 }
 
+TEST_F(DashboardPageTest, PlannedObligationsJoinTheListMutedAndTheProjection) {
+    opening_balance(100000);
+    item(ITEM_EXPENSE, "Наем", 10000, 3);
+    RecurringInput salaries;
+    salaries.item_type = ITEM_EXPENSE;
+    salaries.description = "Заплати";
+    salaries.net_amount_minor = 150000;
+    salaries.first_date = add_days(today, 5);
+    salaries.every_months = 12;
+    database.db().save_recurring(salaries);
+    page().refresh();
+
+    const std::vector<Row> listed = rows();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].values[2], "Наем");
+    EXPECT_EQ(listed[1], (Row{{add_days(today, 5), "Друг разход (план)", "Заплати", "1 500,00 EUR"},
+                              "planned"}));
+    EXPECT_EQ(interp.text({page().tree(), "tag", "configure", "planned", "-foreground"}),
+              color("muted"));
+    EXPECT_EQ(page().low_point_text(), "Най-ниска прогнозна наличност: -600,00 EUR на " +
+                                           add_days(today, 5) + " — ликвиден недостиг");
+}
+
 TEST_F(DashboardPageTest, RefreshReplacesTheRows) {
     const Id first = item(ITEM_EXPENSE, "Първи", 100, 1);
     page().refresh();
