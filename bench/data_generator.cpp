@@ -350,6 +350,50 @@ void insert_transactions(SQLite::Database& connection, Calendar& calendar, Id cu
     }
 }
 
+// A business's recurring obligations: salaries, taxes, rents and instalments,
+// most of them monthly, started within the last two months so that a few
+// occurrences of each are pending, and one of every ten occurrences skipped.
+constexpr int OBLIGATION_COUNT = 200;
+
+void insert_obligations(SQLite::Database& connection, Random& random, Calendar& calendar,
+                        const Partners& partners) {
+    SQLite::Statement insert(
+        connection,
+        "INSERT INTO recurring_items (item_type, counterparty_id, "
+        "description, net_amount_minor, vat_rate_id, gross_amount_minor, "
+        "first_date, every_months, due_days) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement skip(connection,
+                           "INSERT INTO recurring_occurrences (recurring_id, occurrence_date, "
+                           "is_skipped) VALUES (?, ?, 1)");
+    constexpr int PERIODS[] = {1, 1, 1, 1, 3, 12};
+    for (int index = 0; index < OBLIGATION_COUNT; ++index) {
+        const bool rent = !partners.suppliers.empty() && index % 5 == 0;
+        const Minor amount = random.minor_between(20000, 2500000);
+        insert.bind(
+            1, static_cast<std::int64_t>(rent ? krestal::ITEM_PURCHASE : krestal::ITEM_EXPENSE));
+        bind_optional(
+            insert, 2,
+            rent ? std::optional<Id>(partners.suppliers[random.index(partners.suppliers.size())])
+                 : std::nullopt);
+        insert.bind(
+            3, std::string(rent ? "Наем" : "Регулярно плащане") + " " + std::to_string(index + 1));
+        insert.bind(4, amount);
+        // The seeded "Без ДДС": the gross is the net.
+        bind_optional(insert, 5, rent ? std::optional<Id>(1) : std::nullopt);
+        insert.bind(6, amount);
+        const std::string first_date = calendar.date(random.between(0, 60));
+        insert.bind(7, first_date);
+        insert.bind(8, PERIODS[random.index(std::size(PERIODS))]);
+        insert.bind(9, rent ? 5 : 0);
+        run(insert);
+        if (index % 10 == 0) {
+            skip.bind(1, connection.getLastInsertRowid());
+            skip.bind(2, first_date);
+            run(skip);
+        }
+    }
+}
+
 void fill(SQLite::Database& connection, std::int64_t item_count, std::uint64_t seed,
           GeneratedCounts& counts) {
     // Room for the whole file in memory, so the one big transaction does not
@@ -389,6 +433,7 @@ void fill(SQLite::Database& connection, std::int64_t item_count, std::uint64_t s
     plan_transfers(random, accounts, item_count, transactions);
     plan_corrections(random, accounts, item_count, transactions);
     insert_transactions(connection, calendar, reference.eur, transactions, counts);
+    insert_obligations(connection, random, calendar, partners);
 }
 
 }  // namespace

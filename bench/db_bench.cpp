@@ -116,6 +116,25 @@ BENCHMARK_DEFINE_F(DataStore, forecast)(benchmark::State& state) {
 }
 BENCHMARK_REGISTER_F(DataStore, forecast)->Apply(at_every_size);
 
+BENCHMARK_DEFINE_F(DataStore, pending_occurrences)(benchmark::State& state) {
+    if (!ready()) return;
+    const std::string end = krestal::add_days(krestal::today_iso(), 30);
+    for (auto _ : state) {
+        auto pending = database().pending_occurrences(end);
+        benchmark::DoNotOptimize(pending);
+    }
+}
+BENCHMARK_REGISTER_F(DataStore, pending_occurrences)->Apply(at_every_size);
+
+BENCHMARK_DEFINE_F(DataStore, list_recurring)(benchmark::State& state) {
+    if (!ready()) return;
+    for (auto _ : state) {
+        auto obligations = database().list_recurring();
+        benchmark::DoNotOptimize(obligations);
+    }
+}
+BENCHMARK_REGISTER_F(DataStore, list_recurring)->Apply(at_every_size);
+
 BENCHMARK_DEFINE_F(DataStore, dashboard_stats)(benchmark::State& state) {
     if (!ready()) return;
     for (auto _ : state) {

@@ -18,8 +18,10 @@
 #include "dialogs/item_edit_dialog.h"
 #include "pages/backup_page.h"
 #include "pages/cash_operations_page.h"
+#include "pages/dashboard_page.h"
 #include "pages/items_page.h"
 #include "pages/master_data_page.h"
+#include "pages/recurring_page.h"
 #include "pages/reports_page.h"
 #include "pages/settlements_page.h"
 #include "platform/temporary_folder.h"
@@ -240,6 +242,16 @@ void BM_cash_page_reload(benchmark::State& state) {
     page_reload<krestal::CashOperationsPage>(state, &krestal::CashOperationsPage::tree);
 }
 BENCHMARK(BM_cash_page_reload)->Apply(at_every_size);
+
+void BM_dashboard_reload(benchmark::State& state) {
+    page_reload<krestal::DashboardPage>(state, &krestal::DashboardPage::tree);
+}
+BENCHMARK(BM_dashboard_reload)->Apply(at_every_size);
+
+void BM_recurring_page_reload(benchmark::State& state) {
+    page_reload<krestal::RecurringPage>(state, &krestal::RecurringPage::pending_tree);
+}
+BENCHMARK(BM_recurring_page_reload)->Apply(at_every_size);
 
 void BM_master_data_page_reload(benchmark::State& state) {
     page_reload<krestal::MasterDataPage>(state, &krestal::MasterDataPage::counterparties_tree);
