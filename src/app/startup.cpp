@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -121,7 +122,16 @@ int run(int argc, char** argv) {
         return 0;
     }
 
-    Database database;
+    // A data folder that cannot be made is said in a box too; no log can be
+    // written where there is no folder.
+    std::optional<Database> opened;
+    try {
+        opened.emplace();
+    } catch (const std::exception& failure) {
+        show_startup_error(failure);
+        return 1;
+    }
+    Database& database = *opened;
     if (const auto destination =
             platform::environment_variable("VELTRANO_WRITE_PORTABLE_PACKAGE")) {
         return write_portable_package(database, *destination);

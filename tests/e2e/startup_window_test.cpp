@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "startup_support.h"
@@ -36,6 +37,20 @@ TEST_F(StartupWindow, FailedStartShowsTheErrorBoxAfterWritingTheLog) {
     display.request_close(*box);
     EXPECT_EQ(program.wait(), 1);
     EXPECT_FALSE(fs::exists(folder / "Backups"));
+}
+
+TEST_F(StartupWindow, ADataFolderThatCannotBeMadeIsSaidInTheErrorBox) {
+    // A file where the program's folder should be.
+    fs::create_directories(folder.parent_path());
+    std::ofstream(folder) << "a file, not a folder";
+    BackgroundProcess program(VELTRANO_EXECUTABLE, options());
+    DisplaySession display;
+
+    auto box = display.wait_for_window(ERROR_BOX_TITLE, program);
+    ASSERT_TRUE(box) << "no error box appeared";
+    display.request_close(*box);
+    EXPECT_EQ(program.wait(), 1);
+    EXPECT_TRUE(fs::is_regular_file(folder)) << "nothing of the user's is touched";
 }
 
 }  // namespace
