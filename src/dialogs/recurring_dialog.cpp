@@ -18,6 +18,8 @@ using tk::Obj;
 
 constexpr const char* DEFAULT_VAT = "20%";
 constexpr const char* TICKED = "1";
+// The category is optional: the first entry of its list is none.
+constexpr const char* NO_CATEGORY = "—";
 
 const FormGrid::Layout FORM_LAYOUT{
     .padding = 20, .row_gap = 4, .columns = 3, .cancel_style = "Secondary.TButton"};
@@ -166,7 +168,7 @@ void RecurringDialog::load(const RecurringView& obligation) {
     for (const auto& [label, id] : vat_map_) {
         if (obligation.vat_rate_id == id) vat_.set(label);
     }
-    category_.set(obligation.category_name.value_or(""));
+    category_.set(obligation.category_name.value_or(NO_CATEGORY));
     period_.set(period_in_words(obligation.every_months));
     first_date_->set(obligation.first_date);
     due_days_.set(std::to_string(obligation.due_days));
@@ -184,15 +186,16 @@ ItemType RecurringDialog::chosen_type() const {
 
 void RecurringDialog::_kind_changed() {
     const ItemType kind = chosen_type();
+    std::vector<Obj> names{Obj(NO_CATEGORY)};
     category_map_.clear();
     for (const Category& category : database.list_categories(kind)) {
         category_map_.emplace_back(category.name, category.id);
+        names.emplace_back(category.name);
     }
-    interp.call({category_combo(), "configure", "-values", keys_of(category_map_)});
+    interp.call({category_combo(), "configure", "-values", Obj::list(names)});
     tk::fit_dropdown_to_entries(interp, category_combo());
-    if (!id_of(category_map_, category_.get())) {
-        category_.set(category_map_.empty() ? std::string() : category_map_.front().first);
-    }
+    // A category of another kind does not carry over; none is a choice too.
+    if (!id_of(category_map_, category_.get())) category_.set(NO_CATEGORY);
     interp.call({vat_combo(), "state", kind == ITEM_EXPENSE ? "disabled" : "!disabled"});
 }
 

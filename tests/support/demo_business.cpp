@@ -94,16 +94,18 @@ void add_obligations(const Database& database, const std::string& today, const S
         ItemType item_type;
         const char* counterparty;
         const char* description;
+        const char* category;
         Minor amount;
         int day;
         int every_months;
         int due_days;
     };
     const Obligation obligations[] = {
-        {ITEM_EXPENSE, nullptr, "Заплати", 1800000, 25, 1, 0},
-        {ITEM_EXPENSE, nullptr, "ДДС за внасяне", 420000, 14, 1, 0},
-        {ITEM_PURCHASE, "Стара планина Имоти ООД", "Наем на офиса", 250000, 1, 1, 5},
-        {ITEM_EXPENSE, nullptr, "Авансов данък печалба", 300000, 15, 3, 0},
+        {ITEM_EXPENSE, nullptr, "Заплати", "Заплати", 1800000, 25, 1, 0},
+        {ITEM_EXPENSE, nullptr, "ДДС за внасяне", "Данъци и ДДС", 420000, 14, 1, 0},
+        {ITEM_PURCHASE, "Стара планина Имоти ООД", "Наем на офиса", "Външни услуги", 250000, 1, 1,
+         5},
+        {ITEM_EXPENSE, nullptr, "Авансов данък печалба", "Данъци и ДДС", 300000, 15, 3, 0},
     };
     for (const Obligation& obligation : obligations) {
         RecurringInput input;
@@ -112,6 +114,9 @@ void add_obligations(const Database& database, const std::string& today, const S
             input.counterparty_name = std::string(obligation.counterparty) + scale.name_suffix;
         }
         input.description = obligation.description;
+        for (const Category& category : database.list_categories(obligation.item_type)) {
+            if (category.name == obligation.category) input.category_id = category.id;
+        }
         input.net_amount_minor = obligation.amount * scale.documents;
         input.vat_rate_id =
             obligation.item_type == ITEM_EXPENSE ? std::nullopt : std::optional<Id>(4);
