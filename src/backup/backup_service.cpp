@@ -234,7 +234,9 @@ void BackupService::restore_backup(const fs::path& source) const {
 fs::path BackupService::reset_damaged_database(const std::string& stem,
                                                const ResetOptions& options) const {
     const fs::path database_file = database_.path;
-    const fs::path kept = automatic_backup_directory() / (stem + "-повредена.db");
+    // Our texts are UTF-8; Windows would read a narrow path in its own code page.
+    const fs::path kept =
+        automatic_backup_directory() / platform::path_from_utf8(stem + "-повредена.db");
     copy_damaged_database(database_file, kept);
     TemporaryDatabaseFile fresh(database_file.parent_path() / NEW_DATABASE_TEMPORARY);
     {

@@ -86,8 +86,9 @@ fs::path Recovery::prepared_path() const {
 }
 
 fs::path Recovery::set_aside() const {
-    const fs::path target = BackupService(database_).automatic_backup_directory() /
-                            (DAMAGED_PREFIX + platform::local_datetime_compact() + ".db");
+    const fs::path target =
+        BackupService(database_).automatic_backup_directory() /
+        platform::path_from_utf8(DAMAGED_PREFIX + platform::local_datetime_compact() + ".db");
     set_aside_damaged_database(database_.path, target);
     return target;
 }

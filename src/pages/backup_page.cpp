@@ -272,7 +272,7 @@ void BackupPage::_reset() {
             safety = backups_.reset_damaged_database(stem, *options);
         } else {
             safety = backups_.create_backup(backups_.automatic_backup_directory() /
-                                            (stem + ARCHIVE_EXTENSION));
+                                            platform::path_from_utf8(stem + ARCHIVE_EXTENSION));
             database.reset_database(*options);
         }
         app.handle_database_reset();

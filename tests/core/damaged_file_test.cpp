@@ -15,6 +15,7 @@
 #include "backup/backup_service.h"
 #include "backup/damaged_database.h"
 #include "backup/recovery.h"
+#include "platform/paths.h"
 #include "support/archive_fixture.h"
 
 namespace krestal {
@@ -56,7 +57,9 @@ std::vector<fs::path> kept_with_prefix(const fs::path& backups, const std::strin
     std::vector<fs::path> found;
     if (!fs::exists(backups)) return found;
     for (const auto& entry : fs::directory_iterator(backups)) {
-        if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+        if (platform::utf8(entry.path().filename()).starts_with(prefix)) {
+            found.push_back(entry.path());
+        }
     }
     return found;
 }
@@ -128,7 +131,8 @@ TEST_F(DamagedFileTest, AResetOverADamagedFileKeepsItsBytesAndStartsANewBase) {
         const fs::path kept = service_.reset_damaged_database(
             "преди-нова-база-20261215-120000", ResetOptions{.base_currency_code = "USD"});
 
-        EXPECT_EQ(kept, backups() / "преди-нова-база-20261215-120000-повредена.db");
+        EXPECT_EQ(kept, backups() / platform::path_from_utf8(
+                                        "преди-нова-база-20261215-120000-повредена.db"));
         expect_kept("преди-нова-база-", damaged);
         EXPECT_FALSE(is_damaged_database(database_file()));
         db().initialize();

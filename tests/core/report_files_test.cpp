@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/temporary_folder.h"
 #include "platform/zip_archive.h"
 #include "support/file_bytes.h"
@@ -41,7 +42,7 @@ ReportTable hostile_table() {
 
 TEST(ReportCsv, TextThatASpreadsheetWouldTakeForAFormulaGetsAnApostrophe) {
     platform::TemporaryFolder folder("krestal-report-files-");
-    const fs::path file = folder.path() / "Справка.csv";
+    const fs::path file = folder.path() / platform::path_from_utf8("Справка.csv");
     write_report_csv(file, hostile_table());
     EXPECT_EQ(testing::read_bytes(file),
               BOM +
@@ -68,7 +69,7 @@ class ReportWorkbook : public ::testing::Test {
         book = archive.read_entry("xl/workbook.xml");
     }
 
-    fs::path file() const { return folder.path() / "Справка.xlsx"; }
+    fs::path file() const { return folder.path() / platform::path_from_utf8("Справка.xlsx"); }
 
     // The <c> element of a cell, such as "C2".
     std::string cell(const std::string& reference) const {
@@ -119,7 +120,7 @@ TEST_F(ReportWorkbook, HoldsAmountsAsNumbersDatesAsDatesAndTextAsText) {
 
 TEST(ReportWorkbookFile, AFailedWriteLeavesNoFileAndNamesIt) {
     platform::TemporaryFolder folder("krestal-report-files-");
-    const fs::path file = folder.path() / "missing" / "Справка.xlsx";
+    const fs::path file = folder.path() / "missing" / platform::path_from_utf8("Справка.xlsx");
     try {
         write_report_workbook(file, hostile_table());
         FAIL() << "the workbook was written into a folder that does not exist";

@@ -114,11 +114,18 @@ TEST_F(ZipArchiveTest, WriterThatCannotMakeItsTemporaryFileNamesTheFolder) {
         writer.close();
         ADD_FAILURE() << "an archive was written into a folder that does not exist";
     } catch (const StateError& error) {
+#ifdef _WIN32
+        // The library's Windows build fails one step later, at the archive itself.
+        const std::string message = error.what();
+        EXPECT_TRUE(message.starts_with("Архивът „" + platform::utf8(file("absent") / "a.zip")))
+            << message;
+#else
         EXPECT_EQ(std::string(error.what()),
                   "Не може да бъде създаден временен файл за архива в папката „" +
                       platform::utf8(file("absent")) +
                       "“. Проверете дали имате права за запис в нея и дали на диска има свободно "
                       "място. (Failure to create temporary file: No such file or directory)");
+#endif
     }
     EXPECT_FALSE(fs::exists(file("absent")));
 }
