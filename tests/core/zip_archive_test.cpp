@@ -113,7 +113,7 @@ TEST_F(ZipArchiveTest, WriterThatCannotMakeItsTemporaryFileNamesTheFolder) {
     try {
         writer.close();
         ADD_FAILURE() << "an archive was written into a folder that does not exist";
-    } catch (const StateError& error) {
+    } catch (const KrestalError& error) {
 #ifdef _WIN32
         // The library's Windows build fails one step later, at the archive itself.
         const std::string message = error.what();
