@@ -108,14 +108,14 @@ TEST_F(ZipArchiveTest, ReaderRefusesWhatIsNotAnArchive) {
 
 // libzip makes its temporary file only when the archive closes, beside the archive.
 TEST_F(ZipArchiveTest, WriterThatCannotMakeItsTemporaryFileNamesTheFolder) {
-    ZipWriter writer(file("absent") / "a.zip");
-    writer.add_text("only", "1");
     try {
+        // The library's Windows build already fails to open the archive.
+        ZipWriter writer(file("absent") / "a.zip");
+        writer.add_text("only", "1");
         writer.close();
         ADD_FAILURE() << "an archive was written into a folder that does not exist";
     } catch (const KrestalError& error) {
 #ifdef _WIN32
-        // The library's Windows build fails one step later, at the archive itself.
         const std::string message = error.what();
         EXPECT_TRUE(message.starts_with("Архивът „" + platform::utf8(file("absent") / "a.zip")))
             << message;
