@@ -1,5 +1,6 @@
 #include "dialogs/item_edit_dialog.h"
 
+#include "dialogs/choice_lists.h"
 #include "dialogs/notes_area.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
@@ -41,25 +42,11 @@ std::string counterparty_label(ItemType item_type) {
     return "Получател (незадължително)";
 }
 
-std::optional<Id> find_id(const ItemEditDialog::NameIds& map, const std::string& name) {
-    for (const auto& [key, id] : map) {
-        if (key == name) return id;
-    }
-    return std::nullopt;
-}
-
 const VatRate* find_vat(const ItemEditDialog::VatMap& map, const std::string& label) {
     for (const auto& [key, rate] : map) {
         if (key == label) return &rate;
     }
     return nullptr;
-}
-
-template <class Map>
-Obj keys_of(const Map& map) {
-    std::vector<Obj> keys;
-    for (const auto& entry : map) keys.emplace_back(entry.first);
-    return Obj::list(keys);
 }
 
 // The one uniqueness rule on items is that of the document number per item
@@ -116,7 +103,7 @@ void ItemEditDialog::_build() {
         form.add_row(row++, "Наименование/описание *", body() + ".description", ACROSS);
     }
     interp.call({"ttk::combobox", counterparty_combo(), "-textvariable", counterparty_.name(),
-                 "-values", keys_of(counterparty_map_)});
+                 "-values", labels_of(counterparty_map_)});
     tk::fit_dropdown_to_entries(interp, counterparty_combo());
     form.add_row(row++, counterparty_label(item_type_), counterparty_combo(), ACROSS);
 
@@ -134,7 +121,7 @@ void ItemEditDialog::_build() {
     form.add_row(row++, "Падеж *", due_date_->path(), DATE);
 
     interp.call({"ttk::combobox", category_combo(), "-textvariable", category_.name(), "-values",
-                 keys_of(category_map_), "-state", "readonly"});
+                 labels_of(category_map_), "-state", "readonly"});
     tk::fit_dropdown_to_entries(interp, category_combo());
     form.add_row(row++, "Категория *", category_combo(), ACROSS);
 
@@ -153,7 +140,7 @@ int ItemEditDialog::build_amount_rows(FormGrid& form, int row) {
     if (!has_vat()) return row;
 
     interp.call({"ttk::combobox", vat_combo(), "-textvariable", vat_.name(), "-values",
-                 keys_of(vat_map_), "-state", "readonly"});
+                 labels_of(vat_map_), "-state", "readonly"});
     tk::fit_dropdown_to_entries(interp, vat_combo());
     form.add_row(row++, "ДДС *", vat_combo(), NARROW);
 
@@ -260,10 +247,10 @@ std::optional<CashItemInput> ItemEditDialog::checked_input() {
     if (amount <= 0) throw ValidationError("Сумата трябва да бъде по-голяма от нула.");
     const std::string name = trimmed(counterparty_.get());
     if (has_vat() && name.empty()) throw ValidationError("Контрагентът е задължителен.");
-    if (!name.empty() && !find_id(counterparty_map_, name) && !confirm_counterparty(name)) {
+    if (!name.empty() && !id_for_label(counterparty_map_, name) && !confirm_counterparty(name)) {
         return std::nullopt;
     }
-    const std::optional<Id> category_id = find_id(category_map_, category_.get());
+    const std::optional<Id> category_id = id_for_label(category_map_, category_.get());
     if (!category_id) throw ValidationError("Изберете категория.");
 
     std::optional<Id> vat_rate_id;

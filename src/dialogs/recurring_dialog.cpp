@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "dialogs/choice_lists.h"
 #include "dialogs/notes_area.h"
 #include "models/recurring_booking.h"
 #include "tk/dropdown_width.h"
@@ -28,21 +29,6 @@ constexpr FormGrid::Placement NARROW{.field_span = 1};
 constexpr FormGrid::Placement LEFT{.field_sticky = "w"};
 
 constexpr ItemType KINDS[] = {ITEM_PURCHASE, ITEM_SALE, ITEM_EXPENSE};
-
-template <class Map>
-Obj keys_of(const Map& map) {
-    std::vector<Obj> keys;
-    for (const auto& entry : map) keys.emplace_back(entry.first);
-    return Obj::list(keys);
-}
-
-template <class Map>
-std::optional<Id> id_of(const Map& map, const std::string& key) {
-    for (const auto& [name, id] : map) {
-        if (name == key) return id;
-    }
-    return std::nullopt;
-}
 
 Obj period_words() {
     std::vector<Obj> words;
@@ -130,7 +116,7 @@ void RecurringDialog::build() {
     form.place(body() + ".currency", row++, 2, "w", Obj::list({8, 0}));
 
     interp.call({"ttk::combobox", vat_combo(), "-textvariable", vat_.name(), "-values",
-                 keys_of(vat_map_), "-state", "readonly"});
+                 labels_of(vat_map_), "-state", "readonly"});
     tk::fit_dropdown_to_entries(interp, vat_combo());
     form.add_row(row++, "ДДС", vat_combo(), NARROW);
 
@@ -195,7 +181,7 @@ void RecurringDialog::_kind_changed() {
     interp.call({category_combo(), "configure", "-values", Obj::list(names)});
     tk::fit_dropdown_to_entries(interp, category_combo());
     // A category of another kind does not carry over; none is a choice too.
-    if (!id_of(category_map_, category_.get())) category_.set(NO_CATEGORY);
+    if (!id_for_label(category_map_, category_.get())) category_.set(NO_CATEGORY);
     interp.call({vat_combo(), "state", kind == ITEM_EXPENSE ? "disabled" : "!disabled"});
 }
 
@@ -204,9 +190,9 @@ RecurringInput RecurringDialog::checked_input() {
     input.item_type = chosen_type();
     input.counterparty_name = trimmed(counterparty_.get());
     input.description = trimmed(description_.get());
-    input.category_id = id_of(category_map_, category_.get());
+    input.category_id = id_for_label(category_map_, category_.get());
     input.net_amount_minor = money_to_minor(amount_.get());
-    if (input.item_type != ITEM_EXPENSE) input.vat_rate_id = id_of(vat_map_, vat_.get());
+    if (input.item_type != ITEM_EXPENSE) input.vat_rate_id = id_for_label(vat_map_, vat_.get());
     input.every_months = months_of(period_.get());
     input.first_date = first_date_->checked("Първа дата");
     input.due_days = whole_days(due_days_.get());
