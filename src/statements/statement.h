@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace krestal {
+
+// One movement of money on a bank statement, as the bank described it.
+struct StatementLine {
+    std::int64_t amount_minor = 0;  // always positive; `credit` gives the direction
+    bool credit = false;            // true: money came into our account
+    std::string currency;           // ISO code as the file gives it; empty when it gives none
+    std::string booking_date;       // YYYY-MM-DD
+    std::string bank_reference;     // the bank's own reference; empty when the file has none
+    std::string counterparty_name;  // the other party
+    std::string counterparty_iban;  // normalised (no spaces, upper case); may be empty
+    std::string remittance;         // unstructured remittance text / the CSV's reason
+    std::string structured_reference;
+    std::string additional_text;
+    int source_line = 0;  // line of the file the line starts on (1-based)
+};
+
+// One statement of one account.
+struct Statement {
+    std::string account_iban;  // normalised; empty when the file does not say (CSV)
+    std::string currency;      // empty when the file does not say (CSV)
+    std::string from_date;     // YYYY-MM-DD, empty when unknown
+    std::string to_date;
+    std::optional<std::int64_t> opening_balance_minor;  // signed
+    std::optional<std::int64_t> closing_balance_minor;
+    std::vector<StatementLine> lines;
+};
+
+// A line of the file that could not be read; it is reported and never guessed.
+struct SkippedStatementLine {
+    int line_number = 0;
+    std::string reason;  // Bulgarian
+};
+
+struct StatementFile {
+    std::vector<Statement> statements;
+    std::vector<SkippedStatementLine> skipped;
+};
+
+// The largest statement file read (larger ones are refused before reading).
+inline constexpr std::uintmax_t MAX_STATEMENT_FILE_BYTES = 50ull * 1024 * 1024;
+
+}  // namespace krestal
