@@ -26,4 +26,7 @@ std::string or_dash(const std::optional<std::string>& text);
 // character replaced by U+FFFD, so that it can be shown.
 std::string valid_utf8(std::string_view text);
 
+// Whether every byte of the text belongs to a well-formed UTF-8 character.
+bool is_valid_utf8(std::string_view text);
+
 }  // namespace krestal

@@ -47,7 +47,11 @@ TEST(ValidUtf8, ReplacesEachByteOutsideAWellFormedCharacter) {
         {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
         {"\x80а", "\uFFFDа"},  // a continuation byte with nothing before it
     };
-    for (const auto& [text, shown] : cases) EXPECT_EQ(valid_utf8(text), shown) << text;
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(valid_utf8(text), shown) << text;
+        // Well-formed exactly when nothing had to be replaced.
+        EXPECT_EQ(is_valid_utf8(text), text == shown) << text;
+    }
 }
 
 }  // namespace

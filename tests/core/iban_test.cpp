@@ -1,0 +1,65 @@
+#include "utils/iban.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "utils/errors.h"
+
+namespace krestal {
+namespace {
+
+struct IbanCase {
+    std::string typed;
+    std::string normalized;
+    bool valid;
+};
+
+class Iban : public ::testing::TestWithParam<IbanCase> {};
+
+TEST_P(Iban, IsNormalisedThenCheckedByItsCheckDigits) {
+    const IbanCase& iban = GetParam();
+    EXPECT_EQ(normalize_iban(iban.typed), iban.normalized);
+    EXPECT_EQ(is_valid_iban(iban.normalized), iban.valid);
+    if (iban.valid) {
+        EXPECT_EQ(valid_iban_or_throw(iban.typed), iban.normalized);
+    } else {
+        try {
+            valid_iban_or_throw(iban.typed);
+            ADD_FAILURE() << "accepted " << iban.typed;
+        } catch (const ValidationError& error) {
+            EXPECT_STREQ(error.what(), "Невалиден IBAN.");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Iban,
+    ::testing::Values(
+        IbanCase{"BG80 BNBG 9661 1020 3456 78", "BG80BNBG96611020345678", true},
+        IbanCase{"bg18rzbb91550123456789", "BG18RZBB91550123456789", true},
+        IbanCase{"\tDE89 3704\u00A00044 0532 0130 00 ", "DE89370400440532013000", true},
+        IbanCase{"GB82 west 1234 5698 7654 32", "GB82WEST12345698765432", true},
+        IbanCase{"NO93 8601 1117 947", "NO9386011117947", true},  // 15, the shortest
+        IbanCase{"MT84MALT011000012345MTLCAST001S", "MT84MALT011000012345MTLCAST001S", true},
+        // Check digits that do not fit, and one digit changed.
+        IbanCase{"GB83 WEST 1234 5698 7654 32", "GB83WEST12345698765432", false},
+        IbanCase{"BG80 BNBG 9661 1020 3456 79", "BG80BNBG96611020345679", false},
+        // Too short and too long, whatever the remainder.
+        IbanCase{"BG80 BNBG 9661", "BG80BNBG9661", false},
+        IbanCase{"BG80BNBG966110203456781234567890123", "BG80BNBG966110203456781234567890123",
+                 false},
+        // Letters and digits out of place, and characters no IBAN has.
+        IbanCase{"1G80BNBG96611020345678", "1G80BNBG96611020345678", false},
+        IbanCase{"BGX0BNBG96611020345678", "BGX0BNBG96611020345678", false},
+        IbanCase{"BG80-BNBG-9661-1020-3456-78", "BG80-BNBG-9661-1020-3456-78", false},
+        IbanCase{"BG80BNBG9661102034567Ж", "BG80BNBG9661102034567Ж", false}));
+
+TEST(Iban, AnEmptyFieldStaysEmpty) {
+    EXPECT_EQ(valid_iban_or_throw(""), "");
+    EXPECT_EQ(valid_iban_or_throw(" \u00A0\t"), "");
+    EXPECT_FALSE(is_valid_iban(""));
+}
+
+}  // namespace
+}  // namespace krestal
