@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "statements/statement.h"
+
+namespace krestal {
+
+// Reads a bank-to-customer statement in the ISO 20022 camt.053 format, any
+// version from 001.02 on. Elements are matched by their local names, so the
+// namespace (or its absence) does not matter. Each statement of the file
+// becomes one Statement; each booked entry, or each of its transaction
+// details, one line. Entries and details that cannot be read exactly are
+// listed in `skipped` with the line of the file and the reason.
+//
+// Refuses the whole file with a ValidationError when it declares a document
+// type (no DTD or external entity is ever read), is no well-formed XML, or
+// is no camt.053 statement.
+StatementFile read_camt053(std::string_view bytes);
+
+}  // namespace krestal

@@ -1,0 +1,429 @@
+#include "statements/camt053_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "utils/errors.h"
+
+namespace krestal {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// The line the n-th (0-based) occurrence of `needle` stands on.
+int line_of(const std::string& text, const std::string& needle, int occurrence = 0) {
+    std::size_t at = text.find(needle);
+    for (int i = 0; i < occurrence && at != std::string::npos; ++i) at = text.find(needle, at + 1);
+    EXPECT_NE(at, std::string::npos) << needle;
+    int line = 1;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i) line += text[i] == '\n';
+    return line;
+}
+
+// A camt.053 document of one version around the <Stmt> elements of `body`,
+// which is written without prefixes: with `prefix` every element gets it
+// (and the namespace is bound to it); without a version there is no namespace.
+std::string camt(const std::string& version, const std::string& prefix, const std::string& body) {
+    const std::string ns = "urn:iso:std:iso:20022:tech:xsd:camt.053." + version;
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (version.empty()) {
+        document += "<Document>\n";
+    } else if (prefix.empty()) {
+        document += "<Document xmlns=\"" + ns + "\">\n";
+    } else {
+        document += "<Document xmlns:" + prefix + "=\"" + ns + "\">\n";
+    }
+    document += "<BkToCstmrStmt>\n<GrpHdr><MsgId>MSG-1</MsgId></GrpHdr>\n" + body +
+                "</BkToCstmrStmt>\n</Document>\n";
+    if (!prefix.empty()) {
+        document = std::regex_replace(document, std::regex("<(/?)(\\w)"), "<$1" + prefix + ":$2");
+    }
+    return document;
+}
+
+std::string balance(const std::string& code, const std::string& amount, const std::string& sign,
+                    const std::string& date) {
+    return "<Bal><Tp><CdOrPrtry><Cd>" + code + "</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">" + amount +
+           "</Amt><CdtDbtInd>" + sign + "</CdtDbtInd><Dt><Dt>" + date + "</Dt></Dt></Bal>\n";
+}
+
+// An entry without details; `status` is the whole <Sts> element.
+std::string entry(const std::string& amount, const std::string& sign, const std::string& date,
+                  const std::string& reference, const std::string& status = "<Sts>BOOK</Sts>") {
+    return "<Ntry>\n<NtryRef>" + reference + "</NtryRef><Amt Ccy=\"EUR\">" + amount +
+           "</Amt>\n<CdtDbtInd>" + sign + "</CdtDbtInd>" + status + "\n<BookgDt><Dt>" + date +
+           "</Dt></BookgDt>\n</Ntry>\n";
+}
+
+std::string statement(const std::string& inside) {
+    return "<Stmt>\n<Id>1</Id>\n<Acct><Id><IBAN>BG80BNBG96611020345678</IBAN></Id></Acct>\n" +
+           inside + "</Stmt>\n";
+}
+
+// ---- One statement in each of the versions ---------------------------------
+
+struct VersionCase {
+    std::string name;
+    std::string version;  // empty: no namespace at all
+    std::string prefix;
+    bool party_choice;     // names under <Pty> (001.08 on)
+    bool status_code;      // <Sts><Cd>BOOK</Cd></Sts> (001.08 on)
+    std::string line_end;  // of the whole file
+};
+
+class Camt053Version : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(Camt053Version, ReadsTheStatementItsBalancesAndBothKindsOfEntry) {
+    const VersionCase& param = GetParam();
+    const auto name = [&](const std::string& text) {
+        return param.party_choice ? "<Pty><Nm>" + text + "</Nm></Pty>" : "<Nm>" + text + "</Nm>";
+    };
+    const std::string booked = param.status_code ? "<Sts><Cd>BOOK</Cd></Sts>" : "<Sts>BOOK</Sts>";
+    std::string xml = camt(
+        param.version, param.prefix,
+        "<Stmt>\n<Id>STMT-02</Id>\n"
+        "<FrToDt><FrDtTm>2026-02-01T00:00:00</FrDtTm><ToDtTm>2026-02-28T23:59:59</ToDtTm></"
+        "FrToDt>\n"
+        "<Acct><Id><IBAN>BG80 BNBG 9661 1020 3456 78</IBAN></Id><Ccy>EUR</Ccy></Acct>\n" +
+            balance("OPBD", "1000.00", "DBIT", "2026-02-01") +
+            balance("CLBD", "1150.50", "CRDT", "2026-02-28") +
+            "<Ntry>\n<NtryRef>7</NtryRef>\n<Amt Ccy=\"EUR\">250.50</Amt>\n"
+            "<CdtDbtInd>CRDT</CdtDbtInd>" +
+            booked +
+            "\n<BookgDt><Dt>2026-02-03</Dt></BookgDt>\n"
+            "<AcctSvcrRef>REF-001</AcctSvcrRef>\n"
+            "<NtryDtls><TxDtls>\n<Refs><EndToEndId>E2E-1</EndToEndId></Refs>\n"
+            "<RltdPties><Dbtr>" +
+            name("Търговия &amp; Ко ООД") +
+            "</Dbtr>\n<DbtrAcct><Id><IBAN>de89370400440532013000</IBAN></Id></DbtrAcct>\n"
+            "<Cdtr>" +
+            name("Нашата фирма") +
+            "</Cdtr></RltdPties>\n"
+            "<RmtInf><Ustrd>Фактура 12</Ustrd><Ustrd>от 01.02.2026</Ustrd></RmtInf>\n"
+            "<AddtlTxInf>SEPA</AddtlTxInf>\n"
+            "</TxDtls></NtryDtls>\n<AddtlNtryInf>Входящ превод</AddtlNtryInf>\n</Ntry>\n"
+            "<Ntry>\n<Amt Ccy=\"EUR\">100</Amt><CdtDbtInd>DBIT</CdtDbtInd>" +
+            booked +
+            "\n<BookgDt><DtTm>2026-02-10T10:15:00+02:00</DtTm></BookgDt>\n"
+            "<NtryRef>N-2</NtryRef>\n"
+            "<NtryDtls><TxDtls>\n<AmtDtls><TxAmt><Amt Ccy=\"EUR\">100.00</Amt></TxAmt></AmtDtls>\n"
+            "<RltdPties><Cdtr>" +
+            name("Доставчик ЕООД") +
+            "</Cdtr><CdtrAcct><Id><IBAN>GB82WEST12345698765432</IBAN></Id></CdtrAcct>"
+            "</RltdPties>\n"
+            "<RmtInf><Strd><CdtrRefInf><Ref>RF18539007547034</Ref></CdtrRefInf></Strd>"
+            "<Strd><CdtrRefInf><Ref>INV-9</Ref></CdtrRefInf></Strd></RmtInf>\n"
+            "</TxDtls></NtryDtls>\n</Ntry>\n"
+            "</Stmt>\n");
+    if (param.line_end != "\n") xml = std::regex_replace(xml, std::regex("\n"), param.line_end);
+
+    const StatementFile file = read_camt053("\xEF\xBB\xBF" + xml);
+
+    EXPECT_TRUE(file.skipped.empty());
+    ASSERT_EQ(file.statements.size(), 1u);
+    const Statement& read = file.statements[0];
+    EXPECT_EQ(read.account_iban, "BG80BNBG96611020345678");
+    EXPECT_EQ(read.currency, "EUR");
+    EXPECT_EQ(read.from_date, "2026-02-01");
+    EXPECT_EQ(read.to_date, "2026-02-28");
+    EXPECT_EQ(read.opening_balance_minor, -100000);
+    EXPECT_EQ(read.closing_balance_minor, 115050);
+    ASSERT_EQ(read.lines.size(), 2u);
+
+    const StatementLine& in = read.lines[0];
+    EXPECT_EQ(in.amount_minor, 25050);
+    EXPECT_TRUE(in.credit);
+    EXPECT_EQ(in.currency, "EUR");
+    EXPECT_EQ(in.booking_date, "2026-02-03");
+    EXPECT_EQ(in.bank_reference, "REF-001");  // the bank's reference before the entry's
+    EXPECT_EQ(in.counterparty_name, "Търговия & Ко ООД");
+    EXPECT_EQ(in.counterparty_iban, "DE89370400440532013000");
+    EXPECT_EQ(in.remittance, "Фактура 12 от 01.02.2026");
+    EXPECT_EQ(in.structured_reference, "");
+    EXPECT_EQ(in.additional_text, "Входящ превод SEPA");
+    EXPECT_EQ(in.source_line, line_of(xml, "Ntry>", 0));
+
+    const StatementLine& out = read.lines[1];
+    EXPECT_EQ(out.amount_minor, 10000);
+    EXPECT_FALSE(out.credit);
+    EXPECT_EQ(out.booking_date, "2026-02-10");
+    EXPECT_EQ(out.bank_reference, "N-2");
+    EXPECT_EQ(out.counterparty_name, "Доставчик ЕООД");  // the creditor of a payment out
+    EXPECT_EQ(out.counterparty_iban, "GB82WEST12345698765432");
+    EXPECT_EQ(out.remittance, "");
+    EXPECT_EQ(out.structured_reference, "RF18539007547034 INV-9");
+    EXPECT_EQ(out.additional_text, "");
+    // The closing tag of the first entry counts as an occurrence too.
+    EXPECT_EQ(out.source_line, line_of(xml, "Ntry>", 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, Camt053Version,
+    ::testing::Values(VersionCase{"V02Default", "001.02", "", false, false, "\n"},
+                      VersionCase{"V08Prefixed", "001.08", "ns2", true, true, "\n"},
+                      VersionCase{"V13CrLf", "001.13", "", true, true, "\r\n"},
+                      VersionCase{"NoNamespace", "", "", true, false, "\n"},
+                      VersionCase{"V04OtherPrefix", "001.04", "camt", false, false, "\n"}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return info.param.name; });
+
+// ---- Several statements, batches, periods -----------------------------------
+
+TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
+    const std::string xml = camt(
+        "001.02", "",
+        "<Stmt><Acct><Id><IBAN>BG80BNBG96611020345678</IBAN></Id><Ccy>BGN</Ccy></Acct>\n" +
+            entry("10.00", "CRDT", "2026-01-05", "A") +
+            "</Stmt>\n"
+            // No currency of the account: the first balance's is taken.
+            "<Stmt><Acct><Id><IBAN>BG18RZBB91550123456789</IBAN></Id></Acct>\n" +
+            balance("CLBD", "0", "CRDT", "2026-01-31") + entry("20.00", "DBIT", "2026-01-06", "B") +
+            entry("30.00", "CRDT", "2026-01-07", "C") + "</Stmt>\n");
+
+    const StatementFile file = read_camt053(xml);
+
+    ASSERT_EQ(file.statements.size(), 2u);
+    EXPECT_EQ(file.statements[0].account_iban, "BG80BNBG96611020345678");
+    EXPECT_EQ(file.statements[0].currency, "BGN");
+    ASSERT_EQ(file.statements[0].lines.size(), 1u);
+    EXPECT_EQ(file.statements[0].lines[0].bank_reference, "A");
+    EXPECT_EQ(file.statements[1].account_iban, "BG18RZBB91550123456789");
+    EXPECT_EQ(file.statements[1].currency, "EUR");
+    EXPECT_EQ(file.statements[1].closing_balance_minor, 0);
+    EXPECT_FALSE(file.statements[1].opening_balance_minor.has_value());
+    ASSERT_EQ(file.statements[1].lines.size(), 2u);
+    EXPECT_EQ(file.statements[1].lines[0].bank_reference, "B");
+    EXPECT_EQ(file.statements[1].lines[1].bank_reference, "C");
+}
+
+TEST(Camt053, ABatchEntryGivesOneLinePerDetailAndSkipsADetailWithoutAmount) {
+    const std::string xml = camt(
+        "001.08", "",
+        statement(
+            "<Ntry>\n<Amt Ccy=\"EUR\">60.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+            "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2026-03-02</Dt></BookgDt>\n"
+            "<AcctSvcrRef>BATCH</AcctSvcrRef><AddtlNtryInf>Заплати</AddtlNtryInf>\n"
+            "<NtryDtls>\n"
+            "<TxDtls><Refs><AcctSvcrRef>OWN-1</AcctSvcrRef></Refs><Amt Ccy=\"EUR\">10.00</Amt>\n"
+            "<RltdPties><Cdtr><Pty><Nm>Иван Петров</Nm></Pty></Cdtr></RltdPties>"
+            "<AddtlTxInf>за февруари</AddtlTxInf></TxDtls>\n"
+            "<TxDtls><AmtDtls><TxAmt><Amt Ccy=\"EUR\">20.00</Amt></TxAmt></AmtDtls>"
+            "<CdtDbtInd>CRDT</CdtDbtInd>\n"
+            "<RltdPties><Dbtr><Nm>Върнато</Nm></Dbtr><Cdtr><Nm>Не този</Nm></Cdtr></RltdPties>"
+            "</TxDtls>\n"
+            "</NtryDtls>\n<NtryDtls>\n"
+            "<TxDtls><RltdPties><Cdtr><Nm>Без сума</Nm></Cdtr></RltdPties></TxDtls>\n"
+            "<TxDtls><Amt Ccy=\"EUR\">30.00</Amt></TxDtls>\n"
+            "</NtryDtls>\n</Ntry>\n"
+            // Several details and no reference of the entry: none is made up.
+            "<Ntry>\n<Amt Ccy=\"EUR\">3.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>"
+            "<BookgDt><Dt>2026-03-03</Dt></BookgDt>\n"
+            "<NtryDtls><TxDtls><Amt Ccy=\"EUR\">1.00</Amt></TxDtls>"
+            "<TxDtls><Amt Ccy=\"EUR\">2.00</Amt></TxDtls></NtryDtls>\n</Ntry>\n"));
+
+    const StatementFile file = read_camt053(xml);
+
+    ASSERT_EQ(file.statements.size(), 1u);
+    const std::vector<StatementLine>& lines = file.statements[0].lines;
+    ASSERT_EQ(lines.size(), 5u);
+    const int batch_line = line_of(xml, "<Ntry>", 0);
+
+    EXPECT_EQ(lines[0].amount_minor, 1000);
+    EXPECT_FALSE(lines[0].credit);
+    EXPECT_EQ(lines[0].bank_reference, "OWN-1");
+    EXPECT_EQ(lines[0].counterparty_name, "Иван Петров");
+    EXPECT_EQ(lines[0].additional_text, "Заплати за февруари");
+    EXPECT_EQ(lines[0].booking_date, "2026-03-02");
+    EXPECT_EQ(lines[0].source_line, batch_line);
+
+    EXPECT_EQ(lines[1].amount_minor, 2000);
+    EXPECT_TRUE(lines[1].credit);  // its own direction
+    EXPECT_EQ(lines[1].bank_reference, "BATCH/2");
+    EXPECT_EQ(lines[1].counterparty_name, "Върнато");  // a credit names the debtor
+    EXPECT_EQ(lines[1].additional_text, "Заплати");
+    EXPECT_EQ(lines[1].source_line, batch_line);
+
+    EXPECT_EQ(lines[2].amount_minor, 3000);
+    EXPECT_FALSE(lines[2].credit);
+    EXPECT_EQ(lines[2].bank_reference, "BATCH/4");  // the index among all details
+
+    EXPECT_EQ(lines[3].bank_reference, "");
+    EXPECT_EQ(lines[4].bank_reference, "");
+    EXPECT_EQ(lines[3].amount_minor + lines[4].amount_minor, 300);
+
+    ASSERT_EQ(file.skipped.size(), 1u);
+    EXPECT_EQ(file.skipped[0].line_number, line_of(xml, "Без сума"));
+    EXPECT_THAT(file.skipped[0].reason, HasSubstr("Плащане 3"));
+}
+
+TEST(Camt053, WithoutAPeriodTheBalancesDatesBoundIt) {
+    // A previous closing balance is the close of the day before the period.
+    const StatementFile previous =
+        read_camt053(camt("001.02", "",
+                          statement(balance("PRCD", "5.00", "CRDT", "2026-01-31") +
+                                    balance("CLBD", "7.25", "CRDT", "2026-02-28"))));
+    ASSERT_EQ(previous.statements.size(), 1u);
+    EXPECT_EQ(previous.statements[0].from_date, "2026-02-01");
+    EXPECT_EQ(previous.statements[0].to_date, "2026-02-28");
+    EXPECT_EQ(previous.statements[0].opening_balance_minor, 500);
+    EXPECT_EQ(previous.statements[0].closing_balance_minor, 725);
+
+    // An opening balance wins over the previous closing one, in any order.
+    const StatementFile both =
+        read_camt053(camt("001.02", "",
+                          statement(balance("OPBD", "1.00", "CRDT", "2026-02-01") +
+                                    balance("PRCD", "9.00", "CRDT", "2026-01-31"))));
+    ASSERT_EQ(both.statements.size(), 1u);
+    EXPECT_EQ(both.statements[0].from_date, "2026-02-01");
+    EXPECT_EQ(both.statements[0].opening_balance_minor, 100);
+    EXPECT_EQ(both.statements[0].to_date, "");
+}
+
+// ---- Entries that are left out ----------------------------------------------
+
+struct SkippedCase {
+    std::string name;
+    std::string entry;
+    std::string reason;
+};
+
+class Camt053Skipped : public ::testing::TestWithParam<SkippedCase> {};
+
+TEST_P(Camt053Skipped, IsReportedWithItsLineAndTheOtherEntriesAreKept) {
+    const std::string xml =
+        camt("001.02", "",
+             statement(entry("1.00", "CRDT", "2026-02-01", "BEFORE") + GetParam().entry +
+                       entry("2.00", "DBIT", "2026-02-02", "AFTER")));
+
+    const StatementFile file = read_camt053(xml);
+
+    ASSERT_EQ(file.statements.size(), 1u);
+    ASSERT_EQ(file.statements[0].lines.size(), 2u);
+    EXPECT_EQ(file.statements[0].lines[0].bank_reference, "BEFORE");
+    EXPECT_EQ(file.statements[0].lines[1].bank_reference, "AFTER");
+    ASSERT_EQ(file.skipped.size(), 1u);
+    EXPECT_EQ(file.skipped[0].line_number, line_of(xml, "<Ntry>", 1));
+    EXPECT_EQ(file.skipped[0].reason, GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, Camt053Skipped,
+    ::testing::Values(
+        SkippedCase{"Pending", entry("5.00", "CRDT", "2026-02-01", "X", "<Sts>PDNG</Sts>"),
+                    "Операцията не е осчетоводена от банката (статус PDNG)."},
+        SkippedCase{"InformationOnly",
+                    entry("5.00", "CRDT", "2026-02-01", "X", "<Sts><Cd>INFO</Cd></Sts>"),
+                    "Операцията не е осчетоводена от банката (статус INFO)."},
+        SkippedCase{"ThreeDecimals", entry("12.345", "CRDT", "2026-02-01", "X"),
+                    "Сумата „12.345“ не е валидна."},
+        SkippedCase{"Zero", entry("0.00", "CRDT", "2026-02-01", "X"),
+                    "Сумата „0.00“ не е валидна."},
+        SkippedCase{"Negative", entry("-5.00", "CRDT", "2026-02-01", "X"),
+                    "Сумата „-5.00“ не е валидна."},
+        SkippedCase{"DecimalComma", entry("5,00", "CRDT", "2026-02-01", "X"),
+                    "Сумата „5,00“ не е валидна."},
+        SkippedCase{"AboveTheLimit", entry("1000000000000.00", "CRDT", "2026-02-01", "X"),
+                    "Сумата „1000000000000.00“ не е валидна."},
+        SkippedCase{"NoRealDay", entry("5.00", "CRDT", "2026-02-30", "X"),
+                    "Датата „2026-02-30“ не е валидна."},
+        SkippedCase{"NoDirection", entry("5.00", "BOTH", "2026-02-01", "X"),
+                    "Посоката на операцията „BOTH“ не е разпозната (очаква се CRDT или DBIT)."}),
+    [](const ::testing::TestParamInfo<SkippedCase>& info) { return info.param.name; });
+
+TEST(Camt053, ZerosPastTheHundredthsChangeNothingAndAreAccepted) {
+    const StatementFile file =
+        read_camt053(camt("001.02", "", statement(entry("12.3400", "CRDT", "2026-02-01", "X"))));
+    ASSERT_EQ(file.statements.at(0).lines.size(), 1u);
+    EXPECT_EQ(file.statements[0].lines[0].amount_minor, 1234);
+}
+
+// ---- Files that are refused whole --------------------------------------------
+
+constexpr const char* DTD_REFUSED =
+    "Файлът съдържа декларация на тип на документа (DTD) и не се чете от съображения за "
+    "сигурност.";
+constexpr const char* NOT_CAMT = "Файлът не е банково извлечение във формат camt.053.";
+
+struct RefusedCase {
+    std::string name;
+    std::string bytes;
+    std::string message_start;
+};
+
+std::string billion_laughs() {
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol0 \"lol\">\n";
+    for (int i = 1; i < 10; ++i) {
+        xml += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) xml += "&lol" + std::to_string(i - 1) + ";";
+        xml += "\">\n";
+    }
+    return xml + "]>\n<Document><BkToCstmrStmt><Stmt><Ntry><AddtlNtryInf>&lol9;" +
+           "</AddtlNtryInf></Ntry></Stmt></BkToCstmrStmt></Document>\n";
+}
+
+class Camt053Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Camt053Refused, WithAMessageForTheUser) {
+    try {
+        read_camt053(GetParam().bytes);
+        ADD_FAILURE() << "read";
+    } catch (const ValidationError& error) {
+        EXPECT_THAT(error.what(), StartsWith(GetParam().message_start));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Camt053Refused,
+    ::testing::Values(
+        RefusedCase{"BillionLaughs", billion_laughs(), DTD_REFUSED},
+        RefusedCase{"ExternalEntity",
+                    "<?xml version=\"1.0\"?>\n<!DOCTYPE Document [<!ENTITY x SYSTEM "
+                    "\"file:///etc/passwd\">]>\n<Document><BkToCstmrStmt><Stmt>&x;</Stmt>"
+                    "</BkToCstmrStmt></Document>",
+                    DTD_REFUSED},
+        RefusedCase{"LowerCaseDoctypeAfterABom",
+                    "\xEF\xBB\xBF<!doctype Document SYSTEM \"camt.dtd\"><Document/>", DTD_REFUSED},
+        RefusedCase{"OtherXml", "<?xml version=\"1.0\"?><html><body>camt.053</body></html>",
+                    NOT_CAMT},
+        RefusedCase{"AccountReport",
+                    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\">"
+                    "<BkToCstmrAcctRpt><Rpt/></BkToCstmrAcctRpt></Document>",
+                    NOT_CAMT},
+        RefusedCase{"NoStatementInside",
+                    "<Document><BkToCstmrStmt><GrpHdr/></BkToCstmrStmt></Document>",
+                    "Файлът не съдържа нито едно извлечение"},
+        RefusedCase{"NotXmlAtAll", "Дата;Сума\n01.02.2026;5,00\n", "Файлът не е валиден XML: "}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST(Camt053, ATruncatedFileNamesTheLineWhereTheXmlBreaksOff) {
+    const std::string whole =
+        camt("001.02", "", statement(entry("1.00", "CRDT", "2026-02-01", "A")));
+    const std::string truncated = whole.substr(0, whole.find("<BookgDt>") + 5);
+    const int last_line = line_of(truncated, "<Book");
+    try {
+        read_camt053(truncated);
+        ADD_FAILURE() << "read";
+    } catch (const ValidationError& error) {
+        EXPECT_THAT(error.what(), StartsWith("Файлът не е валиден XML: "));
+        EXPECT_THAT(error.what(), HasSubstr(" (ред " + std::to_string(last_line) + ")."));
+    }
+}
+
+TEST(Camt053, AStatementInsideAnEnvelopeIsFound) {
+    const std::string xml =
+        "<Envelope><AppHdr><BizMsgIdr>1</BizMsgIdr></AppHdr>" +
+        camt("001.08", "", statement(entry("4.00", "CRDT", "2026-02-01", "E")))
+            .substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size()) +
+        "</Envelope>";
+    const StatementFile file = read_camt053(xml);
+    ASSERT_EQ(file.statements.size(), 1u);
+    ASSERT_EQ(file.statements[0].lines.size(), 1u);
+    EXPECT_EQ(file.statements[0].lines[0].bank_reference, "E");
+}
+
+}  // namespace
+}  // namespace krestal
