@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,6 +280,11 @@ struct GuessCase {
     std::string bytes;
     CsvLayout expected;
 };
+
+// Shown by its name in test listings.
+void PrintTo(const GuessCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 CsvLayout layout_of(char separator, CsvEncoding encoding, bool decimal_comma, CsvDateFormat format,
                     int header_rows,

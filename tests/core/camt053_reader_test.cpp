@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -75,6 +76,11 @@ struct VersionCase {
     bool status_code;      // <Sts><Cd>BOOK</Cd></Sts> (001.08 on)
     std::string line_end;  // of the whole file
 };
+
+// Shown by its name in test listings.
+void PrintTo(const VersionCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class Camt053Version : public ::testing::TestWithParam<VersionCase> {};
 
@@ -291,6 +297,11 @@ struct SkippedCase {
     std::string reason;
 };
 
+// Shown by its name in test listings.
+void PrintTo(const SkippedCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
 class Camt053Skipped : public ::testing::TestWithParam<SkippedCase> {};
 
 TEST_P(Camt053Skipped, IsReportedWithItsLineAndTheOtherEntriesAreKept) {
@@ -353,6 +364,11 @@ struct RefusedCase {
     std::string bytes;
     std::string message_start;
 };
+
+// Shown by its name in test listings.
+void PrintTo(const RefusedCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 std::string billion_laughs() {
     std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol0 \"lol\">\n";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "utils/errors.h"
@@ -14,6 +15,11 @@ struct IbanCase {
     std::string normalized;
     bool valid;
 };
+
+// Shown by its text in test listings.
+void PrintTo(const IbanCase& param, std::ostream* out) {
+    *out << param.typed;
+}
 
 class Iban : public ::testing::TestWithParam<IbanCase> {};
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/paths.h"
@@ -41,6 +42,11 @@ struct FormatCase {
     std::string bytes;
     std::optional<StatementFormat> format;  // absent: refused
 };
+
+// Shown by its name in test listings.
+void PrintTo(const FormatCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class StatementFormatOf : public ::testing::TestWithParam<FormatCase> {};
 
@@ -98,6 +104,11 @@ struct UnreadableCase {
     std::function<fs::path(const fs::path& folder)> file;
     std::string message_start;
 };
+
+// Shown by its name in test listings.
+void PrintTo(const UnreadableCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class StatementBytesRefused : public ::testing::TestWithParam<UnreadableCase> {};
 
