@@ -1,8 +1,9 @@
 #include "statements/bank_csv.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -13,10 +14,10 @@
 namespace krestal {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-
 const std::string BOM = "\xEF\xBB\xBF";
+
+using Texts = std::vector<std::string>;
+using Skipped = std::vector<std::pair<int, std::string>>;
 
 // Windows-1251 bytes of a text in ASCII and the Russian-Bulgarian alphabet А-я.
 std::string windows_1251(std::u16string_view text) {
@@ -32,8 +33,8 @@ std::string windows_1251(std::u16string_view text) {
     return bytes;
 }
 
-std::vector<std::pair<int, std::string>> skipped_of(const StatementFile& file) {
-    std::vector<std::pair<int, std::string>> skipped;
+Skipped skipped_of(const StatementFile& file) {
+    Skipped skipped;
     for (const SkippedStatementLine& line : file.skipped) {
         skipped.emplace_back(line.line_number, line.reason);
     }
@@ -80,19 +81,19 @@ TEST(CsvRows, QuotedFieldsHoldSeparatorsQuotesAndLineBreaks) {
         ';');
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].line, 1);
-    EXPECT_THAT(rows[0].fields, ElementsAre("a", "b;c", "d \"e\""));
+    EXPECT_EQ(rows[0].fields, (Texts{"a", "b;c", "d \"e\""}));
     EXPECT_EQ(rows[1].line, 2);
-    EXPECT_THAT(rows[1].fields, ElementsAre("two\nlines", "x"));
+    EXPECT_EQ(rows[1].fields, (Texts{"two\nlines", "x"}));
     EXPECT_EQ(rows[2].line, 4);  // the quoted line break counts
-    EXPECT_THAT(rows[2].fields, ElementsAre(""));
+    EXPECT_EQ(rows[2].fields, Texts{""});
     EXPECT_EQ(rows[3].line, 5);
-    EXPECT_THAT(rows[3].fields, ElementsAre("last", "", ""));
+    EXPECT_EQ(rows[3].fields, (Texts{"last", "", ""}));
 }
 
 TEST(CsvRows, ALineBreakAtTheEndStartsNoRecordAndALoneCrEndsOne) {
     const std::vector<CsvRow> rows = split_csv_rows("a,b\rc,d\n", ',');
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_THAT(rows[1].fields, ElementsAre("c", "d"));
+    EXPECT_EQ(rows[1].fields, (Texts{"c", "d"}));
     EXPECT_EQ(rows[1].line, 2);
     EXPECT_TRUE(split_csv_rows("", ';').empty());
 }
@@ -102,7 +103,7 @@ TEST(CsvRows, AQuoteNeverClosedIsRefusedWithItsLine) {
         split_csv_rows("a;b\n1;\"open\n2;3\n", ';');
         ADD_FAILURE() << "split";
     } catch (const ValidationError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("ред 2"));
+        EXPECT_NE(std::string(error.what()).find("ред 2"), std::string::npos) << error.what();
     }
 }
 
@@ -191,13 +192,11 @@ TEST(BankCsv, DebitAndCreditColumnsInWindows1251) {
     EXPECT_EQ(lines[1].amount_minor, 7550);
     EXPECT_FALSE(lines[1].credit);
     EXPECT_EQ(lines[1].booking_date, "2026-03-02");
-    EXPECT_THAT(
-        skipped_of(file),
-        ElementsAre(
-            std::pair{5,
-                      std::string("Редът има сума и в колоната за дебит, и в колоната за кредит.")},
-            std::pair{6, std::string("Редът няма сума нито в колоната за дебит, нито в колоната "
-                                     "за кредит.")}));
+    EXPECT_EQ(skipped_of(file),
+              (Skipped{{5, "Редът има сума и в колоната за дебит, и в колоната за кредит."},
+                       {6,
+                        "Редът няма сума нито в колоната за дебит, нито в колоната "
+                        "за кредит."}}));
 }
 
 TEST(BankCsv, RowsThatCannotBeReadExactlyAreListedWithTheirLines) {
@@ -227,18 +226,17 @@ TEST(BankCsv, RowsThatCannotBeReadExactlyAreListedWithTheirLines) {
     EXPECT_EQ(file.statements[0].lines[1].source_line, 12);
     EXPECT_EQ(file.statements[0].from_date, "2026-02-01");
     EXPECT_EQ(file.statements[0].to_date, "2026-02-09");
-    EXPECT_THAT(
-        skipped_of(file),
-        ElementsAre(std::pair{3, std::string("Сумата „12,345“ не е валидна.")},
-                    std::pair{4, std::string("Датата „30.02.2026“ не е валидна.")},
-                    std::pair{5, std::string("Редът има 2 полета, а според избраните колони "
-                                             "трябва да има поне 3.")},
-                    std::pair{6, std::string("Редът няма дата.")},
-                    std::pair{7, std::string("Редът няма сума.")},
-                    std::pair{8, std::string("Сумата „абв“ не е валидна.")},
-                    std::pair{9, std::string("Сумата на реда е нула.")},
-                    std::pair{10, std::string("Сумата „12.34“ не е валидна.")},
-                    std::pair{11, std::string("Датата „2026-02-08“ не е валидна.")}));
+    EXPECT_EQ(skipped_of(file), (Skipped{{3, "Сумата „12,345“ не е валидна."},
+                                         {4, "Датата „30.02.2026“ не е валидна."},
+                                         {5,
+                                          "Редът има 2 полета, а според избраните колони "
+                                          "трябва да има поне 3."},
+                                         {6, "Редът няма дата."},
+                                         {7, "Редът няма сума."},
+                                         {8, "Сумата „абв“ не е валидна."},
+                                         {9, "Сумата на реда е нула."},
+                                         {10, "Сумата „12.34“ не е валидна."},
+                                         {11, "Датата „2026-02-08“ не е валидна."}}));
 }
 
 TEST(BankCsv, AmountsAreReadExactlyWhateverTheirGrouping) {
@@ -388,17 +386,17 @@ TEST(CsvGuess, WithoutRecognisableTitlesItIsRefusedButAPartialGuessRemains) {
 
 TEST(CsvColumnTitles, AreTheHeaderCellsOrNumberedColumns) {
     CsvLayout layout;
-    EXPECT_THAT(csv_column_titles("Дата; ;Сума\n1;2;3;4\n", layout),
-                ElementsAre("Дата", "Колона 2", "Сума", "Колона 4"));
+    EXPECT_EQ(csv_column_titles("Дата; ;Сума\n1;2;3;4\n", layout),
+              (Texts{"Дата", "Колона 2", "Сума", "Колона 4"}));
     layout.header_rows = 0;
     layout.separator = ',';
-    EXPECT_THAT(csv_column_titles("1,2\n3,4,5\n", layout),
-                ElementsAre("Колона 1", "Колона 2", "Колона 3"));
+    EXPECT_EQ(csv_column_titles("1,2\n3,4,5\n", layout),
+              (Texts{"Колона 1", "Колона 2", "Колона 3"}));
     layout.header_rows = 2;
     layout.separator = '\t';
     layout.encoding = CsvEncoding::windows1251;
-    EXPECT_THAT(csv_column_titles(windows_1251(u"Извлечение\nДата\tСума\n"), layout),
-                ElementsAre("Дата", "Сума"));
+    EXPECT_EQ(csv_column_titles(windows_1251(u"Извлечение\nДата\tСума\n"), layout),
+              (Texts{"Дата", "Сума"}));
 }
 
 // ---- Remembering a layout ----------------------------------------------------

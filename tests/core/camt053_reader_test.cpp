@@ -1,20 +1,17 @@
 #include "statements/camt053_reader.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "utils/errors.h"
 
 namespace krestal {
 namespace {
-
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 
 // The line the n-th (0-based) occurrence of `needle` stands on.
 int line_of(const std::string& text, const std::string& needle, int occurrence = 0) {
@@ -263,7 +260,7 @@ TEST(Camt053, ABatchEntryGivesOneLinePerDetailAndSkipsADetailWithoutAmount) {
 
     ASSERT_EQ(file.skipped.size(), 1u);
     EXPECT_EQ(file.skipped[0].line_number, line_of(xml, "Без сума"));
-    EXPECT_THAT(file.skipped[0].reason, HasSubstr("Плащане 3"));
+    EXPECT_TRUE(file.skipped[0].reason.starts_with("Плащане 3 ")) << file.skipped[0].reason;
 }
 
 TEST(Camt053, WithoutAPeriodTheBalancesDatesBoundIt) {
@@ -388,7 +385,8 @@ TEST_P(Camt053Refused, WithAMessageForTheUser) {
         read_camt053(GetParam().bytes);
         ADD_FAILURE() << "read";
     } catch (const ValidationError& error) {
-        EXPECT_THAT(error.what(), StartsWith(GetParam().message_start));
+        EXPECT_TRUE(std::string_view(error.what()).starts_with(GetParam().message_start))
+            << error.what();
     }
 }
 
@@ -424,8 +422,9 @@ TEST(Camt053, ATruncatedFileNamesTheLineWhereTheXmlBreaksOff) {
         read_camt053(truncated);
         ADD_FAILURE() << "read";
     } catch (const ValidationError& error) {
-        EXPECT_THAT(error.what(), StartsWith("Файлът не е валиден XML: "));
-        EXPECT_THAT(error.what(), HasSubstr(" (ред " + std::to_string(last_line) + ")."));
+        const std::string message = error.what();
+        EXPECT_TRUE(message.starts_with("Файлът не е валиден XML: ")) << message;
+        EXPECT_TRUE(message.ends_with(" (ред " + std::to_string(last_line) + ").")) << message;
     }
 }
 

@@ -1,13 +1,14 @@
 #include "statements/statement_file.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
@@ -19,7 +20,6 @@ namespace krestal {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::StartsWith;
 
 constexpr const char* NEITHER = "Файлът не е банково извлечение: очаква се camt.053 (XML) или CSV.";
 
@@ -115,8 +115,8 @@ class StatementBytesRefused : public ::testing::TestWithParam<UnreadableCase> {}
 TEST_P(StatementBytesRefused, WithASentenceForTheUser) {
     platform::TemporaryFolder folder("krestal-statement-");
     const fs::path file = GetParam().file(folder.path());
-    EXPECT_THAT(refusal_of([&] { read_statement_bytes(file); }),
-                StartsWith(GetParam().message_start));
+    const std::string message = refusal_of([&] { read_statement_bytes(file); });
+    EXPECT_TRUE(message.starts_with(GetParam().message_start)) << message;
 }
 
 // Sparse files: their size is set without writing a byte, and none is read.
