@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/records.h"
+#include "db/statement_records.h"
 #include "utils/codes.h"
 
 // The store's own operations reach the file through SQLiteCpp; everything
@@ -22,7 +23,7 @@ namespace krestal {
 
 class ClosingConnection;
 
-inline constexpr int SCHEMA_VERSION = 3;
+inline constexpr int SCHEMA_VERSION = 4;
 
 struct DatabaseOptions {
     // How long an operation waits for a lock that another connection holds
@@ -89,8 +90,9 @@ class Database {
     std::vector<VatRate> list_vat_rates(bool active_only = true) const;
     std::vector<PaymentMethod> list_payment_methods(bool active_only = true) const;
     std::vector<AccountView> list_accounts(bool active_only = true) const;
+    // An IBAN given is checked and kept without spaces, in upper case.
     Id save_account(std::string_view name, AccountType account_type, std::string_view notes = "",
-                    std::optional<Id> item_id = {}) const;
+                    std::optional<Id> item_id = {}, std::string_view iban = "") const;
 
     // Cash movements.
     Id create_settlement(const SettlementRequest& request) const;
@@ -127,6 +129,12 @@ class Database {
                        const CashItemInput& item) const;
     void skip_occurrence(Id recurring_id, std::string_view occurrence_date) const;
 
+    // Bank statements. A line is booked through the operation of its kind,
+    // and recorded, in one transaction; a line recorded before is refused.
+    // Returns the id of the line's movement on the account.
+    Id book_statement_line(const StatementBooking& booking) const;
+    StatementHistory statement_history(Id account_id) const;
+
     // Reset.
     void reset_database(const ResetOptions& options) const;
 
@@ -137,7 +145,14 @@ class Database {
     static void _migration_1(SQLite::Database& connection);
     static void _migration_2(SQLite::Database& connection);
     static void _migration_3(SQLite::Database& connection);
+    static void _migration_4(SQLite::Database& connection);
     static void _seed_reference_data(SQLite::Database& connection);
+    // The bookings of create_settlement, create_adjustment and create_transfer,
+    // each on the caller's open transaction.
+    static Id _book_settlement(SQLite::Database& connection, const SettlementRequest& request);
+    static Id _book_adjustment(SQLite::Database& connection, const AdjustmentRequest& request);
+    static std::string _book_transfer(SQLite::Database& connection,
+                                      const TransferRequest& request);
     // The stored base currency id; StateError when none is stored.
     static Id _base_currency_id(SQLite::Database& connection);
     // The counterparty for a typed name (created or given the type's role bit).

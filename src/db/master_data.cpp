@@ -7,6 +7,7 @@
 #include "db/signed_amounts.h"
 #include "db/sql_values.h"
 #include "utils/errors.h"
+#include "utils/iban.h"
 #include "utils/letter_case.h"
 #include "utils/text.h"
 
@@ -22,6 +23,7 @@ Counterparty counterparty_from(SQLite::Statement& row) {
         .notes = optional_text(row.getColumn(3)),
         .is_active = row.getColumn(4).getInt64(),
         .created_at = row.getColumn(5).getString(),
+        .iban = optional_text(row.getColumn(6)),
     };
 }
 
@@ -63,6 +65,7 @@ AccountView account_from(SQLite::Statement& row) {
         .created_at = row.getColumn(6).getString(),
         .currency_code = row.getColumn(7).getString(),
         .balance_minor = row.getColumn(8).getInt64(),
+        .iban = optional_text(row.getColumn(9)),
     };
 }
 
@@ -115,12 +118,21 @@ void require_free_name(SQLite::Database& connection, const char* taken_query,
     throw ConstraintError(message, ConstraintKind::unique, table, columns);
 }
 
+// A statement names its account by IBAN, so two accounts may not share one.
+void require_free_iban(SQLite::Database& connection, const std::string& iban,
+                       std::optional<Id> id) {
+    SQLite::Statement taken(connection, "SELECT 1 FROM accounts WHERE iban = ? AND id <> ?");
+    taken.bind(1, iban);
+    taken.bind(2, id.value_or(0));
+    if (taken.executeStep()) throw ValidationError("Друга сметка вече има този IBAN.");
+}
+
 }  // namespace
 
 std::vector<Counterparty> Database::list_counterparties(bool active_only) const {
     return read([&](SQLite::Database& connection) {
         SQLite::Statement query(connection,
-                                "SELECT id, name, roles, notes, is_active, created_at "
+                                "SELECT id, name, roles, notes, is_active, created_at, iban "
                                 "FROM counterparties WHERE (? = 0 OR is_active = 1) ORDER BY id");
         query.bind(1, active_only ? 1 : 0);
         std::vector<Counterparty> counterparties = all_rows<Counterparty>(query, counterparty_from);
@@ -229,7 +241,7 @@ std::vector<AccountView> Database::list_accounts(bool active_only) const {
     // account however many transactions there are.
     static const std::string LIST_ACCOUNTS =
         "SELECT a.id, a.name, a.account_type, a.currency_id, a.notes, a.is_active, "
-        "a.created_at, c.code, COALESCE(moved.balance_minor, 0) "
+        "a.created_at, c.code, COALESCE(moved.balance_minor, 0), a.iban "
         "FROM accounts a "
         "JOIN currencies c ON c.id = a.currency_id "
         "LEFT JOIN (SELECT account_id, SUM(" +
@@ -248,11 +260,12 @@ std::vector<AccountView> Database::list_accounts(bool active_only) const {
 }
 
 Id Database::save_account(std::string_view name, AccountType account_type, std::string_view notes,
-                          std::optional<Id> item_id) const {
+                          std::optional<Id> item_id, std::string_view iban) const {
     std::string clean_name = trimmed(name);
     if (clean_name.empty()) throw ValidationError("Въведете име на сметката или касата.");
     if (!is_known(ACCOUNT_LABELS, account_type)) throw ValidationError("Невалиден тип сметка.");
     const std::optional<std::string> clean_notes = trimmed_or_null(notes);
+    const std::optional<std::string> clean_iban = trimmed_or_null(valid_iban_or_throw(iban));
     std::optional<Id> id = given_id(item_id);
     return transaction([&](SQLite::Database& connection) -> Id {
         // Read on update too: an account is only saved while a base currency exists.
@@ -260,24 +273,27 @@ Id Database::save_account(std::string_view name, AccountType account_type, std::
         require_free_name(connection,
                           "SELECT 1 FROM accounts WHERE lower_case(name) = ?1 AND id <> ?2",
                           "accounts", {"name"}, clean_name, id);
+        if (clean_iban) require_free_iban(connection, *clean_iban, id);
         if (id) {
             SQLite::Statement update(connection,
                                      "UPDATE accounts SET name = ?, account_type = ?, notes = ?, "
-                                     "is_active = 1 WHERE id = ?");
+                                     "iban = ?, is_active = 1 WHERE id = ?");
             update.bind(1, clean_name);
             update.bind(2, stored(account_type));
             bind_optional(update, 3, clean_notes);
-            update.bind(4, *id);
+            bind_optional(update, 4, clean_iban);
+            update.bind(5, *id);
             update.exec();
             return *id;
         }
         SQLite::Statement insert(connection,
-                                 "INSERT INTO accounts (name, account_type, currency_id, notes) "
-                                 "VALUES (?, ?, ?, ?)");
+                                 "INSERT INTO accounts (name, account_type, currency_id, notes, "
+                                 "iban) VALUES (?, ?, ?, ?, ?)");
         insert.bind(1, clean_name);
         insert.bind(2, stored(account_type));
         insert.bind(3, currency_id);
         bind_optional(insert, 4, clean_notes);
+        bind_optional(insert, 5, clean_iban);
         insert.exec();
         return connection.getLastInsertRowid();
     });

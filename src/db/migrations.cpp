@@ -146,6 +146,28 @@ void Database::_migration_3(SQLite::Database& connection) {
         UNIQUE (recurring_id, occurrence_date)))");
 }
 
+// Bank statements: the IBANs that recognise our accounts and the other
+// parties, and every statement line booked, so that a line read again is
+// known and never booked twice. A line is known by the bank's reference or,
+// without one, by a digest of what the line says.
+void Database::_migration_4(SQLite::Database& connection) {
+    connection.exec("ALTER TABLE accounts ADD COLUMN iban TEXT");
+    connection.exec("ALTER TABLE counterparties ADD COLUMN iban TEXT");
+    connection.exec(R"(CREATE TABLE statement_lines (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        account_id INTEGER NOT NULL REFERENCES accounts(id),
+        line_key TEXT NOT NULL,
+        booking_date TEXT NOT NULL,
+        direction INTEGER NOT NULL CHECK (direction IN (1, 2)),
+        amount_minor INTEGER NOT NULL CHECK (amount_minor > 0),
+        text TEXT,
+        cash_transaction_id INTEGER NOT NULL REFERENCES cash_transactions(id),
+        imported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+        UNIQUE (account_id, line_key)))");
+    connection.exec(
+        "CREATE INDEX ix_statement_lines_transaction ON statement_lines(cash_transaction_id)");
+}
+
 void migrate(SQLite::Database& connection, int stored_version) {
     for (const Migration& migration : MIGRATIONS) {
         if (migration.version <= stored_version) continue;

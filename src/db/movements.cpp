@@ -141,6 +141,11 @@ void bind_date_bound(SQLite::Statement& query, int index, const std::optional<st
 }  // namespace
 
 Id Database::create_settlement(const SettlementRequest& request) const {
+    return transaction(
+        [&](SQLite::Database& connection) -> Id { return _book_settlement(connection, request); });
+}
+
+Id Database::_book_settlement(SQLite::Database& connection, const SettlementRequest& request) {
     std::vector<std::pair<Id, Minor>> pairs;
     for (const auto& pair : request.allocations) {
         if (pair.second > 0) pairs.push_back(pair);
@@ -148,109 +153,111 @@ Id Database::create_settlement(const SettlementRequest& request) const {
     if (pairs.empty()) throw ValidationError("Изберете поне една позиция и сума.");
     for (const auto& [item_id, amount] : pairs) require_amount_within_limit(amount);
     const bool incoming = request.incoming;
+    require_active_account(connection, request.account_id);
+    SQLite::Statement item_query(
+        connection,
+        "SELECT item_type, gross_amount_minor, is_cancelled, "
+        "(SELECT COALESCE(SUM(amount_minor), 0) FROM allocations WHERE cash_item_id = ?1) "
+        "FROM cash_items WHERE id = ?1");
+    Minor total = 0;
+    for (const auto& [item_id, amount] : pairs) {
+        check_allocation(item_query, item_id, amount, incoming);
+        add_to(total, amount);
+    }
+    Id currency_id = _base_currency_id(connection);
 
-    return transaction([&](SQLite::Database& connection) -> Id {
-        require_active_account(connection, request.account_id);
-        SQLite::Statement item_query(
-            connection,
-            "SELECT item_type, gross_amount_minor, is_cancelled, "
-            "(SELECT COALESCE(SUM(amount_minor), 0) FROM allocations WHERE cash_item_id = ?1) "
-            "FROM cash_items WHERE id = ?1");
-        Minor total = 0;
-        for (const auto& [item_id, amount] : pairs) {
-            check_allocation(item_query, item_id, amount, incoming);
-            add_to(total, amount);
-        }
-        Id currency_id = _base_currency_id(connection);
-
-        Id transaction_id = insert_transaction(
-            connection, NewTransaction{
-                            .transaction_date = request.transaction_date,
-                            .account_id = request.account_id,
-                            .direction = incoming ? DIRECTION_IN : DIRECTION_OUT,
-                            .transaction_type = incoming ? TX_RECEIPT : TX_PAYMENT,
-                            .amount_minor = total,
-                            .currency_id = currency_id,
-                            .payment_method_id = given_id(request.payment_method_id),
-                            .description = trimmed_or_null(request.description),
-                            .transfer_group = std::nullopt,
-                        });
-        SQLite::Statement allocate(connection,
-                                   "INSERT INTO allocations (cash_transaction_id, cash_item_id, "
-                                   "amount_minor) VALUES (?, ?, ?)");
-        for (const auto& [item_id, amount] : pairs) {
-            allocate.reset();
-            allocate.bind(1, transaction_id);
-            allocate.bind(2, item_id);
-            allocate.bind(3, amount);
-            allocate.exec();
-        }
-        return transaction_id;
-    });
+    Id transaction_id =
+        insert_transaction(connection, NewTransaction{
+                                           .transaction_date = request.transaction_date,
+                                           .account_id = request.account_id,
+                                           .direction = incoming ? DIRECTION_IN : DIRECTION_OUT,
+                                           .transaction_type = incoming ? TX_RECEIPT : TX_PAYMENT,
+                                           .amount_minor = total,
+                                           .currency_id = currency_id,
+                                           .payment_method_id = given_id(request.payment_method_id),
+                                           .description = trimmed_or_null(request.description),
+                                           .transfer_group = std::nullopt,
+                                       });
+    SQLite::Statement allocate(connection,
+                               "INSERT INTO allocations (cash_transaction_id, cash_item_id, "
+                               "amount_minor) VALUES (?, ?, ?)");
+    for (const auto& [item_id, amount] : pairs) {
+        allocate.reset();
+        allocate.bind(1, transaction_id);
+        allocate.bind(2, item_id);
+        allocate.bind(3, amount);
+        allocate.exec();
+    }
+    return transaction_id;
 }
 
 Id Database::create_adjustment(const AdjustmentRequest& request) const {
+    return transaction(
+        [&](SQLite::Database& connection) -> Id { return _book_adjustment(connection, request); });
+}
+
+Id Database::_book_adjustment(SQLite::Database& connection, const AdjustmentRequest& request) {
     if (request.amount_minor <= 0) throw ValidationError(AMOUNT_NOT_POSITIVE);
     require_amount_within_limit(request.amount_minor);
-    return transaction([&](SQLite::Database& connection) -> Id {
-        require_active_account(connection, request.account_id);
-        Id currency_id = _base_currency_id(connection);
-        return insert_transaction(
-            connection,
-            NewTransaction{
-                .transaction_date = request.transaction_date,
-                .account_id = request.account_id,
-                .direction = request.incoming ? DIRECTION_IN : DIRECTION_OUT,
-                .transaction_type = request.opening ? TX_OPENING : TX_ADJUSTMENT,
-                .amount_minor = request.amount_minor,
-                .currency_id = currency_id,
-                .payment_method_id = std::nullopt,
-                .description = text_or_default(request.description,
-                                               request.opening ? "Начално салдо" : "Корекция"),
-                .transfer_group = std::nullopt,
-            });
-    });
+    require_active_account(connection, request.account_id);
+    Id currency_id = _base_currency_id(connection);
+    return insert_transaction(
+        connection, NewTransaction{
+                        .transaction_date = request.transaction_date,
+                        .account_id = request.account_id,
+                        .direction = request.incoming ? DIRECTION_IN : DIRECTION_OUT,
+                        .transaction_type = request.opening ? TX_OPENING : TX_ADJUSTMENT,
+                        .amount_minor = request.amount_minor,
+                        .currency_id = currency_id,
+                        .payment_method_id = std::nullopt,
+                        .description = text_or_default(
+                            request.description, request.opening ? "Начално салдо" : "Корекция"),
+                        .transfer_group = std::nullopt,
+                    });
 }
 
 std::string Database::create_transfer(const TransferRequest& request) const {
+    return transaction([&](SQLite::Database& connection) -> std::string {
+        return _book_transfer(connection, request);
+    });
+}
+
+std::string Database::_book_transfer(SQLite::Database& connection, const TransferRequest& request) {
     if (request.source_account_id == request.destination_account_id) {
         throw ValidationError("Изходната и входящата сметка трябва да са различни.");
     }
     if (request.amount_minor <= 0) throw ValidationError(AMOUNT_NOT_POSITIVE);
     require_amount_within_limit(request.amount_minor);
+    SQLite::Statement accounts(connection,
+                               "SELECT currency_id FROM accounts "
+                               "WHERE id IN (?, ?) AND is_active = 1");
+    accounts.bind(1, request.source_account_id);
+    accounts.bind(2, request.destination_account_id);
+    std::vector<Id> currencies;
+    while (accounts.executeStep()) currencies.push_back(accounts.getColumn(0).getInt64());
+    if (currencies.size() < 2) throw ValidationError("Изберете две активни сметки.");
+    if (currencies[0] != currencies[1]) {
+        throw ValidationError("Тази версия поддържа трансфери само в една валута.");
+    }
 
-    return transaction([&](SQLite::Database& connection) -> std::string {
-        SQLite::Statement accounts(connection,
-                                   "SELECT currency_id FROM accounts "
-                                   "WHERE id IN (?, ?) AND is_active = 1");
-        accounts.bind(1, request.source_account_id);
-        accounts.bind(2, request.destination_account_id);
-        std::vector<Id> currencies;
-        while (accounts.executeStep()) currencies.push_back(accounts.getColumn(0).getInt64());
-        if (currencies.size() < 2) throw ValidationError("Изберете две активни сметки.");
-        if (currencies[0] != currencies[1]) {
-            throw ValidationError("Тази версия поддържа трансфери само в една валута.");
-        }
-
-        std::string group = platform::random_uuid();
-        NewTransaction leg{
-            .transaction_date = request.transaction_date,
-            .account_id = request.source_account_id,
-            .direction = DIRECTION_OUT,
-            .transaction_type = TX_TRANSFER,
-            .amount_minor = request.amount_minor,
-            .currency_id = currencies[0],
-            .payment_method_id = std::nullopt,
-            .description = text_or_default(request.description, "Вътрешен трансфер"),
-            .transfer_group = group,
-        };
-        // The out leg goes first so that it carries the lower id.
-        insert_transaction(connection, leg);
-        leg.account_id = request.destination_account_id;
-        leg.direction = DIRECTION_IN;
-        insert_transaction(connection, leg);
-        return group;
-    });
+    std::string group = platform::random_uuid();
+    NewTransaction leg{
+        .transaction_date = request.transaction_date,
+        .account_id = request.source_account_id,
+        .direction = DIRECTION_OUT,
+        .transaction_type = TX_TRANSFER,
+        .amount_minor = request.amount_minor,
+        .currency_id = currencies[0],
+        .payment_method_id = std::nullopt,
+        .description = text_or_default(request.description, "Вътрешен трансфер"),
+        .transfer_group = group,
+    };
+    // The out leg goes first so that it carries the lower id.
+    insert_transaction(connection, leg);
+    leg.account_id = request.destination_account_id;
+    leg.direction = DIRECTION_IN;
+    insert_transaction(connection, leg);
+    return group;
 }
 
 std::vector<TransactionView> Database::list_transactions(const TransactionFilter& filter) const {

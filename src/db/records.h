@@ -29,6 +29,7 @@ struct Counterparty {
     std::optional<std::string> notes;
     std::int64_t is_active = 1;
     std::string created_at;
+    std::optional<std::string> iban;  // learned from bank statements
 };
 
 struct Category {
@@ -110,6 +111,7 @@ struct AccountView {
     std::string created_at;
     std::string currency_code;
     Minor balance_minor = 0;
+    std::optional<std::string> iban;
 };
 
 // A cash transaction with its account, currency, payment method and what it paid.

@@ -26,6 +26,7 @@ struct ResetTable {
 constexpr ResetTable RECURRING_OCCURRENCES{"recurring_occurrences",
                                            "DELETE FROM recurring_occurrences"};
 constexpr ResetTable RECURRING_ITEMS{"recurring_items", "DELETE FROM recurring_items"};
+constexpr ResetTable STATEMENT_LINES{"statement_lines", "DELETE FROM statement_lines"};
 constexpr ResetTable ALLOCATIONS{"allocations", "DELETE FROM allocations"};
 constexpr ResetTable CASH_TRANSACTIONS{"cash_transactions", "DELETE FROM cash_transactions"};
 constexpr ResetTable CASH_ITEMS{"cash_items", "DELETE FROM cash_items"};
@@ -40,9 +41,9 @@ constexpr ResetTable SETTINGS{"settings", "DELETE FROM settings"};
 // Tables to empty, referring rows before the rows they refer to, since foreign
 // keys are enforced.
 std::vector<ResetTable> tables_to_empty(const ResetOptions& options) {
-    std::vector<ResetTable> tables = {RECURRING_OCCURRENCES, RECURRING_ITEMS, ALLOCATIONS,
-                                      CASH_TRANSACTIONS,     CASH_ITEMS,      ACCOUNTS,
-                                      EXCHANGE_RATES};
+    std::vector<ResetTable> tables = {
+        RECURRING_OCCURRENCES, RECURRING_ITEMS, STATEMENT_LINES, ALLOCATIONS,
+        CASH_TRANSACTIONS,     CASH_ITEMS,      ACCOUNTS,        EXCHANGE_RATES};
     if (!options.keep_counterparties) tables.push_back(COUNTERPARTIES);
     if (!options.keep_categories) tables.push_back(CATEGORIES);
     tables.insert(tables.end(), {VAT_RATES, PAYMENT_METHODS, SETTINGS});

@@ -267,7 +267,12 @@ TEST(RecurringMigration, AVersionTwoFileWithDataOpensWithItsFiguresUnchanged) {
         Database::_seed_reference_data(connection);
     });
     database.set_base_currency("EUR");
-    const Id bank = database.save_account("Банка", ACCOUNT_BANK);
+    // Written as that version wrote it: its accounts had no IBAN yet.
+    const Id bank = database.transaction([](SQLite::Database& connection) {
+        connection.exec("INSERT INTO accounts (name, account_type, currency_id) "
+                        "SELECT 'Банка', 1, value FROM settings WHERE key = 'base_currency_id'");
+        return connection.getLastInsertRowid();
+    });
     database.create_adjustment(AdjustmentRequest{"2026-11-01", bank, 500000, true, "", true});
     CashItemInput sale;
     sale.item_type = ITEM_SALE;
@@ -284,6 +289,8 @@ TEST(RecurringMigration, AVersionTwoFileWithDataOpensWithItsFiguresUnchanged) {
 
     EXPECT_EQ(database.connect()->execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
     EXPECT_TRUE(database.list_recurring().empty());
+    EXPECT_EQ(database.list_accounts().at(0).iban, std::nullopt);
+    EXPECT_TRUE(database.statement_history(bank).line_keys.empty());
     EXPECT_EQ(database.total_balance(), balance_before);
     const std::vector<CashItemView> items_after = database.list_cash_items();
     ASSERT_EQ(items_after.size(), items_before.size());

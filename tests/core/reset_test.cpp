@@ -55,6 +55,16 @@ class ResetTest : public ::testing::Test {
         input.document_number = "Н-1";
         db.book_occurrence(recurring, "2026-01-01", input);
         db.skip_occurrence(recurring, "2026-02-01");
+        // A bank statement's line booked as a correction.
+        StatementBooking line;
+        line.account_id = bank;
+        line.line_key = "ref:1";
+        line.booking_date = today_iso();
+        line.incoming = true;
+        line.amount_minor = 300;
+        line.kind = StatementBookingKind::correction;
+        line.correction = AdjustmentRequest{today_iso(), bank, 300, true, "лихва", false};
+        db.book_statement_line(line);
     }
 
     Database& db() { return fixture_.db(); }
@@ -74,7 +84,8 @@ TEST_F(ResetTest, KeepingBothLeavesNamesAndEmptiesEverythingElse) {
     ASSERT_TRUE(db().base_currency().has_value());
     EXPECT_EQ(db().base_currency()->code, "USD");
     for (const char* table : {"allocations", "cash_transactions", "cash_items", "accounts",
-                              "exchange_rates", "recurring_items", "recurring_occurrences"}) {
+                              "exchange_rates", "recurring_items", "recurring_occurrences",
+                              "statement_lines"}) {
         EXPECT_EQ(fixture_.row_count(table), 0) << table;
     }
     EXPECT_EQ(fixture_.row_count("settings"), 1);

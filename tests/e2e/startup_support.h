@@ -80,6 +80,9 @@ class StartupFolder : public ::testing::Test {
         ready.save_account("Разплащателна сметка", ACCOUNT_BANK);
         // What later versions added goes, as a file of version 1 never had it.
         auto connection = ready.connect();
+        connection->exec("DROP TABLE statement_lines");
+        connection->exec("ALTER TABLE accounts DROP COLUMN iban");
+        connection->exec("ALTER TABLE counterparties DROP COLUMN iban");
         connection->exec("DROP TABLE recurring_occurrences");
         connection->exec("DROP TABLE recurring_items");
         connection->exec("PRAGMA user_version = 1");

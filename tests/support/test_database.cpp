@@ -26,6 +26,7 @@ long long TestDatabase::row_count(std::string_view table) {
         {"cash_transactions", "SELECT count(*) FROM cash_transactions"},
         {"recurring_items", "SELECT count(*) FROM recurring_items"},
         {"recurring_occurrences", "SELECT count(*) FROM recurring_occurrences"},
+        {"statement_lines", "SELECT count(*) FROM statement_lines"},
         {"allocations", "SELECT count(*) FROM allocations"},
     };
     return scalar(COUNTS.at(table));

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "db/records.h"
+
+namespace krestal {
+
+// How a line of a bank statement is booked.
+enum class StatementBookingKind {
+    settlement,  // a payment or receipt settling open items
+    correction,  // a correction of the account by the line's amount
+    transfer,    // a transfer between the account and another of ours
+    existing,    // the movement is in the books already; the line is only linked to it
+};
+
+// One line of a bank statement to book on `account_id`. Only the request of
+// the line's kind is read.
+struct StatementBooking {
+    Id account_id = 0;
+    std::string line_key;  // what recognises the line when it is read again
+    std::string booking_date;
+    bool incoming = false;
+    Minor amount_minor = 0;
+    std::string text;
+    StatementBookingKind kind = StatementBookingKind::correction;
+    SettlementRequest settlement;
+    AdjustmentRequest correction;
+    TransferRequest transfer;
+    Id existing_transaction_id = 0;
+    // Learned when the counterparty and the account have none yet.
+    std::optional<Id> counterparty_id;
+    std::string counterparty_iban;
+    std::string account_iban;
+};
+
+// What was booked from the statements of one account before.
+struct StatementHistory {
+    std::unordered_set<std::string> line_keys;
+    std::unordered_set<Id> linked_transactions;
+};
+
+}  // namespace krestal
