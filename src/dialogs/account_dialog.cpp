@@ -30,11 +30,12 @@ std::string preset_type(const std::optional<AccountView>& existing) {
 
 AccountDialog::AccountDialog(tk::Interp& interp, const std::string& parent,
                              const Database& database, std::optional<AccountView> existing)
-    : ModalDialog(interp, parent, TITLE, 500, 360),
+    : ModalDialog(interp, parent, TITLE, 500, 400),
       database(database),
       existing_(std::move(existing)),
       name_(var(existing_ ? existing_->name : "")),
-      account_type_(var(preset_type(existing_))) {
+      account_type_(var(preset_type(existing_))),
+      iban_(var(existing_ ? existing_->iban.value_or("") : "")) {
     build();
 }
 
@@ -47,14 +48,16 @@ void AccountDialog::build() {
                  type_labels(), "-state", "readonly"});
     tk::fit_dropdown_to_entries(interp, type_combo());
     form.add_row(2, "Тип *", type_combo());
+    interp.call({"ttk::entry", body() + ".iban", "-textvariable", iban_.name()});
+    form.add_row(3, "IBAN", body() + ".iban");
     make_notes_area(interp, notes());
     if (existing_ && existing_->notes) interp.call({notes(), "insert", "1.0", *existing_->notes});
     // Top-aligned, so the label stays beside the first line of a tall area.
-    form.add_row(3, "Бележки", notes(), {.label_sticky = "nw", .field_sticky = "nsew"});
-    form.stretch_row(3);
+    form.add_row(4, "Бележки", notes(), {.label_sticky = "nw", .field_sticky = "nsew"});
+    form.stretch_row(4);
 
     form.add_buttons(
-        4, 16, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
+        5, 16, path(), "Запази", [this] { _save(); }, [this] { destroy(); });
 }
 
 void AccountDialog::_save() {
@@ -65,7 +68,7 @@ void AccountDialog::_save() {
             database.save_account(
                 name_.get(), code_for(ACCOUNT_LABELS, account_type_.get()).value_or(AccountType{}),
                 trimmed(notes_text(interp, notes())),
-                existing_ ? std::optional<Id>(existing_->id) : std::nullopt);
+                existing_ ? std::optional<Id>(existing_->id) : std::nullopt, iban_.get());
         },
         refused_with(NAME_TAKEN));
 }

@@ -20,6 +20,7 @@ class AccountDialog : public ModalDialog {
     tk::Var& name() { return name_; }
     // The selected label of the account type.
     tk::Var& account_type() { return account_type_; }
+    tk::Var& iban() { return iban_; }
 
     // Widget paths.
     std::string body() const { return path() + ".body"; }
@@ -38,6 +39,7 @@ class AccountDialog : public ModalDialog {
     std::optional<AccountView> existing_;
     tk::Var& name_;
     tk::Var& account_type_;
+    tk::Var& iban_;
 };
 
 }  // namespace krestal

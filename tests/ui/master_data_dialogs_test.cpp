@@ -70,10 +70,10 @@ class MasterDataDialogsTest : public testing::DialogTest {
 TEST_F(MasterDataDialogsTest, NewDialogsShowTheirTitlesRowsAndPresets) {
     AccountDialog account(interp, ".", db());
     EXPECT_EQ(interp.text({"wm", "title", account.path()}), "Сметка или каса");
-    EXPECT_EQ(interp.text({"wm", "minsize", account.path()}), "500 360");
+    EXPECT_EQ(interp.text({"wm", "minsize", account.path()}), "500 400");
     EXPECT_EQ(text_of(account.body() + ".title"), "Сметка или каса");
     EXPECT_EQ(field_labels(account.body()),
-              (std::vector<std::string>{"Наименование *", "Тип *", "Бележки"}));
+              (std::vector<std::string>{"Наименование *", "Тип *", "IBAN", "Бележки"}));
     EXPECT_EQ(values_of(account.type_combo()),
               (std::vector<std::string>{"Банкова сметка", "Каса"}));
     EXPECT_EQ(account.account_type().get(), "Банкова сметка");
@@ -297,6 +297,26 @@ TEST_F(MasterDataDialogsTest, EditingAnAccountShowsItAndUpdatesTheSameRow) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->account_type, ACCOUNT_CASH);
     EXPECT_EQ(stored->notes, "Първа бележка\nВтори ред");
+}
+
+TEST_F(MasterDataDialogsTest, AnAccountsIbanIsCheckedAndKeptWithoutSpaces) {
+    AccountDialog refused(interp, ".", db());
+    refused.name().set("Разплащателна");
+    refused.iban().set("BG80 BNBG 9661 1020 3456 79");
+    press(refused.save_button());
+    expect_one_error(refused, "Невалиден IBAN.");
+    EXPECT_EQ(database.row_count("accounts"), 1);
+
+    prompts->asked.clear();
+    refused.iban().set(" bg80 bnbg 9661 1020 3456 78 ");
+    press(refused.save_button());
+    EXPECT_TRUE(refused.result);
+    const std::optional<AccountView> stored = account_named("Разплащателна");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->iban, "BG80BNBG96611020345678");
+
+    AccountDialog edited(interp, ".", db(), stored);
+    EXPECT_EQ(edited.iban().get(), "BG80BNBG96611020345678");
 }
 
 TEST_F(MasterDataDialogsTest, AnAccountWithoutABaseCurrencyIsRefusedWithTheStoresMessage) {
