@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "models/oldest_first.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
@@ -87,6 +88,29 @@ void SettlementSelection::set_amount(Id id, std::string_view text) {
     if (amount <= 0 || amount > listed->remaining_minor) throw ValidationError(AMOUNT_REFUSED);
     amounts_[id] = amount;
     ticked_.insert(id);
+}
+
+Minor SettlementSelection::distribute(Minor sum, std::optional<Id> counterparty) {
+    if (sum <= 0) throw ValidationError("Въведете сума за разпределяне, по-голяма от нула.");
+    require_amount_within_limit(sum);
+    std::vector<OpenAmount> candidates;
+    for (const CashItemView& listed : items_) {
+        const bool candidate =
+            counterparty ? listed.counterparty_id == counterparty : ticked_.contains(listed.id);
+        if (candidate) candidates.push_back({listed.id, listed.due_date, listed.remaining_minor});
+    }
+    if (candidates.empty()) {
+        throw ValidationError(counterparty ? "Контрагентът няма открити позиции в списъка."
+                                           : "Изберете контрагент или отметнете позициите, "
+                                             "между които да се разпредели сумата.");
+    }
+    const Distribution distribution = oldest_first(std::move(candidates), sum);
+    ticked_.clear();
+    for (const auto& [id, amount] : distribution.allocations) {
+        ticked_.insert(id);
+        amounts_[id] = amount;
+    }
+    return distribution.left_minor;
 }
 
 void SettlementSelection::clear() {

@@ -48,6 +48,11 @@ class SettlementSelection {
     // The amount settled now from the user's text: above zero and at most the
     // remaining amount; the item is ticked too. Throws ValidationError.
     void set_amount(Id id, std::string_view text);
+    // Spreads `sum` over the open items of `counterparty` or, with none, over
+    // the ticked ones, from the oldest due date on, the last one partly; only
+    // the items that take a part stay ticked. Returns what the items could not
+    // take. Throws ValidationError.
+    Minor distribute(Minor sum, std::optional<Id> counterparty);
     // Nothing ticked, no amounts held: after a booking.
     void clear();
 

@@ -28,6 +28,8 @@ constexpr const char* AMOUNT_COLUMN = "#7";
 
 constexpr const char* AMOUNT_TITLE = "Частична сума";
 constexpr const char* INVALID_AMOUNT_TITLE = "Невалидна сума";
+// The distribution's target when no counterparty is chosen.
+constexpr const char* TICKED_ITEMS = "Отметнатите позиции";
 
 }  // namespace
 
@@ -36,7 +38,9 @@ SettlementsPage::SettlementsPage(tk::Interp& interp, const std::string& parent,
     : BasePage(interp, parent, database, app),
       selection_(incoming),
       account_(std::make_unique<tk::Var>(interp)),
-      method_(std::make_unique<tk::Var>(interp)) {
+      method_(std::make_unique<tk::Var>(interp)),
+      spread_sum_(std::make_unique<tk::Var>(interp)),
+      spread_counterparty_(std::make_unique<tk::Var>(interp, TICKED_ITEMS)) {
     if (incoming) {
         title_block("Въвеждане на постъпления",
                     "Изберете неполучени продажби и въведете получените суми.");
@@ -100,9 +104,57 @@ void SettlementsPage::build_form() {
                  interp.command_for(action_button_, [this] { _settle(); })});
     place_buttons(false);
 
+    build_spread_row(card);
+
     interp.call({"grid", "columnconfigure", card, 1, "-weight", 1});
     interp.call(
         {"bind", card, "<Configure>", interp.command_for(card, [this, card] { fit_form(card); })});
+}
+
+// A sum received or paid in one go, spread over the items it settles.
+void SettlementsPage::build_spread_row(const std::string& card) {
+    const std::string row = card + ".spread";
+    interp.call({"ttk::frame", row, "-style", "Surface.TFrame"});
+    interp.call({"grid", row, "-row", 3, "-column", 0, "-columnspan", 5, "-sticky", "w", "-pady",
+                 pad(10, 0)});
+    const std::string sum_label = row + ".sum_label";
+    interp.call(
+        {"ttk::label", sum_label, "-text", "Сума за разпределяне", "-style", "Surface.TLabel"});
+    const std::string sum = row + ".sum";
+    interp.call({"ttk::entry", sum, "-textvariable", spread_sum_->name(), "-width", 16});
+    const std::string counterparty_label = row + ".counterparty_label";
+    interp.call(
+        {"ttk::label", counterparty_label, "-text", "Контрагент", "-style", "Surface.TLabel"});
+    spread_counterparty_combo_ = row + ".counterparty";
+    interp.call({"ttk::combobox", spread_counterparty_combo_, "-textvariable",
+                 spread_counterparty_->name(), "-state", "readonly", "-width", 30});
+    const std::string button = row + ".distribute";
+    interp.call({"ttk::button", button, "-text", "Разпредели", "-style", "Secondary.TButton",
+                 "-command", interp.command_for(button, [this] { _distribute(); })});
+    interp.call({"pack", sum_label, "-side", "left", "-padx", pad(0, 8)});
+    interp.call({"pack", sum, "-side", "left", "-padx", pad(0, 16)});
+    interp.call({"pack", counterparty_label, "-side", "left", "-padx", pad(0, 8)});
+    interp.call({"pack", spread_counterparty_combo_, "-side", "left", "-padx", pad(0, 12)});
+    interp.call({"pack", button, "-side", "left"});
+    for (const char* key : {"<Return>", "<KP_Enter>"}) {
+        interp.call({"bind", sum, key, interp.command_for(sum, [this] { _distribute(); })});
+    }
+}
+
+void SettlementsPage::reload_spread_counterparties() {
+    spread_counterparties_.clear();
+    for (const CashItemView& item : selection_.items()) {
+        if (item.counterparty_id && item.counterparty_name) {
+            spread_counterparties_.emplace(*item.counterparty_name, *item.counterparty_id);
+        }
+    }
+    std::vector<Obj> labels{TICKED_ITEMS};
+    for (const auto& [name, id] : spread_counterparties_) labels.emplace_back(name);
+    interp.call({spread_counterparty_combo_, "configure", "-values", Obj::list(labels)});
+    tk::fit_dropdown_to_entries(interp, spread_counterparty_combo_);
+    if (!spread_counterparties_.contains(spread_counterparty_->get())) {
+        spread_counterparty_->set(TICKED_ITEMS);
+    }
 }
 
 // Beside the choices, or on a row of their own under them.
@@ -197,6 +249,7 @@ void SettlementsPage::refresh() {
     const bool account_reset = reload_accounts();
     reload_methods(account_reset);
     selection_.reload(database.list_open_items(incoming()));
+    reload_spread_counterparties();
     _render_rows();
 }
 
@@ -346,6 +399,23 @@ void SettlementsPage::_double_click(const std::string& row, const std::string& c
 void SettlementsPage::_toggle_all() {
     selection_.toggle_all();
     _render_rows();
+}
+
+void SettlementsPage::_distribute() {
+    unless_refused(path(), INVALID_AMOUNT_TITLE, [this] {
+        const Minor sum = money_to_minor(spread_sum_->get());
+        auto chosen = spread_counterparties_.find(spread_counterparty_->get());
+        const Minor left = selection_.distribute(sum, chosen == spread_counterparties_.end()
+                                                          ? std::nullopt
+                                                          : std::optional<Id>(chosen->second));
+        _render_rows();
+        if (left > 0) {
+            tk::prompts().information(path(), "Разпределяне",
+                                      "Позициите поемат " + format_money(sum - left, currency) +
+                                          "; остават неразпределени " +
+                                          format_money(left, currency) + ".");
+        }
+    });
 }
 
 // ---- settlement ----

@@ -43,6 +43,9 @@ class SettlementsPage : public BasePage {
     void _double_click(const std::string& row, const std::string& column);
     void _toggle_all();
     void _settle();
+    // Spreads the sum to distribute over the chosen counterparty's items or
+    // the ticked ones, oldest due first.
+    void _distribute();
 
     // For inspection (tests, screenshots).
     const std::string& tree() const { return tree_; }
@@ -56,12 +59,17 @@ class SettlementsPage : public BasePage {
     tk::Var& date_variable() { return date_->variable(); }
     tk::Var& account_variable() { return *account_; }
     tk::Var& method_variable() { return *method_; }
+    tk::Var& spread_sum_variable() { return *spread_sum_; }
+    tk::Var& spread_counterparty_variable() { return *spread_counterparty_; }
+    const std::string& spread_counterparty_combo() const { return spread_counterparty_combo_; }
     std::string toggle_text() const;
     std::string selection_text() const;
 
   private:
     void build_form();
     void build_table();
+    void build_spread_row(const std::string& card);
+    void reload_spread_counterparties();
     void keep_toggle_width();
     void place_buttons(bool below);
     void fit_form(const std::string& card);
@@ -89,6 +97,10 @@ class SettlementsPage : public BasePage {
     std::unique_ptr<tk::Var> account_;
     std::unique_ptr<tk::Var> method_;
     std::unique_ptr<tk::Var> toggle_text_;
+    std::unique_ptr<tk::Var> spread_sum_;
+    std::unique_ptr<tk::Var> spread_counterparty_;
+    std::map<std::string, Id> spread_counterparties_;
+    std::string spread_counterparty_combo_;
     std::unique_ptr<DateEntry> date_;
     std::string account_combo_;
     std::string method_combo_;
