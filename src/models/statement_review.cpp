@@ -1,0 +1,294 @@
+#include "models/statement_review.h"
+
+#include <algorithm>
+
+#include "statements/line_keys.h"
+#include "utils/codes.h"
+#include "utils/errors.h"
+#include "utils/money.h"
+#include "utils/text.h"
+
+namespace krestal {
+
+namespace {
+
+// Bank lines are paid the bank's way; without that method the line has none.
+constexpr std::string_view BANK_METHOD = "Банков път";
+
+AccountView account_by_id(const std::vector<AccountView>& accounts, Id account_id) {
+    for (const AccountView& account : accounts) {
+        if (account.id == account_id) return account;
+    }
+    throw ValidationError("Изберете активна сметка или каса.");
+}
+
+void require_account_currency(const Statement& statement, const AccountView& account) {
+    if (statement.currency.empty() || statement.currency == account.currency_code) return;
+    throw ValidationError("Извлечението е във валута " + statement.currency + ", а сметката „" +
+                          account.name + "“ е във валута " + account.currency_code +
+                          ". Изберете извлечение на сметка в " + account.currency_code + ".");
+}
+
+MatchBook match_book(const Database& database, const Statement& statement, Id account_id,
+                     const std::vector<AccountView>& accounts) {
+    MatchBook book;
+    book.account_id = account_id;
+    book.open_items = database.list_open_items(true);
+    std::vector<CashItemView> outgoing = database.list_open_items(false);
+    book.open_items.insert(book.open_items.end(), std::make_move_iterator(outgoing.begin()),
+                           std::make_move_iterator(outgoing.end()));
+    book.counterparties = database.list_counterparties(false);
+    book.accounts = accounts;
+    TransactionFilter filter;
+    filter.account_id = account_id;
+    for (const StatementLine& line : statement.lines) {
+        if (!filter.date_from || line.booking_date < *filter.date_from)
+            filter.date_from = line.booking_date;
+        if (!filter.date_to || line.booking_date > *filter.date_to)
+            filter.date_to = line.booking_date;
+    }
+    if (filter.date_from) book.movements = database.list_transactions(filter);
+    book.history = database.statement_history(account_id);
+    return book;
+}
+
+std::optional<Id> bank_method(const Database& database) {
+    for (const PaymentMethod& method : database.list_payment_methods()) {
+        if (method.name == BANK_METHOD) return method.id;
+    }
+    return std::nullopt;
+}
+
+bool proposes_booking(ProposalKind kind) {
+    return kind != ProposalKind::skip && kind != ProposalKind::none;
+}
+
+}  // namespace
+
+std::optional<Id> account_with_iban(const std::vector<AccountView>& accounts,
+                                    std::string_view iban) {
+    if (iban.empty()) return std::nullopt;
+    for (const AccountView& account : accounts) {
+        if (account.is_active != 0 && account.iban == iban) return account.id;
+    }
+    return std::nullopt;
+}
+
+StatementReview::StatementReview(const Database& database, Statement statement, Id account_id)
+    : database_(database),
+      statement_(std::move(statement)),
+      account_(account_by_id(database.list_accounts(), account_id)),
+      matcher_([&] {
+          require_account_currency(statement_, account_);
+          return match_book(database, statement_, account_id, database.list_accounts());
+      }()),
+      method_id_(bank_method(database)) {
+    for (const AccountView& account : matcher_.book().accounts) {
+        if (account.id != account_.id && account.currency_id == account_.currency_id) {
+            other_accounts_.push_back(account);
+        }
+    }
+    const std::vector<CashItemView>& items = matcher_.book().open_items;
+    for (std::size_t index = 0; index < items.size(); ++index)
+        item_index_.emplace(items[index].id, index);
+
+    const std::vector<std::string> keys = statement_line_keys(statement_);
+    lines_.reserve(statement_.lines.size());
+    for (std::size_t index = 0; index < statement_.lines.size(); ++index) {
+        ReviewLine line;
+        line.line = statement_.lines[index];
+        line.key = keys[index];
+        if (!line.line.currency.empty() && line.line.currency != account_.currency_code) {
+            line.state = ReviewState::refused;
+            line.foreign_currency = true;
+            line.message = "Редът е във валута " + line.line.currency + ".";
+        } else if (matcher_.book().history.line_keys.contains(line.key)) {
+            line.state = ReviewState::imported;
+        } else {
+            line.proposal = matcher_.propose(line.line);
+            line.state =
+                proposes_booking(line.proposal.kind) ? ReviewState::fresh : ReviewState::unmatched;
+            line.ticked = line.state == ReviewState::fresh;
+        }
+        lines_.push_back(std::move(line));
+    }
+}
+
+std::vector<const CashItemView*> StatementReview::open_items(bool incoming) const {
+    std::vector<const CashItemView*> items;
+    for (const CashItemView& item : matcher_.book().open_items) {
+        if ((item.item_type == ITEM_SALE) == incoming) items.push_back(&item);
+    }
+    return items;
+}
+
+const CashItemView* StatementReview::open_item(Id id) const {
+    auto found = item_index_.find(id);
+    return found == item_index_.end() ? nullptr : &matcher_.book().open_items[found->second];
+}
+
+bool StatementReview::bookable(const ReviewLine& line) {
+    return line.state != ReviewState::imported && !line.foreign_currency &&
+           proposes_booking(line.proposal.kind);
+}
+
+bool StatementReview::toggle(std::size_t index) {
+    ReviewLine& line = lines_.at(index);
+    if (line.ticked) {
+        line.ticked = false;
+        return true;
+    }
+    if (!bookable(line)) return false;
+    line.ticked = true;
+    return true;
+}
+
+void StatementReview::set_proposal(std::size_t index, LineProposal proposal) {
+    ReviewLine& line = lines_.at(index);
+    if (line.state == ReviewState::imported) return;
+    if (!proposal.counterparty_id) proposal.counterparty_id = line.proposal.counterparty_id;
+    line.proposal = std::move(proposal);
+    line.message.clear();
+    line.state = proposes_booking(line.proposal.kind) || line.proposal.kind == ProposalKind::skip
+                     ? ReviewState::fresh
+                     : ReviewState::unmatched;
+    line.ticked = bookable(line);
+}
+
+std::size_t StatementReview::ticked_count() const {
+    return static_cast<std::size_t>(std::count_if(
+        lines_.begin(), lines_.end(), [](const ReviewLine& line) { return line.ticked; }));
+}
+
+StatementBooking StatementReview::booking_of(const ReviewLine& line) const {
+    const StatementLine& bank = line.line;
+    std::string text = line_text(bank);
+    if (text.empty()) text = trimmed(bank.counterparty_name);
+    StatementBooking booking;
+    booking.account_id = account_.id;
+    booking.line_key = line.key;
+    booking.booking_date = bank.booking_date;
+    booking.incoming = bank.credit;
+    booking.amount_minor = bank.amount_minor;
+    booking.text = text;
+    booking.counterparty_id = line.proposal.counterparty_id;
+    booking.counterparty_iban = bank.counterparty_iban;
+    booking.account_iban = statement_.account_iban;
+    switch (line.proposal.kind) {
+        case ProposalKind::settlement:
+            booking.kind = StatementBookingKind::settlement;
+            booking.settlement = SettlementRequest{.incoming = bank.credit,
+                                                   .transaction_date = bank.booking_date,
+                                                   .account_id = account_.id,
+                                                   .payment_method_id = method_id_,
+                                                   .allocations = line.proposal.allocations,
+                                                   .description = text};
+            break;
+        case ProposalKind::transfer:
+            booking.kind = StatementBookingKind::transfer;
+            booking.transfer = TransferRequest{
+                .transaction_date = bank.booking_date,
+                .source_account_id = bank.credit ? line.proposal.other_account_id : account_.id,
+                .destination_account_id =
+                    bank.credit ? account_.id : line.proposal.other_account_id,
+                .amount_minor = bank.amount_minor,
+                .description = text};
+            break;
+        case ProposalKind::existing:
+            booking.kind = StatementBookingKind::existing;
+            booking.existing_transaction_id = line.proposal.existing_transaction_id;
+            break;
+        default:
+            booking.kind = StatementBookingKind::correction;
+            booking.correction = AdjustmentRequest{.transaction_date = bank.booking_date,
+                                                   .account_id = account_.id,
+                                                   .amount_minor = bank.amount_minor,
+                                                   .incoming = bank.credit,
+                                                   .description = text};
+            break;
+    }
+    return booking;
+}
+
+std::size_t StatementReview::book_ticked() {
+    std::size_t booked = 0;
+    for (ReviewLine& line : lines_) {
+        if (!line.ticked) continue;
+        try {
+            database_.book_statement_line(booking_of(line));
+            line.state = ReviewState::imported;
+            line.message.clear();
+            ++booked;
+        } catch (const KrestalError& error) {
+            line.state = ReviewState::refused;
+            line.message = error.what();
+        }
+        line.ticked = false;
+    }
+    return booked;
+}
+
+std::string StatementReview::balance_comparison() const {
+    if (!statement_.closing_balance_minor) return "";
+    std::string date = statement_.to_date;
+    for (const StatementLine& line : statement_.lines) date = std::max(date, line.booking_date);
+    if (date.empty()) return "";
+    const Minor books = database_.account_balance(account_.id, date);
+    const Minor bank = *statement_.closing_balance_minor;
+    const std::string& currency = account_.currency_code;
+    if (books == bank) {
+        return "Салдото на сметката към " + date + " (" + format_money(books, currency) +
+               ") е равно на крайното салдо по извлечението.";
+    }
+    return "Салдото на сметката към " + date + " е " + format_money(books, currency) +
+           ", а по извлечението — " + format_money(bank, currency) + ": разлика " +
+           format_money(difference_of(bank, books), currency) +
+           ". Проверете неосчетоводените редове и началното салдо на сметката.";
+}
+
+std::string StatementReview::proposal_label(const LineProposal& proposal) const {
+    switch (proposal.kind) {
+        case ProposalKind::settlement: {
+            std::string label;
+            for (const auto& [id, amount] : proposal.allocations) {
+                const CashItemView* item = open_item(id);
+                if (!label.empty()) label += "; ";
+                label += "№ " + (item && has_text(item->document_number) ? *item->document_number
+                                                                         : std::to_string(id));
+                if (item && amount < item->remaining_minor)
+                    label += " (част: " + format_money(amount) + ")";
+            }
+            return label;
+        }
+        case ProposalKind::correction:
+            return "Корекция";
+        case ProposalKind::transfer:
+            for (const AccountView& account : other_accounts_) {
+                if (account.id == proposal.other_account_id) return "Трансфер: " + account.name;
+            }
+            return "Трансфер";
+        case ProposalKind::existing:
+            return "Вече записано движение";
+        case ProposalKind::skip:
+            return "Пропусни";
+        case ProposalKind::none:
+            break;
+    }
+    return "—";
+}
+
+std::string_view StatementReview::state_label(ReviewState state) {
+    switch (state) {
+        case ReviewState::fresh:
+            return "Ново";
+        case ReviewState::imported:
+            return "Вече внесено";
+        case ReviewState::unmatched:
+            return "Без съвпадение";
+        case ReviewState::refused:
+            return "Отказано";
+    }
+    return "";
+}
+
+}  // namespace krestal

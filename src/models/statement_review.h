@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "db/database.h"
+#include "statements/statement.h"
+#include "statements/statement_matching.h"
+
+namespace krestal {
+
+// Where a line of the statement stands.
+enum class ReviewState {
+    fresh,      // "Ново": not in the books; proposed or skipped
+    imported,   // "Вече внесено": booked now or by an earlier import
+    unmatched,  // "Без съвпадение": nothing proposed yet
+    refused,    // "Отказано": the store refused it (`message` says why)
+};
+
+struct ReviewLine {
+    StatementLine line;
+    std::string key;
+    LineProposal proposal;
+    ReviewState state = ReviewState::unmatched;
+    bool ticked = false;
+    std::string message;
+    bool foreign_currency = false;  // never booked on this account
+};
+
+// One statement of one account on its way into the books: each line with
+// what is proposed for it, the user's changes and ticks, and the booking.
+class StatementReview {
+  public:
+    // Matches the lines against the books. Throws ValidationError when the
+    // statement is in another currency than the account.
+    StatementReview(const Database& database, Statement statement, Id account_id);
+
+    const Statement& statement() const { return statement_; }
+    Id account_id() const { return account_.id; }
+    const AccountView& account() const { return account_; }
+    const std::vector<ReviewLine>& lines() const { return lines_; }
+    // The open items a line of this direction may settle, oldest due first.
+    std::vector<const CashItemView*> open_items(bool incoming) const;
+    const CashItemView* open_item(Id id) const;
+    const std::vector<AccountView>& other_accounts() const { return other_accounts_; }
+
+    // Ticks a line that can be booked, or unticks it; false when it cannot be.
+    bool toggle(std::size_t index);
+    // The user's own choice for a line; a bookable one is ticked, a skipped one not.
+    void set_proposal(std::size_t index, LineProposal proposal);
+    std::size_t ticked_count() const;
+
+    // Books every ticked line, each in a transaction of its own; a refused
+    // line keeps the store's message and the others go on. Returns how many
+    // were booked.
+    std::size_t book_ticked();
+
+    // The statement's closing balance against the account's balance on the
+    // statement's last day, in a sentence; empty when the file gives none.
+    std::string balance_comparison() const;
+
+    // What the user reads in the table.
+    std::string proposal_label(const LineProposal& proposal) const;
+    static std::string_view state_label(ReviewState state);
+
+    // The booking of a line as the store takes it.
+    StatementBooking booking_of(const ReviewLine& line) const;
+
+  private:
+    static bool bookable(const ReviewLine& line);
+
+    const Database& database_;
+    Statement statement_;
+    AccountView account_;
+    std::vector<AccountView> other_accounts_;
+    StatementMatcher matcher_;  // its book holds the open items, oldest due first
+    std::unordered_map<Id, std::size_t> item_index_;
+    std::optional<Id> method_id_;
+    std::vector<ReviewLine> lines_;
+};
+
+// The active account that has this IBAN, if any.
+std::optional<Id> account_with_iban(const std::vector<AccountView>& accounts,
+                                    std::string_view iban);
+
+}  // namespace krestal

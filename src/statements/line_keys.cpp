@@ -1,0 +1,46 @@
+#include "statements/line_keys.h"
+
+#include <unordered_map>
+
+#include "backup/sha256.h"
+
+namespace krestal {
+
+namespace {
+
+std::string content_of(const StatementLine& line) {
+    // The unit separator cannot occur in a statement's text fields.
+    constexpr char SEPARATOR = '\x1f';
+    std::string content;
+    for (const std::string& part :
+         {line.booking_date, std::string(line.credit ? "C" : "D"),
+          std::to_string(line.amount_minor), line.counterparty_name, line.counterparty_iban,
+          line.remittance, line.structured_reference, line.additional_text}) {
+        content += part;
+        content += SEPARATOR;
+    }
+    return content;
+}
+
+}  // namespace
+
+std::vector<std::string> statement_line_keys(const Statement& statement) {
+    std::vector<std::string> keys;
+    keys.reserve(statement.lines.size());
+    std::unordered_map<std::string, int> seen;
+    for (const StatementLine& line : statement.lines) {
+        if (!line.bank_reference.empty()) {
+            keys.push_back("ref:" + line.bank_reference);
+            continue;
+        }
+        std::string content = content_of(line);
+        const int earlier_twins = seen[content]++;
+        content += std::to_string(earlier_twins);
+        Sha256 digest;
+        digest.update(content.data(), content.size());
+        keys.push_back("sha256:" + digest.hex_digest());
+    }
+    return keys;
+}
+
+}  // namespace krestal

@@ -1,0 +1,321 @@
+#include "statements/statement_matching.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "models/oldest_first.h"
+#include "utils/codes.h"
+#include "utils/letter_case.h"
+#include "utils/money.h"
+#include "utils/text.h"
+
+namespace krestal {
+
+namespace {
+
+bool settles_in(ItemType item_type, bool incoming) {
+    return incoming ? item_type == ITEM_SALE : item_type != ITEM_SALE;
+}
+
+bool is_ascii_alphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Characters that end a word of a remittance text: white space and the
+// punctuation banks put between a number and the words around it.
+bool ends_word(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ';' || c == ':' ||
+           c == '(' || c == ')' || c == '"' || c == '\'' || c == '#';
+}
+
+std::vector<std::string_view> split_words(std::string_view text, bool (*separator)(char)) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    for (std::size_t index = 0; index <= text.size(); ++index) {
+        if (index < text.size() && !separator(text[index])) continue;
+        if (index > start) words.push_back(text.substr(start, index - start));
+        start = index + 1;
+    }
+    return words;
+}
+
+// Names as banks write them: any letter case, quotes, doubled spaces.
+std::string name_key(std::string_view name) {
+    std::string plain;
+    for (std::string_view word : split_words(trim(name), ends_word)) {
+        std::string clean;
+        for (std::size_t index = 0; index < word.size(); ++index) {
+            // „ “ ” « » are the quotes of Bulgarian names.
+            static constexpr std::string_view QUOTES[] = {"„", "“", "”", "«", "»"};
+            bool quote = false;
+            for (std::string_view mark : QUOTES) {
+                if (word.substr(index, mark.size()) == mark) {
+                    index += mark.size() - 1;
+                    quote = true;
+                    break;
+                }
+            }
+            if (!quote) clean += word[index];
+        }
+        if (clean.empty()) continue;
+        if (!plain.empty()) plain += ' ';
+        plain += clean;
+    }
+    return lower_case(plain);
+}
+
+std::string numbers_of(const std::vector<std::size_t>& items,
+                       const std::vector<CashItemView>& open_items) {
+    std::string numbers;
+    for (std::size_t index : items) {
+        if (!numbers.empty()) numbers += ", ";
+        numbers += open_items[index].document_number.value_or("");
+    }
+    return numbers;
+}
+
+std::string movement_key(std::string_view date, bool incoming, Minor amount) {
+    return std::string(date) + (incoming ? "+" : "-") + std::to_string(amount);
+}
+
+}  // namespace
+
+std::string document_number_key(std::string_view number) {
+    std::string key = lower_case(trim(number));
+    const bool digits_only = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (digits_only) {
+        const std::size_t first = key.find_first_not_of('0');
+        key = first == std::string::npos ? "0" : key.substr(first);
+    }
+    return key;
+}
+
+std::vector<std::string> document_number_candidates(std::string_view text) {
+    std::vector<std::string> candidates;
+    for (std::string_view word : split_words(text, ends_word)) {
+        while (!word.empty() && (word.back() == '.' || word.back() == '/' || word.back() == '-')) {
+            word.remove_suffix(1);
+        }
+        if (word.empty()) continue;
+        candidates.push_back(document_number_key(word));
+        // "ф-ра№123/15.11.2026": the number is one of the word's plain parts.
+        for (std::string_view part :
+             split_words(word, [](char c) { return !is_ascii_alphanumeric(c); })) {
+            if (part.size() != word.size()) candidates.push_back(document_number_key(part));
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    return candidates;
+}
+
+std::string line_text(const StatementLine& line) {
+    std::string text;
+    for (const std::string* part :
+         {&line.remittance, &line.structured_reference, &line.additional_text}) {
+        const std::string_view clean = trim(*part);
+        if (clean.empty()) continue;
+        if (!text.empty()) text += " ";
+        text += clean;
+    }
+    return text;
+}
+
+StatementMatcher::StatementMatcher(MatchBook book) : book_(std::move(book)) {
+    std::vector<CashItemView>& items = book_.open_items;
+    std::stable_sort(items.begin(), items.end(),
+                     [](const CashItemView& left, const CashItemView& right) {
+                         if (left.due_date != right.due_date) return left.due_date < right.due_date;
+                         return left.id < right.id;
+                     });
+    remaining_.reserve(items.size());
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        remaining_.push_back(items[index].remaining_minor);
+        if (has_text(items[index].document_number)) {
+            items_by_number_[document_number_key(*items[index].document_number)].push_back(index);
+        }
+        if (items[index].counterparty_id) {
+            items_by_counterparty_[*items[index].counterparty_id].push_back(index);
+        }
+    }
+    for (const Counterparty& counterparty : book_.counterparties) {
+        if (has_text(counterparty.iban))
+            counterparty_by_iban_.emplace(*counterparty.iban, counterparty.id);
+        counterparty_by_name_.emplace(name_key(counterparty.name), counterparty.id);
+    }
+    for (const TransactionView& movement : book_.movements) {
+        if (movement.account_id != book_.account_id ||
+            book_.history.linked_transactions.contains(movement.id)) {
+            continue;
+        }
+        movements_by_key_[movement_key(movement.transaction_date,
+                                       movement.direction == DIRECTION_IN, movement.amount_minor)]
+            .push_back(movement.id);
+    }
+}
+
+std::optional<Id> StatementMatcher::counterparty_of(const StatementLine& line) const {
+    if (!line.counterparty_iban.empty()) {
+        if (auto found = counterparty_by_iban_.find(line.counterparty_iban);
+            found != counterparty_by_iban_.end()) {
+            return found->second;
+        }
+    }
+    if (!trim(line.counterparty_name).empty()) {
+        if (auto found = counterparty_by_name_.find(name_key(line.counterparty_name));
+            found != counterparty_by_name_.end()) {
+            return found->second;
+        }
+    }
+    return std::nullopt;
+}
+
+LineProposal StatementMatcher::propose(const StatementLine& line) {
+    if (auto proposal = existing_movement(line)) return *proposal;
+    const std::optional<Id> counterparty = counterparty_of(line);
+    if (auto proposal = by_document_number(line, counterparty)) return *proposal;
+    if (auto proposal = by_counterparty(line, counterparty)) return *proposal;
+    if (auto proposal = by_own_account(line)) return *proposal;
+    LineProposal none;
+    none.counterparty_id = counterparty;
+    none.reason = counterparty ? "Контрагентът е разпознат, но откритите му документи не "
+                                 "отговарят на сумата."
+                               : "Няма открит документ, който да отговаря на реда.";
+    return none;
+}
+
+std::optional<LineProposal> StatementMatcher::existing_movement(const StatementLine& line) {
+    auto found =
+        movements_by_key_.find(movement_key(line.booking_date, line.credit, line.amount_minor));
+    if (found == movements_by_key_.end() || found->second.empty()) return std::nullopt;
+    LineProposal proposal;
+    proposal.kind = ProposalKind::existing;
+    proposal.existing_transaction_id = found->second.front();
+    found->second.erase(found->second.begin());
+    proposal.reason =
+        "Движение със същата дата и сума вече е записано; редът само се свързва с него.";
+    return proposal;
+}
+
+std::vector<std::size_t> StatementMatcher::named_items(const StatementLine& line) const {
+    std::vector<std::size_t> named;
+    for (const std::string& candidate : document_number_candidates(line_text(line))) {
+        auto found = items_by_number_.find(candidate);
+        if (found == items_by_number_.end()) continue;
+        for (std::size_t index : found->second) {
+            if (remaining_[index] > 0 &&
+                settles_in(book_.open_items[index].item_type, line.credit)) {
+                named.push_back(index);
+            }
+        }
+    }
+    std::sort(named.begin(), named.end());  // the items are indexed oldest due first
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    return named;
+}
+
+std::vector<std::size_t> StatementMatcher::open_items_of(Id counterparty, bool incoming) const {
+    std::vector<std::size_t> open;
+    auto found = items_by_counterparty_.find(counterparty);
+    if (found == items_by_counterparty_.end()) return open;
+    for (std::size_t index : found->second) {
+        if (remaining_[index] > 0 && settles_in(book_.open_items[index].item_type, incoming)) {
+            open.push_back(index);
+        }
+    }
+    return open;
+}
+
+std::vector<std::pair<Id, Minor>> StatementMatcher::take_in_order(
+    const std::vector<std::size_t>& items, Minor amount) {
+    std::vector<OpenAmount> open;
+    std::unordered_map<Id, std::size_t> index_of;
+    for (std::size_t index : items) {
+        const CashItemView& item = book_.open_items[index];
+        open.push_back({item.id, item.due_date, remaining_[index]});
+        index_of.emplace(item.id, index);
+    }
+    Distribution distribution = spread_in_order(open, amount);
+    if (distribution.left_minor > 0) return {};
+    for (const auto& [id, taken] : distribution.allocations) remaining_[index_of.at(id)] -= taken;
+    return distribution.allocations;
+}
+
+LineProposal StatementMatcher::settle(std::vector<std::pair<Id, Minor>> allocations,
+                                      std::optional<Id> counterparty, std::string reason) {
+    LineProposal proposal;
+    proposal.kind = ProposalKind::settlement;
+    proposal.allocations = std::move(allocations);
+    proposal.counterparty_id = counterparty;
+    proposal.reason = std::move(reason);
+    return proposal;
+}
+
+std::optional<LineProposal> StatementMatcher::by_document_number(const StatementLine& line,
+                                                                 std::optional<Id> counterparty) {
+    const std::vector<std::size_t> named = named_items(line);
+    if (named.empty()) return std::nullopt;
+    const std::string numbers = numbers_of(named, book_.open_items);
+    const Minor total =
+        std::accumulate(named.begin(), named.end(), Minor{0},
+                        [&](Minor sum, std::size_t index) { return sum + remaining_[index]; });
+    if (total == line.amount_minor) {
+        std::optional<Id> owner = book_.open_items[named.front()].counterparty_id;
+        return settle(
+            take_in_order(named, line.amount_minor), counterparty ? counterparty : owner,
+            "Основанието посочва документ № " + numbers + " и сумата е равна на остатъка.");
+    }
+    if (!counterparty) return std::nullopt;
+    std::vector<std::size_t> own;
+    for (std::size_t index : named) {
+        if (book_.open_items[index].counterparty_id == counterparty) own.push_back(index);
+    }
+    if (own.empty()) return std::nullopt;
+    // The named documents first, then the counterparty's others, oldest due first.
+    std::vector<std::size_t> order = own;
+    for (std::size_t index : open_items_of(*counterparty, line.credit)) {
+        if (std::find(own.begin(), own.end(), index) == own.end()) order.push_back(index);
+    }
+    auto allocations = take_in_order(order, line.amount_minor);
+    if (allocations.empty()) return std::nullopt;
+    return settle(std::move(allocations), counterparty,
+                  "Основанието посочва документ № " + numbers_of(own, book_.open_items) +
+                      " на същия контрагент; сумата е разпределена от най-стария падеж.");
+}
+
+std::optional<LineProposal> StatementMatcher::by_counterparty(const StatementLine& line,
+                                                              std::optional<Id> counterparty) {
+    if (!counterparty) return std::nullopt;
+    const std::vector<std::size_t> open = open_items_of(*counterparty, line.credit);
+    for (std::size_t index : open) {
+        if (remaining_[index] != line.amount_minor) continue;
+        const std::string number = book_.open_items[index].document_number.value_or("—");
+        return settle(
+            take_in_order({index}, line.amount_minor), counterparty,
+            "Контрагентът съвпада и сумата е равна на остатъка по документ № " + number + ".");
+    }
+    auto allocations = take_in_order(open, line.amount_minor);
+    if (allocations.empty()) return std::nullopt;
+    const std::size_t count = allocations.size();
+    return settle(std::move(allocations), counterparty,
+                  "Контрагентът съвпада; сумата е разпределена от най-стария падеж (" +
+                      std::to_string(count) + (count == 1 ? " документ)." : " документа)."));
+}
+
+std::optional<LineProposal> StatementMatcher::by_own_account(const StatementLine& line) const {
+    if (line.counterparty_iban.empty()) return std::nullopt;
+    for (const AccountView& account : book_.accounts) {
+        if (account.id == book_.account_id || account.iban != line.counterparty_iban) continue;
+        LineProposal proposal;
+        proposal.kind = ProposalKind::transfer;
+        proposal.other_account_id = account.id;
+        proposal.reason =
+            "IBAN на другата страна е на сметка „" + account.name + "“: вътрешен трансфер.";
+        return proposal;
+    }
+    return std::nullopt;
+}
+
+}  // namespace krestal

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "db/records.h"
+#include "db/statement_records.h"
+#include "statements/statement.h"
+
+namespace krestal {
+
+// What the program proposes to do with a statement line.
+enum class ProposalKind {
+    settlement,  // settle the open items in `allocations`
+    correction,  // a correction of the account by the line's amount
+    transfer,    // a transfer with our account `other_account_id`
+    existing,    // the movement `existing_transaction_id` is this line already
+    skip,        // leave the line out of the books
+    none,        // nothing found; the user decides
+};
+
+struct LineProposal {
+    ProposalKind kind = ProposalKind::none;
+    std::vector<std::pair<Id, Minor>> allocations;  // (item id, amount), in booking order
+    std::optional<Id> counterparty_id;
+    Id other_account_id = 0;
+    Id existing_transaction_id = 0;
+    std::string reason;  // why, in a sentence the user reads
+};
+
+// What the lines of one account's statement are matched against.
+struct MatchBook {
+    Id account_id = 0;
+    std::vector<CashItemView> open_items;  // both directions
+    std::vector<Counterparty> counterparties;
+    std::vector<AccountView> accounts;
+    std::vector<TransactionView> movements;  // the account's, around the statement's period
+    StatementHistory history;
+};
+
+// Proposes, line by line, what each line settles. What one line takes — an
+// item's remaining amount, an existing movement — is no longer offered to the
+// lines after it.
+class StatementMatcher {
+  public:
+    explicit StatementMatcher(MatchBook book);
+
+    LineProposal propose(const StatementLine& line);
+
+    // The counterparty the line names by IBAN or by name, if any.
+    std::optional<Id> counterparty_of(const StatementLine& line) const;
+    const MatchBook& book() const { return book_; }
+
+  private:
+    std::optional<LineProposal> existing_movement(const StatementLine& line);
+    std::optional<LineProposal> by_document_number(const StatementLine& line,
+                                                   std::optional<Id> counterparty);
+    std::optional<LineProposal> by_counterparty(const StatementLine& line,
+                                                std::optional<Id> counterparty);
+    std::optional<LineProposal> by_own_account(const StatementLine& line) const;
+    std::vector<std::size_t> named_items(const StatementLine& line) const;
+    std::vector<std::size_t> open_items_of(Id counterparty, bool incoming) const;
+    // Takes up to `amount` from the items in order, the last one partly;
+    // empty when they cannot take it all.
+    std::vector<std::pair<Id, Minor>> take_in_order(const std::vector<std::size_t>& items,
+                                                    Minor amount);
+    LineProposal settle(std::vector<std::pair<Id, Minor>> allocations,
+                        std::optional<Id> counterparty, std::string reason);
+
+    MatchBook book_;
+    std::vector<Minor> remaining_;  // per open item, after the lines before
+    std::unordered_map<std::string, std::vector<std::size_t>> items_by_number_;
+    std::unordered_map<Id, std::vector<std::size_t>> items_by_counterparty_;  // oldest due first
+    std::unordered_map<std::string, Id> counterparty_by_iban_;
+    std::unordered_map<std::string, Id> counterparty_by_name_;
+    std::unordered_map<std::string, std::vector<Id>> movements_by_key_;
+};
+
+// How a document number is compared with the words of a statement text:
+// upper case, and a number of digits alone without its leading zeros.
+std::string document_number_key(std::string_view number);
+
+// The words of a text that may be document numbers, as keys.
+std::vector<std::string> document_number_candidates(std::string_view text);
+
+// The line's texts in one: remittance, structured reference, additional text.
+std::string line_text(const StatementLine& line);
+
+}  // namespace krestal

@@ -1,0 +1,326 @@
+// Statement lines matched to the open items of a small business, booked, and
+// recognised when the same statement comes again.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "models/oldest_first.h"
+#include "models/settlement_selection.h"
+#include "models/statement_review.h"
+#include "statements/line_keys.h"
+#include "statements/statement_matching.h"
+#include "support/sample_items.h"
+#include "support/test_database.h"
+#include "utils/codes.h"
+#include "utils/errors.h"
+
+namespace krestal::testing {
+namespace {
+
+constexpr const char* OWN_IBAN = "BG80BNBG96611020345678";
+constexpr const char* SAVINGS_IBAN = "BG18RZBB91550123456789";
+constexpr const char* CUSTOMER_IBAN = "DE89370400440532013000";
+
+StatementLine bank_line(bool credit, Minor amount, std::string counterparty, std::string text = "",
+                        std::string iban = "", std::string date = "2026-11-20") {
+    StatementLine line;
+    line.credit = credit;
+    line.amount_minor = amount;
+    line.currency = "EUR";
+    line.booking_date = std::move(date);
+    line.counterparty_name = std::move(counterparty);
+    line.counterparty_iban = std::move(iban);
+    line.remittance = std::move(text);
+    return line;
+}
+
+// A business with two customers and a supplier: sales 101 (due 1 Nov, 1 000),
+// 102 (due 10 Nov, 500) and 103 (due 20 Nov, 300) to "Алфа ООД", 201 (600) to
+// "Бета АД", purchase 9001 (800) from "Доставчик ЕООД"; a bank account with our
+// IBAN and a savings account.
+class StatementImportTest : public ::testing::Test {
+  protected:
+    StatementImportTest() {
+        bank_ = db().save_account("Разплащателна", ACCOUNT_BANK, "", std::nullopt, OWN_IBAN);
+        savings_ = db().save_account("Спестовна", ACCOUNT_BANK, "", std::nullopt, SAVINGS_IBAN);
+        sale_101_ = add_item(ITEM_SALE, "Алфа ООД", "101", "2026-11-01", 100000);
+        sale_102_ = add_item(ITEM_SALE, "Алфа ООД", "102", "2026-11-10", 50000);
+        sale_103_ = add_item(ITEM_SALE, "Алфа ООД", "103", "2026-11-20", 30000);
+        sale_201_ = add_item(ITEM_SALE, "Бета АД", "201", "2026-11-05", 60000);
+        purchase_ = add_item(ITEM_PURCHASE, "Доставчик ЕООД", "9001", "2026-11-15", 80000);
+    }
+
+    Database& db() { return fixture_.db(); }
+
+    Id add_item(ItemType type, const std::string& counterparty, const std::string& number,
+                const std::string& due, Minor amount) {
+        CashItemInput input;
+        input.item_type = type;
+        input.counterparty_name = counterparty;
+        input.document_date = "2026-10-01";
+        input.document_number = number;
+        input.net_amount_minor = amount;
+        input.vat_rate_id = VAT_NONE;
+        input.due_date = due;
+        return db().add_cash_item(input);
+    }
+
+    Statement statement_of(std::vector<StatementLine> lines) const {
+        Statement statement;
+        statement.account_iban = OWN_IBAN;
+        statement.currency = "EUR";
+        statement.from_date = "2026-11-01";
+        statement.to_date = "2026-11-30";
+        statement.lines = std::move(lines);
+        return statement;
+    }
+
+    Minor remaining_of(Id item) { return db().get_cash_item(item)->remaining_minor; }
+
+    TestDatabase fixture_;
+    Id bank_ = 0, savings_ = 0;
+    Id sale_101_ = 0, sale_102_ = 0, sale_103_ = 0, sale_201_ = 0, purchase_ = 0;
+};
+
+using Allocations = std::vector<std::pair<Id, Minor>>;
+
+TEST_F(StatementImportTest, ProposesWhatEachLineSettlesBestFirst) {
+    struct Case {
+        const char* what;
+        StatementLine line;
+        ProposalKind kind;
+        Allocations allocations;
+    };
+    const std::vector<Case> cases = {
+        {"document number and its remaining amount, whatever the name",
+         bank_line(true, 50000, "ANYONE", "Плащане по фактура № 0000000102/10.11.2026"),
+         ProposalKind::settlement, Allocations{{sale_102_, 50000}}},
+        {"two numbers whose remaining amounts make the sum",
+         bank_line(true, 80000, "ANYONE", "ф-ри 102, 103"), ProposalKind::settlement,
+         Allocations{{sale_102_, 50000}, {sale_103_, 30000}}},
+        {"a number of the same counterparty paid partly",
+         bank_line(true, 20000, "АЛФА ООД", "Invoice 103"), ProposalKind::settlement,
+         Allocations{{sale_103_, 20000}}},
+        {"the name only: the item whose remaining amount equals the sum",
+         bank_line(true, 30000, "алфа ООД"), ProposalKind::settlement,
+         Allocations{{sale_103_, 30000}}},
+        {"the name only: oldest due first, the last one partly",
+         bank_line(true, 120000, "„Алфа“ ООД"), ProposalKind::settlement,
+         Allocations{{sale_101_, 100000}, {sale_102_, 20000}}},
+        {"a payment goes to the supplier's purchase, never to a sale",
+         bank_line(false, 80000, "Доставчик ЕООД", "101"), ProposalKind::settlement,
+         Allocations{{purchase_, 80000}}},
+        {"our own savings account's IBAN: a transfer",
+         bank_line(false, 10000, "Фирмата", "спестяване", SAVINGS_IBAN), ProposalKind::transfer,
+         Allocations{}},
+        {"more than the counterparty owes: left to the user", bank_line(true, 999999, "Бета АД"),
+         ProposalKind::none, Allocations{}},
+        {"nothing known", bank_line(true, 12345, "Непознат", "дарение"), ProposalKind::none,
+         Allocations{}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        StatementReview review(db(), statement_of({test.line}), bank_);
+        const ReviewLine& line = review.lines().at(0);
+        EXPECT_EQ(line.proposal.kind, test.kind) << line.proposal.reason;
+        EXPECT_EQ(line.proposal.allocations, test.allocations);
+        EXPECT_FALSE(line.proposal.reason.empty());
+        EXPECT_EQ(line.ticked, test.kind != ProposalKind::none);
+        EXPECT_EQ(line.state,
+                  test.kind == ProposalKind::none ? ReviewState::unmatched : ReviewState::fresh);
+    }
+}
+
+TEST_F(StatementImportTest, AnItemTakenByOneLineIsNotOfferedToTheNext) {
+    StatementReview review(
+        db(), statement_of({bank_line(true, 60000, "Бета АД"), bank_line(true, 60000, "Бета АД")}),
+        bank_);
+    EXPECT_EQ(review.lines()[0].proposal.allocations, (Allocations{{sale_201_, 60000}}));
+    EXPECT_EQ(review.lines()[1].proposal.kind, ProposalKind::none);
+}
+
+TEST_F(StatementImportTest, BooksTheLinesAndRecognisesThemWhenReadAgain) {
+    const Statement statement = statement_of({
+        bank_line(true, 50000, "Алфа ООД", "Фактура 102", CUSTOMER_IBAN),
+        bank_line(false, 10000, "Фирмата", "спестяване", SAVINGS_IBAN),
+        bank_line(true, 1500, "Непознат", "лихва"),
+    });
+    StatementReview review(db(), statement, bank_);
+    LineProposal correction;
+    correction.kind = ProposalKind::correction;
+    review.set_proposal(2, correction);
+    ASSERT_EQ(review.ticked_count(), 3u);
+    EXPECT_EQ(review.book_ticked(), 3u);
+
+    EXPECT_EQ(remaining_of(sale_102_), 0);
+    EXPECT_EQ(db().account_balance(bank_), 50000 - 10000 + 1500);
+    EXPECT_EQ(db().account_balance(savings_), 10000);
+    // The customer's IBAN is learned from the confirmed line.
+    bool learned = false;
+    for (const Counterparty& counterparty : db().list_counterparties()) {
+        if (counterparty.name == "Алфа ООД") learned = counterparty.iban == CUSTOMER_IBAN;
+    }
+    EXPECT_TRUE(learned);
+
+    StatementReview again(db(), statement, bank_);
+    for (const ReviewLine& line : again.lines()) {
+        EXPECT_EQ(line.state, ReviewState::imported);
+        EXPECT_FALSE(line.ticked);
+    }
+    EXPECT_EQ(again.book_ticked(), 0u);
+    EXPECT_EQ(db().account_balance(bank_), 50000 - 10000 + 1500);
+}
+
+TEST_F(StatementImportTest, TheOtherAccountsStatementLinksToTheTransferAlreadyBooked) {
+    StatementReview checking(
+        db(), statement_of({bank_line(false, 10000, "Фирмата", "спестяване", SAVINGS_IBAN)}),
+        bank_);
+    ASSERT_EQ(checking.book_ticked(), 1u);
+
+    Statement savings_statement =
+        statement_of({bank_line(true, 10000, "Фирмата", "спестяване", OWN_IBAN)});
+    savings_statement.account_iban = SAVINGS_IBAN;
+    StatementReview savings(db(), savings_statement, savings_);
+    EXPECT_EQ(savings.lines()[0].proposal.kind, ProposalKind::existing);
+    EXPECT_EQ(savings.book_ticked(), 1u);
+    EXPECT_EQ(db().account_balance(savings_), 10000);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 2);
+}
+
+TEST_F(StatementImportTest, ARefusedLineKeepsItsMessageAndTheOthersGoOn) {
+    StatementReview review(
+        db(), statement_of({bank_line(true, 60000, "Бета АД"), bank_line(true, 30000, "Алфа ООД")}),
+        bank_);
+    // Meanwhile the first line's item is paid by hand.
+    db().create_settlement(SettlementRequest{.incoming = true,
+                                             .transaction_date = "2026-11-02",
+                                             .account_id = bank_,
+                                             .payment_method_id = std::nullopt,
+                                             .allocations = {{sale_201_, 60000}},
+                                             .description = ""});
+    EXPECT_EQ(review.book_ticked(), 1u);
+    EXPECT_EQ(review.lines()[0].state, ReviewState::refused);
+    EXPECT_EQ(review.lines()[0].message, "Платената сума не може да надвишава остатъка.");
+    EXPECT_EQ(review.lines()[1].state, ReviewState::imported);
+    EXPECT_EQ(remaining_of(sale_103_), 0);
+}
+
+TEST_F(StatementImportTest, ComparesTheClosingBalanceInWords) {
+    Statement statement = statement_of({bank_line(true, 50000, "Алфа ООД", "102")});
+    statement.closing_balance_minor = 50000;
+    StatementReview review(db(), statement, bank_);
+    review.book_ticked();
+    EXPECT_EQ(review.balance_comparison(),
+              "Салдото на сметката към 2026-11-30 (500,00 EUR) е равно на крайното салдо по "
+              "извлечението.");
+
+    statement.closing_balance_minor = 52000;
+    StatementReview off(db(), statement, bank_);
+    EXPECT_EQ(off.balance_comparison(),
+              "Салдото на сметката към 2026-11-30 е 500,00 EUR, а по извлечението — 520,00 EUR: "
+              "разлика 20,00 EUR. Проверете неосчетоводените редове и началното салдо на "
+              "сметката.");
+}
+
+TEST_F(StatementImportTest, AStatementInAnotherCurrencyIsRefusedBeforeAnythingIsWritten) {
+    Statement statement = statement_of({bank_line(true, 50000, "Алфа ООД", "102")});
+    statement.currency = "USD";
+    EXPECT_THROW(StatementReview(db(), statement, bank_), ValidationError);
+    EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
+}
+
+TEST_F(StatementImportTest, AccountsAreFoundByIbanAndAnIbanIsChecked) {
+    const std::vector<AccountView> accounts = db().list_accounts();
+    EXPECT_EQ(account_with_iban(accounts, SAVINGS_IBAN), savings_);
+    EXPECT_EQ(account_with_iban(accounts, CUSTOMER_IBAN), std::nullopt);
+    EXPECT_THROW(db().save_account("Трета", ACCOUNT_BANK, "", std::nullopt, "BG00 BNBG 9661"),
+                 ValidationError);
+    EXPECT_THROW(db().save_account("Трета", ACCOUNT_BANK, "", std::nullopt, SAVINGS_IBAN),
+                 ValidationError);
+    const Id third =
+        db().save_account("Трета", ACCOUNT_BANK, "", std::nullopt, "de89 3704 0044 0532 0130 00");
+    EXPECT_EQ(account_with_iban(db().list_accounts(), CUSTOMER_IBAN), third);
+}
+
+TEST(StatementLineKeys, IdenticalLinesWithoutReferenceGetTheirOwnKeys) {
+    Statement statement;
+    StatementLine fee = bank_line(false, 250, "Банката", "такса");
+    statement.lines = {fee, fee};
+    StatementLine referenced = fee;
+    referenced.bank_reference = "REF-1";
+    statement.lines.push_back(referenced);
+    const std::vector<std::string> keys = statement_line_keys(statement);
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(keys[2], "ref:REF-1");
+    // The same lines read again give the same keys.
+    EXPECT_EQ(statement_line_keys(statement), keys);
+}
+
+TEST(DocumentNumbers, AreFoundAmongTheWordsOfATextAsKeys) {
+    const std::vector<std::string> words =
+        document_number_candidates("Плащане по ф-ра№00123/15.11.2026, INV-7 (ПО-15)");
+    for (const char* expected : {"123", "inv-7", "по-15"}) {
+        EXPECT_NE(std::find(words.begin(), words.end(), std::string(expected)), words.end())
+            << expected;
+    }
+    EXPECT_EQ(document_number_key(" 000042 "), "42");
+    EXPECT_EQ(document_number_key("Ф-0042"), "ф-0042");
+}
+
+TEST(OldestFirst, SpreadsASumFromTheOldestDueDateOnTheLastOnePartly) {
+    const std::vector<OpenAmount> items = {
+        {3, "2026-11-20", 300}, {1, "2026-11-01", 1000}, {2, "2026-11-10", 500}};
+    struct Case {
+        Minor sum;
+        Allocations allocations;
+        Minor left;
+    };
+    for (const Case& test : std::vector<Case>{
+             {700, {{1, 700}}, 0},
+             {1200, {{1, 1000}, {2, 200}}, 0},
+             {1800, {{1, 1000}, {2, 500}, {3, 300}}, 0},
+             {2000, {{1, 1000}, {2, 500}, {3, 300}}, 200},
+         }) {
+        const Distribution distribution = oldest_first(items, test.sum);
+        EXPECT_EQ(distribution.allocations, test.allocations) << test.sum;
+        EXPECT_EQ(distribution.left_minor, test.left) << test.sum;
+    }
+}
+
+TEST(SettlementDistribution, TicksTheCounterpartysItemsOrTheTickedOnes) {
+    auto item = [](Id id, Id counterparty, const char* due, Minor remaining) {
+        CashItemView view;
+        view.id = id;
+        view.counterparty_id = counterparty;
+        view.due_date = due;
+        view.remaining_minor = remaining;
+        return view;
+    };
+    SettlementSelection selection(true);
+    selection.reload({item(1, 7, "2026-11-10", 500), item(2, 8, "2026-11-01", 900),
+                      item(3, 7, "2026-11-01", 400)});
+
+    EXPECT_EQ(selection.distribute(600, Id{7}), 0);
+    EXPECT_EQ(selection.ticked(), (std::set<Id>{1, 3}));
+    EXPECT_EQ(selection.amounts().at(3), 400);
+    EXPECT_EQ(selection.amounts().at(1), 200);
+
+    // Without a counterparty, over what is ticked; the rest stays unticked.
+    selection.toggle(2);
+    EXPECT_EQ(selection.distribute(950, std::nullopt), 0);
+    EXPECT_EQ(selection.ticked(), (std::set<Id>{2, 3}));
+    EXPECT_EQ(selection.amounts().at(2), 900);
+    EXPECT_EQ(selection.amounts().at(3), 50);
+
+    EXPECT_EQ(selection.distribute(5000, Id{8}), 4100);
+    EXPECT_THROW(selection.distribute(0, Id{8}), ValidationError);
+    selection.clear();
+    EXPECT_THROW(selection.distribute(100, std::nullopt), ValidationError);
+}
+
+}  // namespace
+}  // namespace krestal::testing
