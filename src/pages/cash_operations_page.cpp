@@ -1,12 +1,19 @@
 #include "pages/cash_operations_page.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dialogs/adjustment_dialog.h"
+#include "dialogs/csv_mapping_dialog.h"
+#include "dialogs/refusal.h"
+#include "dialogs/statement_import_window.h"
 #include "dialogs/transfer_dialog.h"
 #include "pages/tree_rows.h"
+#include "platform/paths.h"
+#include "statements/camt053_reader.h"
+#include "statements/statement_file.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/money.h"
@@ -60,7 +67,11 @@ void CashOperationsPage::build_toolbar() {
     const std::string transfer = toolbar_ + ".transfer";
     interp.call({"ttk::button", transfer, "-text", "Трансфер", "-style", "Secondary.TButton",
                  "-command", interp.command_for(transfer, [this] { _transfer(); })});
-    interp.call({"pack", transfer, "-side", "left"});
+    interp.call({"pack", transfer, "-side", "left", "-padx", Obj::list({0, 7})});
+    const std::string import = toolbar_ + ".import";
+    interp.call({"ttk::button", import, "-text", "Импорт от банка", "-style", "Secondary.TButton",
+                 "-command", interp.command_for(import, [this] { _import_statement(); })});
+    interp.call({"pack", import, "-side", "left"});
 
     const std::string reload = toolbar_ + ".refresh";
     interp.call({"ttk::button", reload, "-text", "Обнови", "-command",
@@ -108,6 +119,47 @@ void CashOperationsPage::_transfer() {
     }
     TransferDialog dialog(interp, path(), database);
     if (dialog.show()) app.refresh_all();
+}
+
+void CashOperationsPage::_import_statement() {
+    if (database.list_accounts().empty()) {
+        tk::prompts().information(path(), "Липсва сметка",
+                                  "Първо добавете банкова сметка в Номенклатури.");
+        return;
+    }
+    const std::optional<std::string> chosen = tk::prompts().open_file(
+        path(), tk::FileDialogOptions{.title = "Изберете банково извлечение",
+                                      .default_extension = "",
+                                      .file_types = {{"Банково извлечение", "*.xml *.csv *.txt"},
+                                                     {"Всички файлове", "*"}},
+                                      .initial_file = ""});
+    if (!chosen) return;
+    std::optional<StatementFile> file;
+    std::optional<Id> account;
+    const bool read = unless_refused(path(), "Файлът не може да бъде внесен", [&] {
+        std::string bytes = read_statement_bytes(platform::path_from_utf8(*chosen));
+        if (detect_statement_format(bytes) == StatementFormat::camt053) {
+            file = read_camt053(bytes);
+            return;
+        }
+        CsvMappingDialog mapping(interp, path(), database, std::move(bytes));
+        if (!mapping.show()) return;
+        file = mapping.file();
+        account = mapping.account_id();
+    });
+    if (!read || !file) return;
+    const bool any_line =
+        std::any_of(file->statements.begin(), file->statements.end(),
+                    [](const Statement& statement) { return !statement.lines.empty(); });
+    if (!any_line) {
+        tk::prompts().error(path(), "Файлът не може да бъде внесен",
+                            "Във файла няма нито един прочетен ред. Проверете дали това е "
+                            "извлечението и дали колоните са посочени вярно.");
+        return;
+    }
+    StatementImportWindow window(interp, path(), database, std::move(*file), account);
+    window.show();
+    if (window.booked_any()) app.refresh_all();
 }
 
 }  // namespace krestal

@@ -22,6 +22,8 @@ class CashOperationsPage : public BasePage {
     void _adjust(bool opening);
     // Books an internal transfer, once two accounts exist.
     void _transfer();
+    // Reads a bank statement file and opens it for review.
+    void _import_statement();
 
     // For inspection (tests, screenshots).
     const std::string& tree() const { return tree_; }

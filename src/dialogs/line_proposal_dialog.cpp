@@ -1,0 +1,340 @@
+#include "dialogs/line_proposal_dialog.h"
+
+#include <vector>
+
+#include "dialogs/refusal.h"
+#include "pages/base_page.h"
+#include "tk/dialog_keys.h"
+#include "tk/dropdown_width.h"
+#include "tk/prompts.h"
+#include "utils/codes.h"
+#include "utils/letter_case.h"
+#include "utils/money.h"
+#include "utils/text.h"
+
+namespace krestal {
+namespace {
+
+using tk::Obj;
+
+constexpr const char* TITLE = "Предложение за реда";
+constexpr const char* TICKED = "☑";
+constexpr const char* UNTICKED = "☐";
+constexpr const char* TICK_COLUMN = "#1";
+
+// The choices, as the radio buttons' values.
+constexpr const char* DOCUMENTS = "documents";
+constexpr const char* CORRECTION = "correction";
+constexpr const char* TRANSFER = "transfer";
+constexpr const char* SKIP = "skip";
+
+const char* kind_value(ProposalKind kind) {
+    switch (kind) {
+        case ProposalKind::correction:
+            return CORRECTION;
+        case ProposalKind::transfer:
+            return TRANSFER;
+        case ProposalKind::skip:
+            return SKIP;
+        default:
+            return DOCUMENTS;
+    }
+}
+
+std::vector<CashItemView> items_of(const StatementReview& review, bool incoming) {
+    std::vector<CashItemView> items;
+    for (const CashItemView* item : review.open_items(incoming)) items.push_back(*item);
+    return items;
+}
+
+// The counterparty's name as the books have it, to start the search with.
+std::string counterparty_search(const StatementReview& review, const ReviewLine& line) {
+    if (!line.proposal.counterparty_id) return "";
+    for (const CashItemView* item : review.open_items(line.line.credit)) {
+        if (item->counterparty_id == line.proposal.counterparty_id && item->counterparty_name) {
+            return *item->counterparty_name;
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+LineProposalDialog::LineProposalDialog(tk::Interp& interp, const std::string& parent,
+                                       const StatementReview& review, std::size_t line_index)
+    : ModalDialog(interp, parent, TITLE, 900, 560),
+      review_(review),
+      line_(review.lines().at(line_index)),
+      selection_(line_.line.credit),
+      kind_(var(kind_value(line_.proposal.kind))),
+      search_(var(counterparty_search(review, line_))),
+      other_account_(var()) {
+    selection_.reload(items_of(review, line_.line.credit));
+    for (const auto& [id, amount] : line_.proposal.allocations) {
+        if (const CashItemView* item = selection_.item(id)) {
+            selection_.set_amount(id, minor_to_decimal(std::min(amount, item->remaining_minor)));
+        }
+    }
+    for (const AccountView& account : review.other_accounts()) {
+        other_accounts_.emplace(account.name, account.id);
+        if (account.id == line_.proposal.other_account_id) other_account_.set(account.name);
+    }
+    if (other_account_.get().empty() && !other_accounts_.empty()) {
+        other_account_.set(other_accounts_.begin()->first);
+    }
+    build();
+    render();
+}
+
+void LineProposalDialog::build() {
+    const std::string body = path() + ".body";
+    interp.call({"ttk::frame", body, "-padding", 16});
+    interp.call({"pack", body, "-fill", "both", "-expand", 1});
+
+    const StatementLine& bank = line_.line;
+    const Minor signed_amount = bank.credit ? bank.amount_minor : -bank.amount_minor;
+    const std::string about = bank.booking_date + "   " + or_dash(bank.counterparty_name) + "   " +
+                              format_money(signed_amount, review_.account().currency_code) + "\n" +
+                              or_dash(line_text(bank));
+    interp.call(
+        {"ttk::label", body + ".about", "-text", about, "-wraplength", 860, "-justify", "left"});
+    interp.call(
+        {"pack", body + ".about", "-side", "top", "-fill", "x", "-pady", Obj::list({0, 10})});
+
+    const std::string choices = body + ".choices";
+    interp.call({"ttk::frame", choices});
+    interp.call({"pack", choices, "-side", "top", "-fill", "x"});
+    const std::pair<const char*, const char*> kinds[] = {
+        {DOCUMENTS, "Плащане по документи"},
+        {CORRECTION, "Корекция на сметката"},
+        {TRANSFER, "Вътрешен трансфер със сметка"},
+        {SKIP, "Пропусни реда"},
+    };
+    for (const auto& [value, text] : kinds) {
+        const std::string button = choices + "." + value;
+        interp.call({"ttk::radiobutton", button, "-text", text, "-value", value, "-variable",
+                     kind_.name()});
+        interp.call({"pack", button, "-side", "left", "-padx", Obj::list({0, 12})});
+        if (std::string(value) == TRANSFER) {
+            std::vector<Obj> names;
+            for (const auto& [name, id] : other_accounts_) names.emplace_back(name);
+            const std::string combo = choices + ".account";
+            interp.call({"ttk::combobox", combo, "-textvariable", other_account_.name(), "-values",
+                         Obj::list(names), "-state", "readonly", "-width", 22});
+            tk::fit_dropdown_to_entries(interp, combo);
+            interp.call({"pack", combo, "-side", "left", "-padx", Obj::list({0, 16})});
+        }
+    }
+    focus_first(choices + "." + kind_value(line_.proposal.kind));
+
+    const std::string search_row = body + ".search_row";
+    interp.call({"ttk::frame", search_row});
+    interp.call({"pack", search_row, "-side", "top", "-fill", "x", "-pady", Obj::list({10, 0})});
+    interp.call({"ttk::label", search_row + ".label", "-text", "Търсене по контрагент или №"});
+    interp.call(
+        {"ttk::entry", search_row + ".entry", "-textvariable", search_.name(), "-width", 30});
+    interp.call({"bind", search_row + ".entry", "<KeyRelease>",
+                 interp.command_for(search_row + ".entry", [this] { _filter(); })});
+    const std::string spread = search_row + ".distribute";
+    interp.call({"ttk::button", spread, "-text", "Разпредели сумата на реда", "-style",
+                 "Secondary.TButton", "-command",
+                 interp.command_for(spread, [this] { _distribute(); })});
+    interp.call({"pack", search_row + ".label", "-side", "left", "-padx", Obj::list({0, 8})});
+    interp.call({"pack", search_row + ".entry", "-side", "left"});
+    interp.call({"pack", spread, "-side", "right"});
+
+    const std::string bar = body + ".buttons";
+    interp.call({"ttk::frame", bar});
+    interp.call({"pack", bar, "-side", "bottom", "-fill", "x", "-pady", Obj::list({10, 0})});
+    total_label_ = bar + ".total";
+    interp.call({"ttk::label", total_label_});
+    interp.call({"pack", total_label_, "-side", "left"});
+    interp.call({"ttk::button", bar + ".cancel", "-text", "Отказ", "-command",
+                 interp.command_for(bar + ".cancel", [this] { destroy(); })});
+    interp.call({"pack", bar + ".cancel", "-side", "right"});
+    interp.call({"ttk::button", bar + ".save", "-text", "Приеми", "-style", "Accent.TButton",
+                 "-command", interp.command_for(bar + ".save", [this] { _save(); })});
+    interp.call({"pack", bar + ".save", "-side", "right", "-padx", Obj::list({0, 8})});
+    tk::bind_dialog_keys(interp, path(), bar + ".save", bar + ".cancel");
+
+    const std::string holder = body + ".table";
+    interp.call({"ttk::frame", holder});
+    interp.call({"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady",
+                 Obj::list({8, 0})});
+    tree_ = make_tree(interp, holder,
+                      {
+                          {"tick", "Избор", 56, "center"},
+                          {"due", "Падеж", 95, "center", ColumnKind::date},
+                          {"name", "Контрагент/описание", 200, "w"},
+                          {"number", "№", 110, "w"},
+                          {"remaining", "Остатък", 120, "e", ColumnKind::money},
+                          {"amount", "Сума сега", 120, "e", ColumnKind::money},
+                      },
+                      8);
+    rows_ = std::make_unique<TreeRows>(interp, tree_);
+    const std::string press = interp.command_for(
+        tree_, tk::Handler([this](const std::vector<Obj>& arguments) {
+            const int x = static_cast<int>(arguments.at(0).as_int());
+            const int y = static_cast<int>(arguments.at(1).as_int());
+            if (interp.text({tree_, "identify", "column", x, y}) == TICK_COLUMN &&
+                interp.text({tree_, "identify", "region", x, y}) == "cell") {
+                _toggle(interp.text({tree_, "identify", "row", x, y}));
+            }
+            return Obj();
+        }));
+    interp.call({"bind", tree_, "<ButtonPress-1>", Obj::list({press, "%x", "%y"})});
+    interp.call({"bind", tree_, "<space>", interp.command_for(tree_, [this] {
+                     _toggle(interp.text({tree_, "focus"}));
+                 })});
+    interp.call({"bind", tree_, "<Double-ButtonPress-1>", interp.command_for(tree_, [this] {
+                     _set_amount(interp.text({tree_, "focus"}));
+                 })});
+}
+
+TableRow LineProposalDialog::row_of(const CashItemView& item) const {
+    const std::string& currency = review_.account().currency_code;
+    return TableRow{row_id(item.id),
+                    {
+                        selection_.is_ticked(item.id) ? TICKED : UNTICKED,
+                        item.due_date,
+                        item.display_name,
+                        or_dash(item.document_number),
+                        format_money(item.remaining_minor, currency),
+                        format_money(selection_.amount_of(item), currency),
+                    },
+                    ""};
+}
+
+// The ticked items first, then those the search finds.
+void LineProposalDialog::render() {
+    const std::string needle = lower_case(trimmed(search_.get()));
+    std::vector<TableRow> rows;
+    for (const CashItemView& item : selection_.items()) {
+        if (selection_.is_ticked(item.id)) rows.push_back(row_of(item));
+    }
+    for (const CashItemView& item : selection_.items()) {
+        if (selection_.is_ticked(item.id)) continue;
+        const bool found = needle.empty() || contains_ignoring_case(item.display_name, needle) ||
+                           contains_ignoring_case(item.document_number.value_or(""), needle);
+        if (found) rows.push_back(row_of(item));
+    }
+    rows_->show(rows);
+    fit_columns_to_cells(
+        interp, tree_, rows.size(),
+        [&](std::size_t index) -> const std::vector<std::string>& { return rows[index].cells; });
+    show_total();
+}
+
+void LineProposalDialog::show_total() {
+    Minor total = 0;
+    try {
+        total = selection_.ticked_total();
+    } catch (const StateError&) {
+    }
+    const std::string& currency = review_.account().currency_code;
+    interp.call({total_label_, "configure", "-text",
+                 "Избрани документи: " + std::to_string(selection_.ticked().size()) + ", " +
+                     format_money(total, currency) + " от " +
+                     format_money(line_.line.amount_minor, currency)});
+}
+
+void LineProposalDialog::_filter() {
+    render();
+}
+
+void LineProposalDialog::_toggle(const std::string& row) {
+    const std::optional<Id> id = id_of_row(row);
+    if (!id || !selection_.toggle(*id)) return;
+    kind_.set(DOCUMENTS);
+    rows_->update_row(row_of(*selection_.item(*id)));
+    show_total();
+}
+
+void LineProposalDialog::_set_amount(const std::string& row) {
+    const std::optional<Id> id = id_of_row(row);
+    const CashItemView* item = id ? selection_.item(*id) : nullptr;
+    if (item == nullptr) return;
+    const std::optional<std::string> text = tk::prompts().ask_string(
+        path(), "Сума по документа",
+        "Въведете сума до " + format_money(item->remaining_minor, review_.account().currency_code) +
+            ":",
+        minor_to_decimal(selection_.amount_of(*item)));
+    if (!text) return;
+    if (!unless_refused(path(), "Невалидна сума", [&] { selection_.set_amount(*id, *text); }))
+        return;
+    kind_.set(DOCUMENTS);
+    rows_->update_row(row_of(*item));
+    show_total();
+}
+
+void LineProposalDialog::_distribute() {
+    unless_refused(path(), "Невалидна сума", [&] {
+        const Minor left = selection_.distribute(line_.line.amount_minor, std::nullopt);
+        kind_.set(DOCUMENTS);
+        render();
+        if (left > 0) {
+            tk::prompts().information(
+                path(), "Разпределяне",
+                "Отметнатите документи поемат по-малко от сумата на реда: остават " +
+                    format_money(left, review_.account().currency_code) +
+                    ". Отметнете още документи или изберете корекция.");
+        }
+    });
+}
+
+LineProposal LineProposalDialog::checked_proposal() const {
+    LineProposal proposal;
+    proposal.counterparty_id = line_.proposal.counterparty_id;
+    const std::string kind = kind_.get();
+    if (kind == CORRECTION) {
+        proposal.kind = ProposalKind::correction;
+        proposal.reason = "Корекция, избрана от потребителя.";
+    } else if (kind == SKIP) {
+        proposal.kind = ProposalKind::skip;
+        proposal.reason = "Пропуснат от потребителя.";
+    } else if (kind == TRANSFER) {
+        auto found = other_accounts_.find(other_account_.get());
+        if (found == other_accounts_.end()) {
+            throw ValidationError("Изберете другата сметка на трансфера.");
+        }
+        proposal.kind = ProposalKind::transfer;
+        proposal.other_account_id = found->second;
+        proposal.reason = "Трансфер, избран от потребителя.";
+    } else {
+        proposal.kind = ProposalKind::settlement;
+        Minor total = 0;
+        for (const CashItemView& item : selection_.items()) {
+            if (!selection_.is_ticked(item.id)) continue;
+            const Minor amount = selection_.amount_of(item);
+            proposal.allocations.emplace_back(item.id, amount);
+            add_to(total, amount);
+            if (!proposal.counterparty_id) proposal.counterparty_id = item.counterparty_id;
+        }
+        if (proposal.allocations.empty()) throw ValidationError("Отметнете поне един документ.");
+        if (total != line_.line.amount_minor) {
+            const std::string& currency = review_.account().currency_code;
+            throw ValidationError("Сумата по избраните документи (" +
+                                  format_money(total, currency) +
+                                  ") трябва да е равна на сумата на реда (" +
+                                  format_money(line_.line.amount_minor, currency) +
+                                  "). Използвайте „Разпредели сумата на реда“.");
+        }
+        proposal.reason = "Документи, избрани от потребителя.";
+    }
+    return proposal;
+}
+
+void LineProposalDialog::_save() {
+    unless_refused(path(), CHECK_THE_DATA, [&] {
+        answer_ = checked_proposal();
+        result = true;
+        destroy();
+    });
+}
+
+std::optional<LineProposal> LineProposalDialog::ask() {
+    show();
+    return answer_;
+}
+
+}  // namespace krestal

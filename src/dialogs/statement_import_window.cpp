@@ -1,0 +1,383 @@
+#include "dialogs/statement_import_window.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "dialogs/line_proposal_dialog.h"
+#include "dialogs/refusal.h"
+#include "pages/base_page.h"
+#include "tk/dialog_keys.h"
+#include "tk/dropdown_width.h"
+#include "tk/prompts.h"
+#include "utils/money.h"
+#include "utils/text.h"
+
+namespace krestal {
+namespace {
+
+using tk::Obj;
+
+constexpr const char* TITLE = "Импорт на извлечение";
+constexpr const char* TICKED = "☑";
+constexpr const char* UNTICKED = "☐";
+constexpr const char* TICK_COLUMN = "#1";
+
+std::string statement_label(const Statement& statement, std::size_t number) {
+    std::string label = std::to_string(number) + ". ";
+    label += statement.account_iban.empty() ? "без IBAN" : statement.account_iban;
+    if (!statement.from_date.empty()) {
+        label += " (" + statement.from_date + " – " + statement.to_date + ")";
+    }
+    return label;
+}
+
+std::string balance_text(const std::optional<Minor>& balance, const std::string& currency) {
+    return balance ? format_money(*balance, currency) : "—";
+}
+
+std::string skipped_text(const std::vector<SkippedStatementLine>& skipped) {
+    if (skipped.empty()) return "";
+    std::string text = "Пропуснати редове от файла (" + std::to_string(skipped.size()) + "): ";
+    const std::size_t shown = std::min<std::size_t>(skipped.size(), 3);
+    for (std::size_t index = 0; index < shown; ++index) {
+        if (index > 0) text += " ";
+        text += "ред " + std::to_string(skipped[index].line_number) + ": " + skipped[index].reason;
+    }
+    if (skipped.size() > shown) text += " …";
+    return text;
+}
+
+}  // namespace
+
+StatementImportWindow::StatementImportWindow(tk::Interp& interp, const std::string& parent,
+                                             const Database& database, StatementFile file,
+                                             std::optional<Id> account_id)
+    : ModalDialog(interp, parent, TITLE, 1040, 600),
+      database(database),
+      file_(std::move(file)),
+      accounts_(account_choices(database)),
+      statement_choice_(
+          var(file_.statements.empty() ? "" : statement_label(file_.statements[0], 1))),
+      account_(var()) {
+    build();
+    if (account_id) {
+        for (const auto& [label, id] : accounts_) {
+            if (id == *account_id) account_.set(label);
+        }
+        match();
+    } else {
+        _choose_statement();
+    }
+}
+
+const Statement& StatementImportWindow::statement() const {
+    const std::string chosen = statement_choice_.get();
+    for (std::size_t index = 0; index < file_.statements.size(); ++index) {
+        if (statement_label(file_.statements[index], index + 1) == chosen) {
+            return file_.statements[index];
+        }
+    }
+    return file_.statements.at(0);
+}
+
+void StatementImportWindow::build() {
+    const std::string body = path() + ".body";
+    interp.call({"ttk::frame", body, "-padding", 16});
+    interp.call({"pack", body, "-fill", "both", "-expand", 1});
+    build_header(body);
+    build_buttons(body);
+    build_table(body);
+    tk::bind_dialog_keys(interp, path(), book_button(), body + ".buttons.close");
+}
+
+void StatementImportWindow::build_header(const std::string& body) {
+    const std::string header = body + ".header";
+    interp.call({"ttk::frame", header});
+    interp.call({"pack", header, "-side", "top", "-fill", "x"});
+
+    int column = 0;
+    if (file_.statements.size() > 1) {
+        std::vector<Obj> labels;
+        for (std::size_t index = 0; index < file_.statements.size(); ++index) {
+            labels.emplace_back(statement_label(file_.statements[index], index + 1));
+        }
+        const std::string choice = header + ".statement";
+        interp.call({"ttk::label", header + ".statement_label", "-text", "Извлечение"});
+        interp.call({"ttk::combobox", choice, "-textvariable", statement_choice_.name(), "-values",
+                     Obj::list(labels), "-state", "readonly", "-width", 44});
+        tk::fit_dropdown_to_entries(interp, choice);
+        interp.call({"bind", choice, "<<ComboboxSelected>>",
+                     interp.command_for(choice, [this] { _choose_statement(); })});
+        interp.call({"grid", header + ".statement_label", "-row", 0, "-column", column++, "-sticky",
+                     "w", "-padx", Obj::list({0, 8})});
+        interp.call({"grid", choice, "-row", 0, "-column", column++, "-sticky", "w", "-padx",
+                     Obj::list({0, 16})});
+    }
+    const std::string account = header + ".account";
+    interp.call({"ttk::label", header + ".account_label", "-text", "Сметка"});
+    interp.call({"ttk::combobox", account, "-textvariable", account_.name(), "-values",
+                 choice_labels(accounts_), "-state", "readonly", "-width", 30});
+    tk::fit_dropdown_to_entries(interp, account);
+    interp.call({"bind", account, "<<ComboboxSelected>>",
+                 interp.command_for(account, [this] { _choose_account(); })});
+    interp.call({"grid", header + ".account_label", "-row", 0, "-column", column++, "-sticky", "w",
+                 "-padx", Obj::list({0, 8})});
+    interp.call({"grid", account, "-row", 0, "-column", column++, "-sticky", "w"});
+    focus_first(account);
+
+    period_label_ = header + ".period";
+    interp.call({"ttk::label", period_label_, "-style", "Subtitle.TLabel", "-wraplength", 980,
+                 "-justify", "left"});
+    interp.call({"grid", period_label_, "-row", 1, "-column", 0, "-columnspan", 6, "-sticky", "w",
+                 "-pady", Obj::list({8, 0})});
+    const std::string skipped = header + ".skipped";
+    interp.call({"ttk::label", skipped, "-text", skipped_text(file_.skipped), "-style",
+                 "Subtitle.TLabel", "-foreground", "#874047", "-wraplength", 980, "-justify",
+                 "left"});
+    if (!file_.skipped.empty()) {
+        interp.call({"grid", skipped, "-row", 2, "-column", 0, "-columnspan", 6, "-sticky", "w",
+                     "-pady", Obj::list({4, 0})});
+    }
+}
+
+void StatementImportWindow::build_table(const std::string& body) {
+    const std::string holder = body + ".table";
+    interp.call({"ttk::frame", holder});
+    interp.call({"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady",
+                 Obj::list({10, 6})});
+    tree_ = make_tree(interp, holder,
+                      {
+                          {"tick", "Избор", 56, "center"},
+                          {"date", "Дата", 95, "center", ColumnKind::date},
+                          {"name", "Контрагент", 170, "w"},
+                          {"description", "Основание", 220, "w"},
+                          {"amount", "Сума", 120, "e", ColumnKind::money},
+                          {"detail", "Предложение", 190, "w"},
+                          {"status", "Състояние", 120, "center"},
+                      },
+                      10);
+    rows_ = std::make_unique<TreeRows>(interp, tree_);
+    const std::string press = interp.command_for(
+        tree_, tk::Handler([this](const std::vector<Obj>& arguments) {
+            const int x = static_cast<int>(arguments.at(0).as_int());
+            const int y = static_cast<int>(arguments.at(1).as_int());
+            if (interp.text({tree_, "identify", "column", x, y}) == TICK_COLUMN &&
+                interp.text({tree_, "identify", "region", x, y}) == "cell") {
+                _toggle(interp.text({tree_, "identify", "row", x, y}));
+            }
+            return Obj();
+        }));
+    interp.call({"bind", tree_, "<ButtonPress-1>", Obj::list({press, "%x", "%y"})});
+    interp.call({"bind", tree_, "<space>", interp.command_for(tree_, [this] {
+                     _toggle(interp.text({tree_, "focus"}));
+                 })});
+    on_row_activate(interp, tree_, [this] { _change_proposal(); });
+    interp.call({"bind", tree_, "<<TreeviewSelect>>",
+                 interp.command_for(tree_, [this] { show_reason(); })});
+
+    reason_label_ = body + ".reason";
+    interp.call({"ttk::label", reason_label_, "-style", "Subtitle.TLabel", "-wraplength", 980,
+                 "-justify", "left"});
+    interp.call(
+        {"pack", reason_label_, "-side", "top", "-fill", "x", "-before", body + ".buttons"});
+}
+
+void StatementImportWindow::build_buttons(const std::string& body) {
+    const std::string bar = body + ".buttons";
+    interp.call({"ttk::frame", bar});
+    interp.call({"pack", bar, "-side", "bottom", "-fill", "x", "-pady", Obj::list({8, 0})});
+    result_label_ = body + ".result";
+    interp.call({"ttk::label", result_label_, "-wraplength", 980, "-justify", "left"});
+    interp.call(
+        {"pack", result_label_, "-side", "bottom", "-fill", "x", "-pady", Obj::list({6, 0})});
+
+    const std::string change = bar + ".change";
+    interp.call({"ttk::button", change, "-text", "Промени предложението", "-style",
+                 "Secondary.TButton", "-command",
+                 interp.command_for(change, [this] { _change_proposal(); })});
+    interp.call({"pack", change, "-side", "left"});
+    count_label_ = bar + ".count";
+    interp.call({"ttk::label", count_label_});
+    interp.call({"pack", count_label_, "-side", "left", "-padx", 16});
+    const std::string close = bar + ".close";
+    interp.call({"ttk::button", close, "-text", "Затвори", "-command",
+                 interp.command_for(close, [this] { destroy(); })});
+    interp.call({"pack", close, "-side", "right"});
+    const std::string book = bar + ".book";
+    interp.call({"ttk::button", book, "-text", "Осчетоводи избраните", "-style", "Accent.TButton",
+                 "-command", interp.command_for(book, [this] { _book(); })});
+    interp.call({"pack", book, "-side", "right", "-padx", Obj::list({0, 8})});
+}
+
+void StatementImportWindow::_choose_statement() {
+    if (file_.statements.empty()) return;
+    const std::optional<Id> found =
+        account_with_iban(database.list_accounts(), statement().account_iban);
+    account_.set("");
+    if (found) {
+        for (const auto& [label, id] : accounts_) {
+            if (id == *found) account_.set(label);
+        }
+    }
+    match();
+}
+
+void StatementImportWindow::_choose_account() {
+    match();
+}
+
+// The lines matched anew against the chosen account's books.
+void StatementImportWindow::match() {
+    review_.reset();
+    const Statement& shown = statement();
+    std::string period =
+        "Период: " +
+        (shown.from_date.empty() ? std::string("—") : shown.from_date + " – " + shown.to_date);
+    const std::optional<Id> account_id = chosen_account(accounts_, account_.get());
+    if (account_id) {
+        unless_refused(path(), "Сметката не отговаря на извлечението", [&] {
+            review_ = std::make_unique<StatementReview>(database, shown, *account_id);
+        });
+    }
+    const std::string currency = review_ ? review_->account().currency_code : shown.currency;
+    period += "     Начално салдо: " + balance_text(shown.opening_balance_minor, currency);
+    period += "     Крайно салдо: " + balance_text(shown.closing_balance_minor, currency);
+    if (!review_) {
+        period += shown.account_iban.empty()
+                      ? "     Изберете сметката, по която е извлечението."
+                      : "     Нито една сметка няма IBAN " + shown.account_iban +
+                            ": изберете сметката, по която е извлечението.";
+    }
+    interp.call({period_label_, "configure", "-text", period});
+    interp.call({result_label_, "configure", "-text", ""});
+    render();
+}
+
+std::optional<std::size_t> StatementImportWindow::index_of(const std::string& row) const {
+    const std::optional<Id> id = id_of_row(row);
+    if (!id || !review_ || *id < 1 || static_cast<std::size_t>(*id) > review_->lines().size()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(*id - 1);
+}
+
+TableRow StatementImportWindow::row_of(std::size_t index) const {
+    const ReviewLine& line = review_->lines()[index];
+    const StatementLine& bank = line.line;
+    const Minor signed_amount = bank.credit ? bank.amount_minor : -bank.amount_minor;
+    std::string text = line_text(bank);
+    return TableRow{row_id(static_cast<Id>(index + 1)),
+                    {
+                        line.ticked ? TICKED : UNTICKED,
+                        bank.booking_date,
+                        or_dash(bank.counterparty_name),
+                        or_dash(text),
+                        format_money(signed_amount, review_->account().currency_code),
+                        review_->proposal_label(line.proposal),
+                        std::string(StatementReview::state_label(line.state)),
+                    },
+                    line.state == ReviewState::refused    ? "overdue"
+                    : line.state == ReviewState::imported ? "paid"
+                    : bank.credit                         ? "incoming"
+                                                          : "outgoing"};
+}
+
+void StatementImportWindow::render() {
+    std::vector<TableRow> rows;
+    if (review_) {
+        rows.reserve(review_->lines().size());
+        for (std::size_t index = 0; index < review_->lines().size(); ++index) {
+            rows.push_back(row_of(index));
+        }
+    }
+    rows_->show(rows);
+    fit_columns_to_cells(
+        interp, tree_, rows.size(),
+        [&](std::size_t index) -> const std::vector<std::string>& { return rows[index].cells; });
+    show_counts();
+    show_reason();
+}
+
+void StatementImportWindow::show_counts() {
+    std::string text;
+    if (review_) {
+        Minor total = 0;
+        for (const ReviewLine& line : review_->lines()) {
+            if (line.ticked)
+                add_to(total, line.line.credit ? line.line.amount_minor : -line.line.amount_minor);
+        }
+        text = "Избрани: " + std::to_string(review_->ticked_count()) + ", " +
+               format_money(total, review_->account().currency_code);
+    }
+    interp.call({count_label_, "configure", "-text", text});
+}
+
+void StatementImportWindow::show_reason() {
+    std::string text;
+    const std::optional<std::size_t> index = index_of(interp.text({tree_, "focus"}));
+    if (index) {
+        const ReviewLine& line = review_->lines()[*index];
+        text = !line.message.empty()                 ? line.message
+               : line.state == ReviewState::imported ? "Редът вече е внесен."
+               : !line.proposal.reason.empty()       ? line.proposal.reason
+                                                     : "";
+    }
+    interp.call({reason_label_, "configure", "-text", text});
+}
+
+void StatementImportWindow::_toggle(const std::string& row) {
+    const std::optional<std::size_t> index = index_of(row);
+    if (!index || !review_->toggle(*index)) return;
+    rows_->update_row(row_of(*index));
+    show_counts();
+}
+
+void StatementImportWindow::_change_proposal() {
+    const std::optional<std::size_t> index = index_of(interp.text({tree_, "focus"}));
+    if (!index) return;
+    if (review_->lines()[*index].state == ReviewState::imported) {
+        tk::prompts().information(path(), "Вече внесено", "Този ред вече е осчетоводен.");
+        return;
+    }
+    LineProposalDialog dialog(interp, path(), *review_, *index);
+    const std::optional<LineProposal> proposal = dialog.ask();
+    if (!proposal) return;
+    review_->set_proposal(*index, *proposal);
+    rows_->update_row(row_of(*index));
+    show_counts();
+    show_reason();
+}
+
+void StatementImportWindow::_book() {
+    if (!review_) {
+        tk::prompts().information(path(), "Изберете сметка",
+                                  "Изберете сметката, по която е извлечението.");
+        return;
+    }
+    if (review_->ticked_count() == 0) {
+        tk::prompts().information(path(), "Няма избрани редове",
+                                  "Отметнете редовете, които да бъдат осчетоводени.");
+        return;
+    }
+    const std::size_t booked = review_->book_ticked();
+    booked_any_ = booked_any_ || booked > 0;
+    render();
+    std::size_t refused = 0;
+    for (const ReviewLine& line : review_->lines()) {
+        if (line.state == ReviewState::refused && !line.foreign_currency) ++refused;
+    }
+    std::string result = "Осчетоводени редове: " + std::to_string(booked) + ".";
+    if (refused > 0) {
+        result += " Отказани: " + std::to_string(refused) +
+                  " (изберете ред, за да видите причината, и променете предложението).";
+    }
+    const std::string balance = review_->balance_comparison();
+    if (!balance.empty()) result += " " + balance;
+    interp.call({result_label_, "configure", "-text", result});
+}
+
+std::string StatementImportWindow::result_text() const {
+    return interp.text({result_label_, "cget", "-text"});
+}
+
+}  // namespace krestal

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "db/database.h"
+#include "dialogs/account_choices.h"
+#include "dialogs/modal_dialog.h"
+#include "models/statement_review.h"
+#include "pages/tree_rows.h"
+#include "statements/statement.h"
+
+namespace krestal {
+
+// "Импорт на извлечение": one statement of a file at a time, its account
+// (found by the statement's IBAN, else chosen), period and balances, and its
+// lines with what each one settles. The user ticks, changes a proposal, and
+// books the ticked lines; the statement's closing balance is then compared
+// with the account's.
+class StatementImportWindow : public ModalDialog {
+  public:
+    StatementImportWindow(tk::Interp& interp, const std::string& parent, const Database& database,
+                          StatementFile file, std::optional<Id> account_id = std::nullopt);
+
+    // Whether anything was booked, so the caller reloads the pages.
+    bool booked_any() const { return booked_any_; }
+
+    // Handlers, for the tests as for the widgets.
+    void _choose_statement();
+    void _choose_account();
+    void _toggle(const std::string& row);
+    void _change_proposal();
+    void _book();
+
+    const std::string& tree() const { return tree_; }
+    tk::Var& account_variable() { return account_; }
+    tk::Var& statement_variable() { return statement_choice_; }
+    StatementReview* review() { return review_.get(); }
+    std::string result_text() const;
+    std::string book_button() const { return path() + ".body.buttons.book"; }
+
+  private:
+    void build();
+    void build_header(const std::string& body);
+    void build_table(const std::string& body);
+    void build_buttons(const std::string& body);
+    const Statement& statement() const;
+    void match();
+    void render();
+    TableRow row_of(std::size_t index) const;
+    void show_reason();
+    void show_counts();
+    std::optional<std::size_t> index_of(const std::string& row) const;
+
+    const Database& database;
+    StatementFile file_;
+    AccountChoices accounts_;
+    std::unique_ptr<StatementReview> review_;
+    std::unique_ptr<TreeRows> rows_;
+    tk::Var& statement_choice_;
+    tk::Var& account_;
+    std::string tree_;
+    std::string period_label_;
+    std::string reason_label_;
+    std::string count_label_;
+    std::string result_label_;
+    bool booked_any_ = false;
+};
+
+}  // namespace krestal

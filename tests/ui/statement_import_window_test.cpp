@@ -1,0 +1,179 @@
+// The statement review window: lines matched, one proposal changed, three
+// lines booked, the balance compared, and the same file read again.
+
+#include "dialogs/statement_import_window.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialogs/csv_mapping_dialog.h"
+#include "dialogs/line_proposal_dialog.h"
+#include "statements/camt053_reader.h"
+#include "support/dialog_fixture.h"
+#include "support/main_window_fixture.h"
+#include "support/page_support.h"
+#include "support/sample_items.h"
+#include "support/statement_samples.h"
+#include "utils/codes.h"
+
+namespace krestal::testing {
+namespace {
+
+constexpr const char* OWN_IBAN = "BG80BNBG96611020345678";
+
+class StatementImportWindowTest : public DialogTest {
+  protected:
+    StatementImportWindowTest() {
+        bank_ = db().save_account("Разплащателна", ACCOUNT_BANK, "", std::nullopt, OWN_IBAN);
+        sale_1_ = add_sale("Алфа ООД", "1001", "2026-11-05", 120000);
+        sale_2_ = add_sale("Бета АД", "2001", "2026-11-01", 50000);
+        sale_3_ = add_sale("Бета АД", "2002", "2026-11-15", 70000);
+    }
+
+    Id add_sale(const std::string& counterparty, const std::string& number, const std::string& due,
+                Minor amount) {
+        CashItemInput input;
+        input.item_type = ITEM_SALE;
+        input.counterparty_name = counterparty;
+        input.document_date = "2026-10-20";
+        input.document_number = number;
+        input.net_amount_minor = amount;
+        input.vat_rate_id = VAT_NONE;
+        input.due_date = due;
+        return db().add_cash_item(input);
+    }
+
+    // November: one invoice paid by number, one customer paying two of its
+    // invoices in one sum, and a fee the program cannot match.
+    static StatementFile november() {
+        SampleStatement statement{
+            .account_iban = OWN_IBAN,
+            .currency = "EUR",
+            .from_date = "2026-11-01",
+            .to_date = "2026-11-30",
+            .opening_minor = 0,
+            .closing_minor = 120000 + 80000 - 1500,
+            .entries = {
+                {"2026-11-10", true, 120000, "ALFA OOD", "", "Плащане по фактура 1001", "R-1"},
+                {"2026-11-18", true, 80000, "БЕТА АД", "", "плащане", "R-2"},
+                {"2026-11-30", false, 1500, "Банката", "", "Такса обслужване", "R-3"},
+            }};
+        return read_camt053(camt053_xml(statement));
+    }
+
+    std::vector<std::string> column(const std::string& tree, std::size_t index) {
+        std::vector<std::string> cells;
+        for (const TreeRow& row : tree_rows(interp, tree)) cells.push_back(row.values.at(index));
+        return cells;
+    }
+
+    Id bank_ = 0, sale_1_ = 0, sale_2_ = 0, sale_3_ = 0;
+};
+
+TEST_F(StatementImportWindowTest, BooksThreeLinesAndTheBalanceEqualsTheStatements) {
+    StatementImportWindow window(interp, ".", db(), november());
+    // The account is found by the statement's IBAN.
+    EXPECT_EQ(window.account_variable().get(), "Разплащателна (EUR)");
+    EXPECT_EQ(column(window.tree(), 6),
+              (std::vector<std::string>{"Ново", "Ново", "Без съвпадение"}));
+    EXPECT_EQ(column(window.tree(), 5),
+              (std::vector<std::string>{"№ 1001", "№ 2001; № 2002 (част: 300,00)", "—"}));
+
+    // The fee becomes a correction through the proposal dialog.
+    interp.call({window.tree(), "focus", "3"});
+    interp.after(20, [this, &window] {
+        const std::string dialog = find_widget(interp, window.path(), "Toplevel");
+        ASSERT_FALSE(dialog.empty());
+        interp.call({dialog + ".body.choices.correction", "invoke"});
+        interp.call({dialog + ".body.buttons.save", "invoke"});
+    });
+    window._change_proposal();
+    EXPECT_EQ(column(window.tree(), 5).at(2), "Корекция");
+
+    press(window.book_button());
+    EXPECT_TRUE(prompts->asked.empty());
+    EXPECT_EQ(column(window.tree(), 6),
+              (std::vector<std::string>{"Вече внесено", "Вече внесено", "Вече внесено"}));
+    EXPECT_EQ(window.result_text(),
+              "Осчетоводени редове: 3. Салдото на сметката към 2026-11-30 (1 985,00 EUR) е равно "
+              "на крайното салдо по извлечението.");
+    EXPECT_TRUE(window.booked_any());
+    EXPECT_EQ(db().get_cash_item(sale_1_)->remaining_minor, 0);
+    EXPECT_EQ(db().get_cash_item(sale_2_)->remaining_minor, 0);
+    EXPECT_EQ(db().get_cash_item(sale_3_)->remaining_minor, 40000);
+
+    // The same file again books nothing.
+    StatementImportWindow again(interp, ".", db(), november());
+    EXPECT_EQ(column(again.tree(), 6),
+              (std::vector<std::string>{"Вече внесено", "Вече внесено", "Вече внесено"}));
+    press(again.book_button());
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].title, "Няма избрани редове");
+    EXPECT_EQ(db().account_balance(bank_), 198500);
+}
+
+TEST_F(StatementImportWindowTest, AStatementOfAnUnknownIbanWaitsForItsAccount) {
+    StatementFile file = november();
+    file.statements[0].account_iban = "DE89370400440532013000";
+    StatementImportWindow window(interp, ".", db(), file);
+    EXPECT_EQ(window.account_variable().get(), "");
+    EXPECT_TRUE(tree_rows(interp, window.tree()).empty());
+    press(window.book_button());
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].title, "Изберете сметка");
+
+    window.account_variable().set("Разплащателна (EUR)");
+    window._choose_account();
+    EXPECT_EQ(tree_rows(interp, window.tree()).size(), 3u);
+}
+
+TEST_F(StatementImportWindowTest, TheProposalDialogRefusesDocumentsThatDoNotMakeTheLinesSum) {
+    StatementImportWindow window(interp, ".", db(), november());
+    // Customer Beta's line starts with both its invoices ticked, the later one in part.
+    LineProposalDialog dialog(interp, window.path(), *window.review(), 1);
+    EXPECT_EQ(dialog.selection().ticked(), (std::set<Id>{sale_2_, sale_3_}));
+    dialog._toggle(std::to_string(sale_2_));
+    dialog._save();
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].message,
+              "Сумата по избраните документи (300,00 EUR) трябва да е равна на сумата на реда "
+              "(800,00 EUR). Използвайте „Разпредели сумата на реда“.");
+    EXPECT_FALSE(dialog.answer());
+
+    // Spread over what is ticked, the line's sum no longer fits: the user is told.
+    prompts->asked.clear();
+    dialog._distribute();
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].title, "Разпределяне");
+    dialog._toggle(std::to_string(sale_2_));
+    dialog._distribute();
+    dialog._save();
+    ASSERT_TRUE(dialog.answer());
+    EXPECT_EQ(dialog.answer()->allocations,
+              (std::vector<std::pair<Id, Minor>>{{sale_2_, 50000}, {sale_3_, 30000}}));
+}
+
+TEST_F(StatementImportWindowTest, ACsvFilesColumnsAreGuessedAndRememberedForTheAccount) {
+    const std::string csv =
+        "Дата;Контрагент;Основание;Дебит;Кредит\r\n"
+        "10.11.2026;Алфа ООД;Фактура 1001;;1 200,00\r\n"
+        "30.11.2026;Банката;Такса;15,00;\r\n";
+    CsvMappingDialog first(interp, ".", db(), csv);
+    EXPECT_EQ(first.column_variable(CsvMappingDialog::DATE).get(), "1: Дата");
+    EXPECT_EQ(first.column_variable(CsvMappingDialog::CREDIT).get(), "5: Кредит");
+    first.column_variable(CsvMappingDialog::REASON).set("2: Контрагент");
+    press(first.save_button());
+    ASSERT_TRUE(first.result);
+    EXPECT_EQ(first.account_id(), bank_);
+    ASSERT_EQ(first.file().statements.at(0).lines.size(), 2u);
+    EXPECT_EQ(first.file().statements[0].lines[0].remittance, "Алфа ООД");
+
+    CsvMappingDialog second(interp, ".", db(), csv);
+    EXPECT_EQ(second.column_variable(CsvMappingDialog::REASON).get(), "2: Контрагент");
+}
+
+}  // namespace
+}  // namespace krestal::testing
