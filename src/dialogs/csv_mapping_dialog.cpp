@@ -56,7 +56,7 @@ std::string CsvMappingDialog::layout_key(Id account_id) {
 
 CsvMappingDialog::CsvMappingDialog(tk::Interp& interp, const std::string& parent,
                                    const Database& database, std::string bytes)
-    : ModalDialog(interp, parent, TITLE, 640, 600),
+    : ModalDialog(interp, parent, TITLE, 900, 560),
       database(database),
       bytes_(std::move(bytes)),
       accounts_(account_choices(database)),
@@ -73,13 +73,16 @@ CsvMappingDialog::CsvMappingDialog(tk::Interp& interp, const std::string& parent
 
 void CsvMappingDialog::build() {
     const std::string body = path() + ".body";
-    FormGrid form(interp, body, TITLE, 14);
+    // The file's format on the left, its columns on the right.
+    FormGrid form(interp, body, TITLE, 14,
+                  FormGrid::Layout{.padding = 24, .row_gap = 7, .columns = 4, .cancel_style = ""});
+    interp.call({"grid", "columnconfigure", body, 3, "-weight", 1});
     int row = 1;
     auto combo = [&](const std::string& name, const char* label, tk::Var& variable,
                      const std::vector<std::string>& values) {
         const std::string widget = body + "." + name;
         interp.call({"ttk::combobox", widget, "-textvariable", variable.name(), "-values",
-                     labels_of(values), "-state", "readonly"});
+                     labels_of(values), "-state", "readonly", "-width", 22});
         tk::fit_dropdown_to_entries(interp, widget);
         form.add_row(row++, label, widget);
         return widget;
@@ -105,10 +108,18 @@ void CsvMappingDialog::build() {
                      interp.command_for(widget, [this] { _reread_titles(); })});
     }
     for (std::size_t index = 0; index < COLUMN_COUNT; ++index) {
-        combo("column" + std::to_string(index), COLUMN_LABELS[index], *columns_[index], {});
+        const std::string label = body + ".column_label" + std::to_string(index);
+        const std::string widget = body + ".column" + std::to_string(index);
+        interp.call({"ttk::label", label, "-text", COLUMN_LABELS[index]});
+        interp.call({"ttk::combobox", widget, "-textvariable", columns_[index]->name(), "-state",
+                     "readonly", "-width", 22});
+        const int column_row = static_cast<int>(index) + 1;
+        form.place(label, column_row, 2, "w", Obj::list({24, 12}));
+        form.place(widget, column_row, 3, "ew");
     }
     form.add_buttons(
-        row, 14, path(), "Продължи", [this] { _save(); }, [this] { destroy(); });
+        static_cast<int>(COLUMN_COUNT) + 1, 14, path(), "Продължи", [this] { _save(); },
+        [this] { destroy(); });
     focus_first(account);
 }
 
@@ -172,8 +183,9 @@ void CsvMappingDialog::show_layout(const CsvLayout& layout) {
     titles_ = csv_column_titles(bytes_, layout);
     const Obj values = labels_of(column_labels());
     for (std::size_t index = 0; index < COLUMN_COUNT; ++index) {
-        interp.call(
-            {path() + ".body.column" + std::to_string(index), "configure", "-values", values});
+        const std::string widget = path() + ".body.column" + std::to_string(index);
+        interp.call({widget, "configure", "-values", values});
+        tk::fit_dropdown_to_entries(interp, widget);
     }
     const int columns[COLUMN_COUNT] = {layout.date_column,         layout.amount_column,
                                        layout.debit_column,        layout.credit_column,

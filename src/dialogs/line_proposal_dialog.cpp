@@ -110,21 +110,24 @@ void LineProposalDialog::build() {
         {TRANSFER, "Вътрешен трансфер със сметка"},
         {SKIP, "Пропусни реда"},
     };
-    for (const auto& [value, text] : kinds) {
+    // Two by two, the transfer's account beside its choice.
+    for (std::size_t index = 0; index < std::size(kinds); ++index) {
+        const auto& [value, text] = kinds[index];
         const std::string button = choices + "." + value;
         interp.call({"ttk::radiobutton", button, "-text", text, "-value", value, "-variable",
                      kind_.name()});
-        interp.call({"pack", button, "-side", "left", "-padx", Obj::list({0, 12})});
-        if (std::string(value) == TRANSFER) {
-            std::vector<Obj> names;
-            for (const auto& [name, id] : other_accounts_) names.emplace_back(name);
-            const std::string combo = choices + ".account";
-            interp.call({"ttk::combobox", combo, "-textvariable", other_account_.name(), "-values",
-                         Obj::list(names), "-state", "readonly", "-width", 22});
-            tk::fit_dropdown_to_entries(interp, combo);
-            interp.call({"pack", combo, "-side", "left", "-padx", Obj::list({0, 16})});
-        }
+        interp.call({"grid", button, "-row", static_cast<int>(index / 2), "-column",
+                     static_cast<int>(index % 2) * 2, "-sticky", "w", "-padx", Obj::list({0, 12}),
+                     "-pady", 3});
     }
+    std::vector<Obj> names;
+    for (const auto& [name, id] : other_accounts_) names.emplace_back(name);
+    const std::string combo = choices + ".account";
+    interp.call({"ttk::combobox", combo, "-textvariable", other_account_.name(), "-values",
+                 Obj::list(names), "-state", "readonly", "-width", 24});
+    tk::fit_dropdown_to_entries(interp, combo);
+    interp.call(
+        {"grid", combo, "-row", 1, "-column", 1, "-sticky", "w", "-padx", Obj::list({0, 24})});
     focus_first(choices + "." + kind_value(line_.proposal.kind));
 
     const std::string search_row = body + ".search_row";

@@ -9,6 +9,7 @@
 #include "tk/dialog_keys.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
+#include "tk/work_area.h"
 #include "utils/money.h"
 #include "utils/text.h"
 
@@ -21,6 +22,8 @@ constexpr const char* TITLE = "Импорт на извлечение";
 constexpr const char* TICKED = "☑";
 constexpr const char* UNTICKED = "☐";
 constexpr const char* TICK_COLUMN = "#1";
+constexpr int MIN_WIDTH = 1040;
+constexpr int MIN_HEIGHT = 600;
 
 std::string statement_label(const Statement& statement, std::size_t number) {
     std::string label = std::to_string(number) + ". ";
@@ -52,7 +55,7 @@ std::string skipped_text(const std::vector<SkippedStatementLine>& skipped) {
 StatementImportWindow::StatementImportWindow(tk::Interp& interp, const std::string& parent,
                                              const Database& database, StatementFile file,
                                              std::optional<Id> account_id)
-    : ModalDialog(interp, parent, TITLE, 1040, 600),
+    : ModalDialog(interp, parent, TITLE, MIN_WIDTH, MIN_HEIGHT),
       database(database),
       file_(std::move(file)),
       accounts_(account_choices(database)),
@@ -60,6 +63,7 @@ StatementImportWindow::StatementImportWindow(tk::Interp& interp, const std::stri
           var(file_.statements.empty() ? "" : statement_label(file_.statements[0], 1))),
       account_(var()) {
     build();
+    fit_to_owner();
     if (account_id) {
         for (const auto& [label, id] : accounts_) {
             if (id == *account_id) account_.set(label);
@@ -78,6 +82,20 @@ const Statement& StatementImportWindow::statement() const {
         }
     }
     return file_.statements.at(0);
+}
+
+// Names and reasons are long: the window takes what the main window has,
+// within the screen's work area.
+void StatementImportWindow::fit_to_owner() {
+    const std::string owner = interp.text({"winfo", "toplevel", parent});
+    const tk::ScreenArea area = tk::work_area(interp);
+    const int width = std::min<int>(
+        area.width - 40,
+        std::max<int>(MIN_WIDTH, interp.call({"winfo", "width", owner}).as_int() - 60));
+    const int height = std::min<int>(
+        area.height - 60,
+        std::max<int>(MIN_HEIGHT, interp.call({"winfo", "height", owner}).as_int() - 80));
+    interp.call({"wm", "geometry", path(), std::to_string(width) + "x" + std::to_string(height)});
 }
 
 void StatementImportWindow::build() {
@@ -178,8 +196,7 @@ void StatementImportWindow::build_table(const std::string& body) {
     reason_label_ = body + ".reason";
     interp.call({"ttk::label", reason_label_, "-style", "Subtitle.TLabel", "-wraplength", 980,
                  "-justify", "left"});
-    interp.call(
-        {"pack", reason_label_, "-side", "top", "-fill", "x", "-before", body + ".buttons"});
+    interp.call({"pack", reason_label_, "-side", "top", "-fill", "x", "-after", holder});
 }
 
 void StatementImportWindow::build_buttons(const std::string& body) {
@@ -313,14 +330,16 @@ void StatementImportWindow::show_counts() {
 }
 
 void StatementImportWindow::show_reason() {
-    std::string text;
+    // Two lines always, so the table does not move when a row is chosen.
+    std::string text = "Изберете ред, за да видите защо е предложено.\n ";
     const std::optional<std::size_t> index = index_of(interp.text({tree_, "focus"}));
     if (index) {
+        // The selected line whole, since the table's cells may cut a long name.
         const ReviewLine& line = review_->lines()[*index];
-        text = !line.message.empty()                 ? line.message
-               : line.state == ReviewState::imported ? "Редът вече е внесен."
-               : !line.proposal.reason.empty()       ? line.proposal.reason
-                                                     : "";
+        text = or_dash(line.line.counterparty_name) + " · " + or_dash(line_text(line.line)) + "\n";
+        text += !line.message.empty()                 ? line.message
+                : line.state == ReviewState::imported ? std::string("Редът вече е внесен.")
+                                                      : line.proposal.reason;
     }
     interp.call({reason_label_, "configure", "-text", text});
 }

@@ -43,6 +43,7 @@ class StatementImportWindow : public ModalDialog {
 
   private:
     void build();
+    void fit_to_owner();
     void build_header(const std::string& body);
     void build_table(const std::string& body);
     void build_buttons(const std::string& body);

@@ -24,9 +24,12 @@
 #include "dialogs/adjustment_dialog.h"
 #include "dialogs/category_dialog.h"
 #include "dialogs/counterparty_dialog.h"
+#include "dialogs/csv_mapping_dialog.h"
 #include "dialogs/item_edit_dialog.h"
+#include "dialogs/line_proposal_dialog.h"
 #include "dialogs/recurring_dialog.h"
 #include "dialogs/reset_database_dialog.h"
+#include "dialogs/statement_import_window.h"
 #include "dialogs/transfer_dialog.h"
 #include "pages/items_page.h"
 #include "pages/master_data_page.h"
@@ -188,6 +191,79 @@ void take_backup(tk::Interp& interp, Camera& camera, KrestalApp& app, const Data
     camera.take("dialog-reset", dialog.path());
 }
 
+// A month's statement of the first account: a dozen receipts paying open
+// sales by number or by name, payments of purchases, a fee and a stranger.
+StatementFile sample_statement(const Database& database) {
+    Statement statement;
+    statement.currency = database.base_currency()->code;
+    statement.from_date = "2026-11-01";
+    statement.to_date = "2026-11-30";
+    statement.opening_balance_minor = 125'000'000;
+    Minor closing = *statement.opening_balance_minor;
+    int day = 2;
+    auto add = [&](bool credit, Minor amount, std::string name, std::string text) {
+        StatementLine line;
+        line.credit = credit;
+        line.amount_minor = amount;
+        line.currency = statement.currency;
+        line.booking_date = "2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+        day = day % 28 + 1;
+        line.counterparty_name = std::move(name);
+        line.remittance = std::move(text);
+        line.bank_reference = "SCREEN-" + std::to_string(statement.lines.size() + 1);
+        closing += credit ? amount : -amount;
+        statement.lines.push_back(std::move(line));
+    };
+    int sales = 0;
+    for (const CashItemView& item : database.list_open_items(true)) {
+        if (sales++ == 8) break;
+        const std::string name = item.counterparty_name.value_or("Клиент");
+        if (sales % 3 == 0) {
+            add(true, item.remaining_minor, name, "Плащане");
+        } else {
+            add(true, item.remaining_minor, name,
+                "Плащане по фактура № " + item.document_number.value_or("—"));
+        }
+    }
+    int purchases = 0;
+    for (const CashItemView& item : database.list_open_items(false)) {
+        if (purchases++ == 4) break;
+        add(false, item.remaining_minor, item.counterparty_name.value_or("Доставчик"),
+            "Ф-ра " + item.document_number.value_or("—"));
+    }
+    add(false, 1'250, "Банката", "Такса за обслужване на сметката за месец ноември 2026 г.");
+    add(true, 4'870'000, "Непознат контрагент с много дълго наименование ЕООД",
+        "Авансово плащане по договор за доставка на оборудване");
+    statement.closing_balance_minor = closing;
+    StatementFile file;
+    file.statements.push_back(std::move(statement));
+    file.skipped.push_back({41, "Датата „2026-11-31“ не е валидна."});
+    return file;
+}
+
+void take_statement(tk::Interp& interp, Camera& camera, KrestalApp& app, const Database& database) {
+    app.show_page("cash");
+    const std::string parent = app.page("cash")->path();
+    const std::vector<AccountView> accounts = database.list_accounts();
+    if (accounts.empty()) return;
+    {
+        StatementImportWindow window(interp, parent, database, sample_statement(database),
+                                     accounts.front().id);
+        window.center();
+        interp.call({window.tree(), "focus", "2"});
+        interp.call({window.tree(), "selection", "set", "2"});
+        camera.take("dialog-statement", window.path());
+        LineProposalDialog line(interp, window.path(), *window.review(), 1);
+        take_dialog(camera, line, "dialog-statement-line");
+    }
+    {
+        CsvMappingDialog mapping(interp, parent, database,
+                                 "Дата;Контрагент;IBAN;Основание;Дебит;Кредит\r\n"
+                                 "10.11.2026;Алфа ООД;;Фактура 1001;;1 200,00\r\n");
+        take_dialog(camera, mapping, "dialog-statement-csv");
+    }
+}
+
 void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Camera& camera) {
     for (const char* key : {"dashboard", "purchases", "sales", "expenses", "receipts"}) {
         app.show_page(key);
@@ -212,6 +288,7 @@ void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Cam
         take_dialog(camera, dialog, "dialog-recurring");
     }
     take_cash(interp, camera, app, database);
+    take_statement(interp, camera, app, database);
     take_master_data(interp, camera, app, database);
     take_reports(interp, camera, app);
     take_backup(interp, camera, app, database);
