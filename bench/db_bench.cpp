@@ -2,13 +2,17 @@
 // 10 000, 30 000 and 100 000 cash items (bench_databases.h).
 #include <benchmark/benchmark.h>
 
+#include <pugixml.hpp>
 #include <string>
 
 #include "backup/backup_service.h"
 #include "bench_databases.h"
 #include "data_generator.h"
 #include "db/database.h"
+#include "models/statement_review.h"
 #include "platform/temporary_folder.h"
+#include "statement_plans.h"
+#include "statements/camt053_reader.h"
 #include "utils/dates.h"
 
 namespace {
@@ -187,6 +191,78 @@ BENCHMARK_DEFINE_F(DataStore, inspect_backup)(benchmark::State& state) {
     }
 }
 BENCHMARK_REGISTER_F(DataStore, inspect_backup)->Apply(at_every_size);
+
+// A month's statement of 5 000 lines read from its XML and matched against
+// the business's open items, as the review window does before it shows them;
+// beside it the floor of the reading, the XML parser alone.
+BENCHMARK_DEFINE_F(DataStore, statement_read_and_match)(benchmark::State& state) {
+    if (!ready()) return;
+    const std::string xml = krestal_bench::statement_xml(database());
+    const krestal::Id account = krestal_bench::first_bank_account(database());
+    std::size_t proposed = 0;
+    for (auto _ : state) {
+        krestal::StatementFile file = krestal::read_camt053(xml);
+        krestal::StatementReview review(database(), std::move(file.statements.at(0)), account);
+        proposed = review.ticked_count();
+        benchmark::DoNotOptimize(proposed);
+    }
+    state.counters["proposed"] = static_cast<double>(proposed);
+}
+BENCHMARK_REGISTER_F(DataStore, statement_read_and_match)->Apply(at_every_size);
+
+void statement_xml_parse_floor(benchmark::State& state) {
+    const krestal::Database* database = krestal_bench::database_for(state);
+    if (database == nullptr) return;
+    const std::string xml = krestal_bench::statement_xml(*database);
+    for (auto _ : state) {
+        pugi::xml_document document;
+        auto parsed = document.load_buffer(xml.data(), xml.size());
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+BENCHMARK(statement_xml_parse_floor)->Apply(at_every_size);
+
+// 500 confirmed lines booked, each in its own transaction, on a fresh copy of
+// the business each time; beside it the floor of 500 corrections booked one
+// by one through the store.
+BENCHMARK_DEFINE_F(DataStore, statement_book_500)(benchmark::State& state) {
+    if (!ready()) return;
+    const std::string xml = krestal_bench::statement_xml(database());
+    const krestal::Id account = krestal_bench::first_bank_account(database());
+    krestal::platform::TemporaryFolder folder("veltrano-bench-statement-");
+    std::size_t booked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto copy = database().backup_to(folder.path() / "copy.db");
+        const krestal::Database scratch(copy);
+        krestal::StatementReview review(scratch, krestal::read_camt053(xml).statements.at(0),
+                                        account);
+        std::size_t kept = 0;
+        for (std::size_t index = 0; index < review.lines().size(); ++index) {
+            if (review.lines()[index].ticked && ++kept > 500) review.toggle(index);
+        }
+        state.ResumeTiming();
+        booked = review.book_ticked();
+    }
+    state.counters["booked"] = static_cast<double>(booked);
+}
+BENCHMARK_REGISTER_F(DataStore, statement_book_500)->Apply(at_every_size)->Iterations(3);
+
+BENCHMARK_DEFINE_F(DataStore, corrections_500_floor)(benchmark::State& state) {
+    if (!ready()) return;
+    const krestal::Id account = krestal_bench::first_bank_account(database());
+    krestal::platform::TemporaryFolder folder("veltrano-bench-statement-");
+    for (auto _ : state) {
+        state.PauseTiming();
+        const krestal::Database scratch(database().backup_to(folder.path() / "copy.db"));
+        state.ResumeTiming();
+        for (int index = 0; index < 500; ++index) {
+            scratch.create_adjustment(
+                krestal::AdjustmentRequest{"2026-11-20", account, 100 + index, true, "", false});
+        }
+    }
+}
+BENCHMARK_REGISTER_F(DataStore, corrections_500_floor)->Apply(at_every_size)->Iterations(3);
 
 }  // namespace
 

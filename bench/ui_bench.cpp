@@ -16,6 +16,7 @@
 #include "bench_databases.h"
 #include "data_generator.h"
 #include "dialogs/item_edit_dialog.h"
+#include "dialogs/statement_import_window.h"
 #include "pages/backup_page.h"
 #include "pages/cash_operations_page.h"
 #include "pages/dashboard_page.h"
@@ -25,6 +26,8 @@
 #include "pages/reports_page.h"
 #include "pages/settlements_page.h"
 #include "platform/temporary_folder.h"
+#include "statement_plans.h"
+#include "statements/camt053_reader.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -211,6 +214,25 @@ void BM_open_item_editor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_open_item_editor)->Apply(at_every_size);
+
+// A statement of 5 000 lines read, matched and shown in the review window,
+// from the file's bytes to the window drawn.
+void BM_open_statement_window(benchmark::State& state) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    Window window;
+    const std::string xml = krestal_bench::statement_xml(*database);
+    const krestal::Id account = krestal_bench::first_bank_account(*database);
+    long rows = 0;
+    for (auto _ : state) {
+        krestal::StatementImportWindow review(interp(), ".", *database, krestal::read_camt053(xml),
+                                              account);
+        interp().update();
+        rows = row_count(review.tree());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_open_statement_window)->Apply(at_every_size);
 
 // A hundredth paid on each of the first 20 open purchases, then the reload of
 // the payments page that shows it.
