@@ -238,6 +238,14 @@ std::vector<CashItemView> Database::list_open_items(bool incoming) const {
     });
 }
 
+std::vector<CashItemView> Database::list_every_open_item() const {
+    return read_snapshot([&](SQLite::Database& connection) {
+        SQLite::Statement query(connection, item_query::sql({"ci.is_cancelled = 0"}));
+        return item_query::read_views(connection, query, item_query::Order::due_then_oldest,
+                                      item_query::Rows::open_only);
+    });
+}
+
 void Database::cancel_cash_item(Id item_id) const {
     transaction([&](SQLite::Database& connection) {
         if (paid_amount(connection, item_id) != 0) {

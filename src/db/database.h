@@ -133,7 +133,12 @@ class Database {
     // and recorded, in one transaction; a line recorded before is refused.
     // Returns the id of the line's movement on the account.
     Id book_statement_line(const StatementBooking& booking) const;
-    StatementHistory statement_history(Id account_id) const;
+    // The account's booked lines, and its movements from `date_from` to
+    // `date_to` (inclusive) that no line stands for.
+    StatementHistory statement_history(Id account_id, std::string_view date_from = "",
+                                       std::string_view date_to = "") const;
+    // The open items of both directions, by due date, then oldest first.
+    std::vector<CashItemView> list_every_open_item() const;
 
     // Reset.
     void reset_database(const ResetOptions& options) const;
@@ -151,8 +156,7 @@ class Database {
     // each on the caller's open transaction.
     static Id _book_settlement(SQLite::Database& connection, const SettlementRequest& request);
     static Id _book_adjustment(SQLite::Database& connection, const AdjustmentRequest& request);
-    static std::string _book_transfer(SQLite::Database& connection,
-                                      const TransferRequest& request);
+    static std::string _book_transfer(SQLite::Database& connection, const TransferRequest& request);
     // The stored base currency id; StateError when none is stored.
     static Id _base_currency_id(SQLite::Database& connection);
     // The counterparty for a typed name (created or given the type's role bit).

@@ -110,16 +110,32 @@ Id Database::book_statement_line(const StatementBooking& booking) const {
     });
 }
 
-StatementHistory Database::statement_history(Id account_id) const {
+StatementHistory Database::statement_history(Id account_id, std::string_view date_from,
+                                             std::string_view date_to) const {
     return read_snapshot([&](SQLite::Database& connection) {
         StatementHistory history;
         SQLite::Statement lines(connection,
-                                "SELECT line_key, cash_transaction_id FROM statement_lines "
-                                "WHERE account_id = ?");
+                                "SELECT line_key FROM statement_lines WHERE account_id = ?");
         lines.bind(1, account_id);
-        while (lines.executeStep()) {
-            history.line_keys.insert(lines.getColumn(0).getString());
-            history.linked_transactions.insert(lines.getColumn(1).getInt64());
+        while (lines.executeStep()) history.line_keys.insert(lines.getColumn(0).getString());
+        if (date_from.empty() || date_to.empty()) return history;
+
+        SQLite::Statement movements(connection,
+                                    "SELECT t.id, t.transaction_date, t.direction, t.amount_minor "
+                                    "FROM cash_transactions t WHERE t.account_id = ? "
+                                    "AND t.transaction_date BETWEEN ? AND ? "
+                                    "AND NOT EXISTS (SELECT 1 FROM statement_lines s "
+                                    "WHERE s.cash_transaction_id = t.id) ORDER BY t.id");
+        movements.bind(1, account_id);
+        movements.bind(2, std::string(date_from));
+        movements.bind(3, std::string(date_to));
+        while (movements.executeStep()) {
+            history.unlinked_movements.push_back(UnlinkedMovement{
+                .id = movements.getColumn(0).getInt64(),
+                .transaction_date = movements.getColumn(1).getString(),
+                .incoming = code_of<Direction>(movements.getColumn(2)) == DIRECTION_IN,
+                .amount_minor = movements.getColumn(3).getInt64(),
+            });
         }
         return history;
     });

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "db/records.h"
 
@@ -36,10 +37,19 @@ struct StatementBooking {
     std::string account_iban;
 };
 
-// What was booked from the statements of one account before.
+// A movement of the account that no statement line stands for yet.
+struct UnlinkedMovement {
+    Id id = 0;
+    std::string transaction_date;
+    bool incoming = false;
+    Minor amount_minor = 0;
+};
+
+// What the statements of one account brought before, and what of the
+// account's movements of a period no line stands for.
 struct StatementHistory {
     std::unordered_set<std::string> line_keys;
-    std::unordered_set<Id> linked_transactions;
+    std::vector<UnlinkedMovement> unlinked_movements;
 };
 
 }  // namespace krestal

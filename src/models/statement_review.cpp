@@ -33,22 +33,15 @@ MatchBook match_book(const Database& database, const Statement& statement, Id ac
                      const std::vector<AccountView>& accounts) {
     MatchBook book;
     book.account_id = account_id;
-    book.open_items = database.list_open_items(true);
-    std::vector<CashItemView> outgoing = database.list_open_items(false);
-    book.open_items.insert(book.open_items.end(), std::make_move_iterator(outgoing.begin()),
-                           std::make_move_iterator(outgoing.end()));
+    book.open_items = database.list_every_open_item();
     book.counterparties = database.list_counterparties(false);
     book.accounts = accounts;
-    TransactionFilter filter;
-    filter.account_id = account_id;
+    std::string date_from, date_to;
     for (const StatementLine& line : statement.lines) {
-        if (!filter.date_from || line.booking_date < *filter.date_from)
-            filter.date_from = line.booking_date;
-        if (!filter.date_to || line.booking_date > *filter.date_to)
-            filter.date_to = line.booking_date;
+        if (date_from.empty() || line.booking_date < date_from) date_from = line.booking_date;
+        if (date_to.empty() || line.booking_date > date_to) date_to = line.booking_date;
     }
-    if (filter.date_from) book.movements = database.list_transactions(filter);
-    book.history = database.statement_history(account_id);
+    book.history = database.statement_history(account_id, date_from, date_to);
     return book;
 }
 

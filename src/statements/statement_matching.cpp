@@ -145,13 +145,9 @@ StatementMatcher::StatementMatcher(MatchBook book) : book_(std::move(book)) {
             counterparty_by_iban_.emplace(*counterparty.iban, counterparty.id);
         counterparty_by_name_.emplace(name_key(counterparty.name), counterparty.id);
     }
-    for (const TransactionView& movement : book_.movements) {
-        if (movement.account_id != book_.account_id ||
-            book_.history.linked_transactions.contains(movement.id)) {
-            continue;
-        }
-        movements_by_key_[movement_key(movement.transaction_date,
-                                       movement.direction == DIRECTION_IN, movement.amount_minor)]
+    for (const UnlinkedMovement& movement : book_.history.unlinked_movements) {
+        movements_by_key_[movement_key(movement.transaction_date, movement.incoming,
+                                       movement.amount_minor)]
             .push_back(movement.id);
     }
 }

@@ -38,8 +38,7 @@ struct MatchBook {
     std::vector<CashItemView> open_items;  // both directions
     std::vector<Counterparty> counterparties;
     std::vector<AccountView> accounts;
-    std::vector<TransactionView> movements;  // the account's, around the statement's period
-    StatementHistory history;
+    StatementHistory history;  // with the account's unlinked movements of the period
 };
 
 // Proposes, line by line, what each line settles. What one line takes — an

@@ -269,8 +269,9 @@ TEST(RecurringMigration, AVersionTwoFileWithDataOpensWithItsFiguresUnchanged) {
     database.set_base_currency("EUR");
     // Written as that version wrote it: its accounts had no IBAN yet.
     const Id bank = database.transaction([](SQLite::Database& connection) {
-        connection.exec("INSERT INTO accounts (name, account_type, currency_id) "
-                        "SELECT 'Банка', 1, value FROM settings WHERE key = 'base_currency_id'");
+        connection.exec(
+            "INSERT INTO accounts (name, account_type, currency_id) "
+            "SELECT 'Банка', 1, value FROM settings WHERE key = 'base_currency_id'");
         return connection.getLastInsertRowid();
     });
     database.create_adjustment(AdjustmentRequest{"2026-11-01", bank, 500000, true, "", true});

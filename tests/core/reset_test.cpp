@@ -83,9 +83,9 @@ TEST_F(ResetTest, KeepingBothLeavesNamesAndEmptiesEverythingElse) {
 
     ASSERT_TRUE(db().base_currency().has_value());
     EXPECT_EQ(db().base_currency()->code, "USD");
-    for (const char* table : {"allocations", "cash_transactions", "cash_items", "accounts",
-                              "exchange_rates", "recurring_items", "recurring_occurrences",
-                              "statement_lines"}) {
+    for (const char* table :
+         {"allocations", "cash_transactions", "cash_items", "accounts", "exchange_rates",
+          "recurring_items", "recurring_occurrences", "statement_lines"}) {
         EXPECT_EQ(fixture_.row_count(table), 0) << table;
     }
     EXPECT_EQ(fixture_.row_count("settings"), 1);

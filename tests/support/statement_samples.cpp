@@ -51,14 +51,18 @@ std::string entry(const SampleEntry& line, const std::string& currency) {
     if (!line.reference.empty()) {
         xml += "<AcctSvcrRef>" + escaped(line.reference) + "</AcctSvcrRef>";
     }
-    xml += "<BkTxCd/><NtryDtls><TxDtls><RltdPties><" + std::string(party) + "><Pty><Nm>" +
-           escaped(line.counterparty) + "</Nm></Pty></" + party + ">";
+    const std::string party_tag(party);
+    xml += "<BkTxCd/><NtryDtls><TxDtls><RltdPties><";
+    xml +=
+        party_tag + "><Pty><Nm>" + escaped(line.counterparty) + "</Nm></Pty></" + party_tag + ">";
     if (!line.counterparty_iban.empty()) {
-        xml += "<" + std::string(party) + "Acct><Id><IBAN>" + line.counterparty_iban +
-               "</IBAN></Id></" + party + "Acct>";
+        xml += "<";
+        xml += party_tag + "Acct><Id><IBAN>" + line.counterparty_iban + "</IBAN></Id></" +
+               party_tag + "Acct>";
     }
-    xml += "</RltdPties><RmtInf><Ustrd>" + escaped(line.remittance) +
-           "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
+    xml += "</RltdPties><RmtInf><Ustrd>";
+    xml += escaped(line.remittance);
+    xml += "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
     return xml;
 }
 
