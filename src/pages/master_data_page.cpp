@@ -116,7 +116,8 @@ void MasterDataPage::_build_accounts() {
                                        {"type", "Тип", 170, "w"},
                                        {"currency", "Валута", 90, "center"},
                                        {"balance", "Наличност", 150, "e"},
-                                       {"notes", "Бележки", 260, "w"},
+                                       {"iban", "IBAN", 230, "w"},
+                                       {"description", "Бележки", 200, "w"},
                                    },
                                    [this] { _edit_account(); });
     accounts_rows_ = std::make_unique<TreeRows>(interp, accounts_tree_);
@@ -185,6 +186,7 @@ void MasterDataPage::_refresh_accounts() {
                             std::string(label_for(ACCOUNT_LABELS, account.account_type)),
                             account.currency_code,
                             format_money(account.balance_minor, account.currency_code),
+                            or_dash(account.iban),
                             or_dash(account.notes),
                         },
                         ""});

@@ -133,7 +133,8 @@ void write_demo(const std::filesystem::path& file, const Scale& scale) {
     database.set_base_currency("EUR");
     const std::string today = today_iso();
 
-    Id bank = database.save_account("Разплащателна сметка", ACCOUNT_BANK, "Основна банка");
+    Id bank = database.save_account("Разплащателна сметка", ACCOUNT_BANK, "Основна банка",
+                                    std::nullopt, "BG80 BNBG 9661 1020 3456 78");
     Id cash = database.save_account("Каса офис", ACCOUNT_CASH);
     database.create_adjustment({add_days(today, -60), bank, 4200000, true, "Начално салдо", true});
     database.create_adjustment({add_days(today, -60), cash, 350000, true, "Начално салдо", true});

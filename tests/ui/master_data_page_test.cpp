@@ -135,7 +135,9 @@ TEST_F(MasterDataPageTest, FourTabsEachWithItsOwnTableAndTheFirstOnTop) {
         std::vector<std::string> headings;
     };
     const Case cases[] = {
-        {0, page().accounts_tree(), {"Наименование", "Тип", "Валута", "Наличност", "Бележки"}},
+        {0,
+         page().accounts_tree(),
+         {"Наименование", "Тип", "Валута", "Наличност", "IBAN", "Бележки"}},
         {1, page().counterparties_tree(), {"Име", "Роли"}},
         {2, page().categories_tree(), {"Категория", "Използва се за"}},
         {3, page().system_tree(), {"Списък", "Стойност", "Техническа стойност"}},
@@ -177,9 +179,10 @@ TEST_F(MasterDataPageTest, AccountsShowBankAccountsFirstWithBalancesInTheirOwnCu
     page().refresh();
 
     const std::vector<Row> expected = {
-        {id_text(dollars), {"Алфа банка", "Банкова сметка", "USD", "-10,00 USD", "—"}},
-        {id_text(main_bank), {"Банка", "Банкова сметка", "EUR", "1 299,60 EUR", "основна сметка"}},
-        {id_text(till), {"Каса", "Каса", "EUR", "0,00 EUR", "—"}},
+        {id_text(dollars), {"Алфа банка", "Банкова сметка", "USD", "-10,00 USD", "—", "—"}},
+        {id_text(main_bank),
+         {"Банка", "Банкова сметка", "EUR", "1 299,60 EUR", "—", "основна сметка"}},
+        {id_text(till), {"Каса", "Каса", "EUR", "0,00 EUR", "—", "—"}},
     };
     EXPECT_EQ(rows(page().accounts_tree()), expected);
 }
@@ -358,7 +361,7 @@ TEST_F(MasterDataPageTest, AddOpensAnEmptyEditorAndTheNewAccountIsListed) {
     const std::vector<Row> listed = rows(page().accounts_tree());
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].values,
-              (std::vector<std::string>{"Каса София", "Каса", "EUR", "0,00 EUR", "—"}));
+              (std::vector<std::string>{"Каса София", "Каса", "EUR", "0,00 EUR", "—", "—"}));
 }
 
 }  // namespace
