@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "platform/clock.h"
+#include "platform/line_end.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
 
@@ -39,10 +40,11 @@ void write_startup_log(const std::filesystem::path& folder, const std::exception
     try {
         std::filesystem::create_directories(folder);
         std::ofstream log(folder / "startup-error.log", std::ios::binary | std::ios::trunc);
-        log << "Veltrano " << PROGRAM_VERSION << " could not start ("
-            << platform::local_timestamp_with_offset() << ").\n"
-            << "Failure type: " << demangled_type_name(failure) << "\n"
-            << failure_kind(failure) << ": " << failure.what() << "\n";
+        const std::string text = "Veltrano " + std::string(PROGRAM_VERSION) +
+                                 " could not start (" + platform::local_timestamp_with_offset() +
+                                 ").\nFailure type: " + demangled_type_name(failure) + "\n" +
+                                 failure_kind(failure) + ": " + failure.what() + "\n";
+        log << platform::with_line_ends(text);
     } catch (...) {
         // Nothing more can be done when the log itself cannot be written.
     }

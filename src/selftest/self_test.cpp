@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "backup/backup_service.h"
+#include "platform/line_end.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
 #include "platform/zip_archive.h"
@@ -34,13 +35,13 @@ fs::path log_path() {
 
 void start_log() {
     std::ofstream log(log_path(), std::ios::binary | std::ios::trunc);
-    log << "START\n";
+    log << "START" << platform::LINE_END;
 }
 
 // Opens, appends and closes, so the log shows the progress of a run that stops.
 void checkpoint(const char* line) {
     std::ofstream log(log_path(), std::ios::binary | std::ios::app);
-    log << line << "\n";
+    log << platform::with_line_ends(line) << platform::LINE_END;
 }
 
 void check(bool condition, const std::string& what) {
