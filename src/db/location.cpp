@@ -62,7 +62,7 @@ fs::path default_database_path() {
 }
 
 fs::path resolve_database_path(const fs::path& app, const std::optional<fs::path>& local_app_data) {
-    if (fs::exists(fs::symlink_status(app / "portable.mode"))) return app / "Data" / DATABASE_FILE;
+    if (platform::is_portable(app)) return app / "Data" / DATABASE_FILE;
 
     const fs::path local = local_app_data.value_or(app / "Data");
     const fs::path target_folder = local / "Tavessa" / "Veltrano";

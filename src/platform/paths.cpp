@@ -17,8 +17,16 @@ std::string quoted(const std::filesystem::path& path) {
     return "„" + utf8(path) + "“";
 }
 
+bool is_portable(const std::filesystem::path& application) {
+    return std::filesystem::exists(std::filesystem::symlink_status(application / "portable.mode"));
+}
+
+// The toolkit's file dialogs answer with "/" on Windows too; the path keeps
+// the system's own separator, so messages name it as Explorer does.
 std::filesystem::path path_from_utf8(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+    std::filesystem::path path(std::u8string(text.begin(), text.end()));
+    path.make_preferred();
+    return path;
 }
 
 #ifdef _WIN32

@@ -16,7 +16,7 @@ std::string utf8(const std::filesystem::path& path);
 // A path as messages name it: its UTF-8 text in Bulgarian quotation marks.
 std::string quoted(const std::filesystem::path& path);
 
-// A path from UTF-8 text.
+// A path from UTF-8 text, with the system's own separators.
 std::filesystem::path path_from_utf8(std::string_view text);
 
 // The running executable's file, links resolved.
@@ -24,6 +24,9 @@ std::filesystem::path executable_path();
 
 // The folder of the packaged executable, or the source tree's root otherwise.
 std::filesystem::path application_folder();
+
+// Whether the program in `application` runs portable: its data beside it.
+bool is_portable(const std::filesystem::path& application);
 
 // A variable of the process environment; absent when not set.
 std::optional<std::string> environment_variable(const char* name);
