@@ -18,9 +18,6 @@ namespace {
 using tk::Obj;
 
 constexpr const char* TITLE = "Предложение за реда";
-constexpr const char* TICKED = "☑";
-constexpr const char* UNTICKED = "☐";
-constexpr const char* TICK_COLUMN = "#1";
 
 // The choices, as the radio buttons' values.
 constexpr const char* DOCUMENTS = "documents";
@@ -175,20 +172,7 @@ void LineProposalDialog::build() {
                       },
                       8);
     rows_ = std::make_unique<TreeRows>(interp, tree_);
-    const std::string press = interp.command_for(
-        tree_, tk::Handler([this](const std::vector<Obj>& arguments) {
-            const int x = static_cast<int>(arguments.at(0).as_int());
-            const int y = static_cast<int>(arguments.at(1).as_int());
-            if (interp.text({tree_, "identify", "column", x, y}) == TICK_COLUMN &&
-                interp.text({tree_, "identify", "region", x, y}) == "cell") {
-                _toggle(interp.text({tree_, "identify", "row", x, y}));
-            }
-            return Obj();
-        }));
-    interp.call({"bind", tree_, "<ButtonPress-1>", Obj::list({press, "%x", "%y"})});
-    interp.call({"bind", tree_, "<space>", interp.command_for(tree_, [this] {
-                     _toggle(interp.text({tree_, "focus"}));
-                 })});
+    on_row_tick(interp, tree_, [this](const std::string& row) { _toggle(row); });
     interp.call({"bind", tree_, "<Double-ButtonPress-1>", interp.command_for(tree_, [this] {
                      _set_amount(interp.text({tree_, "focus"}));
                  })});

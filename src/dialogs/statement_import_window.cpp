@@ -19,9 +19,6 @@ namespace {
 using tk::Obj;
 
 constexpr const char* TITLE = "Импорт на извлечение";
-constexpr const char* TICKED = "☑";
-constexpr const char* UNTICKED = "☐";
-constexpr const char* TICK_COLUMN = "#1";
 constexpr int MIN_WIDTH = 1040;
 constexpr int MIN_HEIGHT = 600;
 
@@ -175,20 +172,7 @@ void StatementImportWindow::build_table(const std::string& body) {
                       },
                       10);
     rows_ = std::make_unique<TreeRows>(interp, tree_);
-    const std::string press = interp.command_for(
-        tree_, tk::Handler([this](const std::vector<Obj>& arguments) {
-            const int x = static_cast<int>(arguments.at(0).as_int());
-            const int y = static_cast<int>(arguments.at(1).as_int());
-            if (interp.text({tree_, "identify", "column", x, y}) == TICK_COLUMN &&
-                interp.text({tree_, "identify", "region", x, y}) == "cell") {
-                _toggle(interp.text({tree_, "identify", "row", x, y}));
-            }
-            return Obj();
-        }));
-    interp.call({"bind", tree_, "<ButtonPress-1>", Obj::list({press, "%x", "%y"})});
-    interp.call({"bind", tree_, "<space>", interp.command_for(tree_, [this] {
-                     _toggle(interp.text({tree_, "focus"}));
-                 })});
+    on_row_tick(interp, tree_, [this](const std::string& row) { _toggle(row); });
     on_row_activate(interp, tree_, [this] { _change_proposal(); });
     interp.call({"bind", tree_, "<<TreeviewSelect>>",
                  interp.command_for(tree_, [this] { show_reason(); })});

@@ -28,6 +28,15 @@ void fit_columns_to_cells(
 // what the mouse opens.
 void on_row_activate(tk::Interp& interp, const std::string& tree, std::function<void()> action);
 
+// The marks of a table's first column, where a row is ticked.
+inline constexpr const char* TICKED = "☑";
+inline constexpr const char* UNTICKED = "☐";
+
+// Runs `tick(row)` on a press in the first column and on Space (the row with
+// the focus): the keyboard ticks what the mouse ticks.
+void on_row_tick(tk::Interp& interp, const std::string& tree,
+                 std::function<void(const std::string& row)> tick);
+
 // What every page of the main window is: a padded themed frame with a title
 // block, reloaded by `refresh`.
 class BasePage {

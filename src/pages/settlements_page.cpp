@@ -19,8 +19,6 @@ namespace {
 using tk::Obj;
 using tk::pad;
 
-constexpr const char* TICKED = "☑";
-constexpr const char* UNTICKED = "☐";
 constexpr const char* SELECT_ALL = "Избери всички";
 constexpr const char* CLEAR_SELECTION = "Изчисти избора";
 constexpr const char* TICK_COLUMN = "#1";

@@ -58,15 +58,12 @@ class StatementImportTest : public ::testing::Test {
 
     Id add_item(ItemType type, const std::string& counterparty, const std::string& number,
                 const std::string& due, Minor amount) {
-        CashItemInput input;
-        input.item_type = type;
-        input.counterparty_name = counterparty;
-        input.document_date = "2026-10-01";
-        input.document_number = number;
-        input.net_amount_minor = amount;
-        input.vat_rate_id = VAT_NONE;
-        input.due_date = due;
-        return db().add_cash_item(input);
+        return testing::add_item(db(), {.type = type,
+                                        .name = counterparty,
+                                        .net = amount,
+                                        .document_date = "2026-10-01",
+                                        .due = due,
+                                        .number = number});
     }
 
     Statement statement_of(std::vector<StatementLine> lines) const {

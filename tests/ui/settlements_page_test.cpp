@@ -136,6 +136,40 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NothingTicked", "", true, false, "Изберете поне един ред."}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
+TEST_F(SettlementsPageTest, ASumIsSpreadOverTheChosenCounterpartysItemsOldestFirst) {
+    const Id bank = account("Банка", ACCOUNT_BANK, 0);
+    const Id later = item(ITEM_SALE, "Клиент АД", 30000, 10, "С-2");
+    const Id older = item(ITEM_SALE, "Клиент АД", 20000, -5, "С-1");
+    const Id other = item(ITEM_SALE, "Друг клиент", 5000, -9, "Д-1");
+    page(true);
+    std::vector<std::string> targets;
+    for (const Obj& value :
+         interp.call({page().spread_counterparty_combo(), "cget", "-values"}).elements()) {
+        targets.push_back(value.str());
+    }
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{"Отметнатите позиции", "Друг клиент", "Клиент АД"}));
+
+    page().spread_sum_variable().set("350");
+    page().spread_counterparty_variable().set("Клиент АД");
+    page()._distribute();
+    EXPECT_EQ(page().ticked(), (std::set<Id>{older, later}));
+    EXPECT_EQ(cell(older, "amount"), "200,00 EUR");
+    EXPECT_EQ(cell(later, "amount"), "150,00 EUR");
+    EXPECT_EQ(cell(other, "selected"), "☐");
+    EXPECT_EQ(page().selection_text(), "Избрани: 2, 350,00 EUR");
+
+    // More than the items hold: all of them taken, the rest said.
+    page().spread_sum_variable().set("600");
+    page()._distribute();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].message,
+              "Позициите поемат 500,00 EUR; остават неразпределени 100,00 EUR.");
+
+    confirm_settlement(true);
+    EXPECT_EQ(database.db().account_balance(bank), 50000);
+}
+
 TEST_F(SettlementsPageTest, DecliningTheConfirmationStoresNothingAndKeepsTheChoices) {
     account("Банка", ACCOUNT_BANK, 0);
     const Id rent = item(ITEM_EXPENSE, "Наем", 5000, 5);

@@ -35,15 +35,12 @@ class StatementImportWindowTest : public DialogTest {
 
     Id add_sale(const std::string& counterparty, const std::string& number, const std::string& due,
                 Minor amount) {
-        CashItemInput input;
-        input.item_type = ITEM_SALE;
-        input.counterparty_name = counterparty;
-        input.document_date = "2026-10-20";
-        input.document_number = number;
-        input.net_amount_minor = amount;
-        input.vat_rate_id = VAT_NONE;
-        input.due_date = due;
-        return db().add_cash_item(input);
+        return add_item(db(), {.type = ITEM_SALE,
+                               .name = counterparty,
+                               .net = amount,
+                               .document_date = "2026-10-20",
+                               .due = due,
+                               .number = number});
     }
 
     // November: one invoice paid by number, one customer paying two of its
