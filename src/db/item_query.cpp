@@ -209,7 +209,10 @@ std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& f
     if (to) query.bind(":due_to", *filter.due_to);
     if (search == Search::folded) query.bind(":pattern", lower_case(pattern_text));
     if (search == Search::like || search == Search::folded_like) {
-        query.bind(":pattern", "%" + lower_case(pattern_text) + "%");
+        std::string pattern = "%";
+        pattern += lower_case(pattern_text);
+        pattern += '%';
+        query.bind(":pattern", pattern);
     }
     return read_views(connection, query, Order::due_then_newest);
 }
