@@ -1,0 +1,125 @@
+; The Windows setup: installs Veltrano for the current user without
+; administrator rights, with Start-menu and (when ticked) desktop shortcuts and
+; an entry in the system's list of programs. Removing it never touches the
+; user's data in %LOCALAPPDATA%\Tavessa\Veltrano.
+; Built by scripts/build-windows:
+;   makensis -INPUTCHARSET UTF8 -DPROGRAM=<Veltrano.exe> -DICON=<veltrano.ico> -DOUTFILE=<setup.exe> veltrano.nsi
+
+Unicode true
+ManifestDPIAware true
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+
+!define NAME "Veltrano"
+!define VERSION "1.0"
+!define PUBLISHER "Tavessa"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Veltrano"
+
+Name "${NAME}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Veltrano"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PUBLISHER}"
+
+VIProductVersion "1.0.0.0"
+VIFileVersion "1.0.0.0"
+VIAddVersionKey /LANG=1026 "ProductName" "${NAME}"
+VIAddVersionKey /LANG=1026 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1026 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1026 "FileDescription" "Инсталиране на Veltrano — контрол на паричните потоци"
+VIAddVersionKey /LANG=1026 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1026 "LegalCopyright" "© 2026 ${PUBLISHER}"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Veltrano.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Стартирай Veltrano"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Veltrano ще бъде премахнат от компютъра. Вашите данни (базата и архивите в $LOCALAPPDATA\Tavessa\Veltrano) остават и ще бъдат отворени отново при следващо инсталиране."
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Bulgarian"
+
+; A running program holds its executable: it is asked to close first. A
+; silent install waits for it a little and gives up.
+!macro CloseRunningProgram un
+Function ${un}CloseRunningProgram
+    StrCpy $1 0
+    retry:
+    IfFileExists "$INSTDIR\Veltrano.exe" 0 done
+    ClearErrors
+    FileOpen $0 "$INSTDIR\Veltrano.exe" a
+    IfErrors locked
+    FileClose $0
+    Goto done
+    locked:
+    IntOp $1 $1 + 1
+    IfSilent 0 ask
+    IntCmp $1 30 give_up
+    Sleep 1000
+    Goto retry
+    ask:
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Veltrano е отворен. Затворете програмата и натиснете „Повторен опит“." IDRETRY retry
+    give_up:
+    Abort "Veltrano е отворен: затворете програмата и опитайте отново."
+    done:
+FunctionEnd
+!macroend
+!insertmacro CloseRunningProgram ""
+!insertmacro CloseRunningProgram "un."
+
+Section "Veltrano" SectionProgram
+    SectionIn RO
+    SetShellVarContext current
+    SetOutPath "$INSTDIR"
+    Call CloseRunningProgram
+    ; Installing over an installed version replaces the program in place.
+    File "/oname=Veltrano.exe" "${PROGRAM}"
+    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    CreateShortCut "$SMPROGRAMS\Veltrano.lnk" "$INSTDIR\Veltrano.exe" "" "$INSTDIR\Veltrano.exe" 0
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Veltrano.exe,0"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    IntFmt $0 "0x%08X" $0
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+SectionEnd
+
+Section "Пряк път на работния плот" SectionDesktop
+    SetShellVarContext current
+    CreateShortCut "$DESKTOP\Veltrano.lnk" "$INSTDIR\Veltrano.exe" "" "$INSTDIR\Veltrano.exe" 0
+SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} "Програмата и пряк път в менюто „Старт“."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SectionDesktop} "Пряк път към Veltrano на работния плот."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; The program only: the data folder %LOCALAPPDATA%\Tavessa\Veltrano stays,
+; apart from the script libraries the program unpacked there for itself.
+Section "Uninstall"
+    SetShellVarContext current
+    Call un.CloseRunningProgram
+    Delete "$INSTDIR\Veltrano.exe"
+    Delete "$INSTDIR\Uninstall.exe"
+    RMDir "$INSTDIR"
+    Delete "$SMPROGRAMS\Veltrano.lnk"
+    Delete "$DESKTOP\Veltrano.lnk"
+    RMDir /r "$LOCALAPPDATA\Tavessa\Veltrano\Runtime"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
