@@ -40,8 +40,8 @@ void write_startup_log(const std::filesystem::path& folder, const std::exception
     try {
         std::filesystem::create_directories(folder);
         std::ofstream log(folder / "startup-error.log", std::ios::binary | std::ios::trunc);
-        const std::string text = "Veltrano " + std::string(PROGRAM_VERSION) +
-                                 " could not start (" + platform::local_timestamp_with_offset() +
+        const std::string text = "Veltrano " + std::string(PROGRAM_VERSION) + " could not start (" +
+                                 platform::local_timestamp_with_offset() +
                                  ").\nFailure type: " + demangled_type_name(failure) + "\n" +
                                  failure_kind(failure) + ": " + failure.what() + "\n";
         log << platform::with_line_ends(text);
