@@ -243,6 +243,9 @@ void StatementImportWindow::match() {
     const std::string currency = review_ ? review_->account().currency_code : shown.currency;
     period += "     Начално салдо: " + balance_text(shown.opening_balance_minor, currency);
     period += "     Крайно салдо: " + balance_text(shown.closing_balance_minor, currency);
+    if (review_ && !review_->opening_comparison().empty()) {
+        period += "\n" + review_->opening_comparison();
+    }
     if (!review_) {
         period += shown.account_iban.empty()
                       ? "     Изберете сметката, по която е извлечението."

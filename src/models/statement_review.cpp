@@ -4,6 +4,7 @@
 
 #include "statements/line_keys.h"
 #include "utils/codes.h"
+#include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
 #include "utils/text.h"
@@ -237,6 +238,17 @@ std::string StatementReview::balance_comparison() const {
            ", а по извлечението — " + format_money(bank, currency) + ": разлика " +
            format_money(difference_of(bank, books), currency) +
            ". Проверете неосчетоводените редове и началното салдо на сметката.";
+}
+
+std::string StatementReview::opening_comparison() const {
+    if (!statement_.opening_balance_minor || statement_.from_date.empty()) return "";
+    const Minor books = database_.account_balance(account_.id, add_days(statement_.from_date, -1));
+    const Minor bank = *statement_.opening_balance_minor;
+    if (books == bank) return "";
+    const std::string& currency = account_.currency_code;
+    return "Салдото на сметката преди периода е " + format_money(books, currency) +
+           ", а началното салдо по извлечението — " + format_money(bank, currency) +
+           ". Въведете начално салдо или корекция за разликата, за да съвпаднат салдата.";
 }
 
 std::string StatementReview::proposal_label(const LineProposal& proposal) const {

@@ -62,6 +62,9 @@ class StatementReview {
     // The statement's closing balance against the account's balance on the
     // statement's last day, in a sentence; empty when the file gives none.
     std::string balance_comparison() const;
+    // The statement's opening balance against the account's balance before
+    // the statement's first day, when they differ; empty otherwise.
+    std::string opening_comparison() const;
 
     // What the user reads in the table.
     std::string proposal_label(const LineProposal& proposal) const;

@@ -113,10 +113,10 @@ void MasterDataPage::_build_accounts() {
     accounts_tree_ = editable_tree(tab,
                                    {
                                        {"name", "Наименование", 240, "w"},
-                                       {"type", "Тип", 170, "w"},
-                                       {"currency", "Валута", 90, "center"},
+                                       {"type", "Тип", 140, "w"},
+                                       {"currency", "Валута", 80, "center"},
                                        {"balance", "Наличност", 150, "e"},
-                                       {"iban", "IBAN", 230, "w"},
+                                       {"iban", "IBAN", 180, "w"},
                                        {"description", "Бележки", 200, "w"},
                                    },
                                    [this] { _edit_account(); });

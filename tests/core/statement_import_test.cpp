@@ -217,10 +217,23 @@ TEST_F(StatementImportTest, ComparesTheClosingBalanceInWords) {
 
     statement.closing_balance_minor = 52000;
     StatementReview off(db(), statement, bank_);
+    EXPECT_EQ(off.opening_comparison(), "");
     EXPECT_EQ(off.balance_comparison(),
               "Салдото на сметката към 2026-11-30 е 500,00 EUR, а по извлечението — 520,00 EUR: "
               "разлика 20,00 EUR. Проверете неосчетоводените редове и началното салдо на "
               "сметката.");
+}
+
+TEST_F(StatementImportTest, AnOpeningBalanceTheBooksDoNotHaveIsSaid) {
+    Statement statement = statement_of({bank_line(true, 50000, "Алфа ООД", "102")});
+    statement.opening_balance_minor = 1000000;
+    EXPECT_EQ(StatementReview(db(), statement, bank_).opening_comparison(),
+              "Салдото на сметката преди периода е 0,00 EUR, а началното салдо по извлечението — "
+              "10 000,00 EUR. Въведете начално салдо или корекция за разликата, за да съвпаднат "
+              "салдата.");
+    // An opening balance booked the day before the period makes them agree.
+    db().create_adjustment({"2026-10-31", bank_, 1000000, true, "", true});
+    EXPECT_EQ(StatementReview(db(), statement, bank_).opening_comparison(), "");
 }
 
 TEST_F(StatementImportTest, AStatementInAnotherCurrencyIsRefusedBeforeAnythingIsWritten) {
