@@ -167,7 +167,7 @@ void StatementImportWindow::build_table(const std::string& body) {
                           {"name", "Контрагент", 170, "w"},
                           {"description", "Основание", 220, "w"},
                           {"amount", "Сума", 120, "e", ColumnKind::money},
-                          {"detail", "Предложение", 190, "w"},
+                          {"proposal", "Предложение", 150, "w"},
                           {"status", "Състояние", 120, "center"},
                       },
                       10);
