@@ -173,9 +173,7 @@ void LineProposalDialog::build() {
                       8);
     rows_ = std::make_unique<TreeRows>(interp, tree_);
     on_row_tick(interp, tree_, [this](const std::string& row) { _toggle(row); });
-    interp.call({"bind", tree_, "<Double-ButtonPress-1>", interp.command_for(tree_, [this] {
-                     _set_amount(interp.text({tree_, "focus"}));
-                 })});
+    on_row_activate(interp, tree_, [this] { _set_amount(interp.text({tree_, "focus"})); });
 }
 
 TableRow LineProposalDialog::row_of(const CashItemView& item) const {

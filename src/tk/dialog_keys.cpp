@@ -23,19 +23,26 @@ void press(Interp& interp, const std::string& button) {
 
 void bind_dialog_keys(Interp& interp, const std::string& window, const std::string& confirm,
                       const std::string& cancel) {
-    const std::string enter = interp.command_for(window, [&interp, confirm] {
-        const std::string focused = interp.text({"focus"});
-        if (focused.empty()) {
-            press(interp, confirm);
-            return;
-        }
-        const std::string focused_class = interp.text({"winfo", "class", focused});
-        if (focused_class == "Text") return;
-        press(interp, is_button(focused_class) ? focused : confirm);
-    });
+    // Tk puts the widget the key was pressed in in place of %W: the focus
+    // may have moved meanwhile (a table's Enter opens a dialog first).
+    const std::string enter = interp.command_for(
+        window, Handler([&interp, confirm](const std::vector<Obj>& arguments) {
+            const std::string pressed_in = arguments.empty() ? "" : arguments.front().str();
+            if (pressed_in.empty() || !interp.exists(pressed_in)) {
+                press(interp, confirm);
+                return Obj();
+            }
+            const std::string pressed_class = interp.text({"winfo", "class", pressed_in});
+            // A new line in a text; in a table, what the table's own Enter opens.
+            if (pressed_class == "Text" || pressed_class == "Treeview") return Obj();
+            press(interp, is_button(pressed_class) ? pressed_in : confirm);
+            return Obj();
+        }));
     const std::string escape =
         interp.command_for(window, [&interp, cancel] { press(interp, cancel); });
-    for (const char* key : {"<Return>", "<KP_Enter>"}) interp.call({"bind", window, key, enter});
+    for (const char* key : {"<Return>", "<KP_Enter>"}) {
+        interp.call({"bind", window, key, Obj::list({enter, "%W"})});
+    }
     interp.call({"bind", window, "<Escape>", escape});
 }
 

@@ -8,7 +8,8 @@ namespace krestal::tk {
 
 // Enter and Escape for a dialog window. Enter presses the button that has the
 // keyboard focus, or else `confirm` (a disabled button is not pressed); in a
-// multi-line text field it stays a new line. Escape presses `cancel`; a
+// multi-line text field it stays a new line, and in a table it is left to
+// the table (it opens the row). Escape presses `cancel`; a
 // window that must be answered passes none. The bindings belong to the window.
 void bind_dialog_keys(Interp& interp, const std::string& window, const std::string& confirm,
                       const std::string& cancel);

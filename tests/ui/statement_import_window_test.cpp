@@ -112,6 +112,23 @@ TEST_F(StatementImportWindowTest, BooksThreeLinesAndTheBalanceEqualsTheStatement
     EXPECT_EQ(db().account_balance(bank_), 198500);
 }
 
+TEST_F(StatementImportWindowTest, EnterInTheTableOpensTheLinesProposalAndBooksNothing) {
+    StatementImportWindow window(interp, ".", db(), november());
+    interp.update();
+    interp.call({window.tree(), "focus", "3"});
+    interp.call({"focus", "-force", window.tree()});
+    interp.update();
+    std::string opened;
+    interp.after(20, [&] {
+        opened = find_widget(interp, window.path(), "Toplevel");
+        if (!opened.empty()) interp.call({opened + ".body.buttons.cancel", "invoke"});
+    });
+    interp.call({"event", "generate", window.tree(), "<Return>"});
+    EXPECT_FALSE(opened.empty());
+    EXPECT_TRUE(window.exists());
+    EXPECT_EQ(db().account_balance(bank_), 0);
+}
+
 TEST_F(StatementImportWindowTest, AStatementOfAnUnknownIbanWaitsForItsAccount) {
     StatementFile file = november();
     file.statements[0].account_iban = "DE89370400440532013000";
