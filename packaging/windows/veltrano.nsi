@@ -5,7 +5,8 @@
 ; Built by scripts/build-windows:
 ;   makensis -INPUTCHARSET UTF8 -DPROGRAM=<Veltrano.exe> -DICON=<veltrano.ico> -DOUTFILE=<setup.exe> veltrano.nsi
 
-Unicode true
+; A 64-bit setup for the 64-bit program (and for Wine without its 32-bit part).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
@@ -19,6 +20,9 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Veltrano"
 
 Name "${NAME}"
+; The language file's captions end in a space; these are the window titles.
+Caption "Инсталиране на ${NAME}"
+UninstallCaption "Премахване на ${NAME}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Veltrano"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
