@@ -69,12 +69,16 @@ std::optional<Id> account_with_iban(const std::vector<AccountView>& accounts,
 }
 
 StatementReview::StatementReview(const Database& database, Statement statement, Id account_id)
+    : StatementReview(database, std::move(statement), account_id, database.list_accounts()) {}
+
+StatementReview::StatementReview(const Database& database, Statement statement, Id account_id,
+                                 const std::vector<AccountView>& accounts)
     : database_(database),
       statement_(std::move(statement)),
-      account_(account_by_id(database.list_accounts(), account_id)),
+      account_(account_by_id(accounts, account_id)),
       matcher_([&] {
           require_account_currency(statement_, account_);
-          return match_book(database, statement_, account_id, database.list_accounts());
+          return match_book(database, statement_, account_id, accounts);
       }()),
       method_id_(bank_method(database)) {
     for (const AccountView& account : matcher_.book().accounts) {

@@ -74,6 +74,9 @@ class StatementReview {
     StatementBooking booking_of(const ReviewLine& line) const;
 
   private:
+    // The accounts are read once, for the statement's account and the transfers.
+    StatementReview(const Database& database, Statement statement, Id account_id,
+                    const std::vector<AccountView>& accounts);
     static bool bookable(const ReviewLine& line);
 
     const Database& database_;
