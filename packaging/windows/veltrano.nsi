@@ -40,9 +40,14 @@ VIAddVersionKey /LANG=1026 "LegalCopyright" "© 2026 ${PUBLISHER}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/../../assets/icons/setup-welcome.bmp"
+!define MUI_WELCOMEPAGE_TEXT "Съветникът ще инсталира Veltrano 1.0 за вашия потребител; не са нужни права на администратор.$\r$\n$\r$\nАко Veltrano е отворен, затворете го, преди да продължите. Вашите данни остават непроменени.$\r$\n$\r$\nНатиснете „Напред“, за да продължите."
+; The list of parts takes the page's width, so their names show whole.
+!define MUI_COMPONENTSPAGE_SMALLDESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Veltrano.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Стартирай Veltrano"
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "Veltrano ще бъде премахнат от компютъра. Вашите данни (базата и архивите в $LOCALAPPDATA\Tavessa\Veltrano) остават и ще бъдат отворени отново при следващо инсталиране."
+; The data folder on a line of its own, so that the path is never broken.
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Veltrano ще бъде премахнат. Данните ви остават в папката$\r$\n$LOCALAPPDATA\Tavessa\Veltrano$\r$\nи ще бъдат отворени при следващо инсталиране."
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
