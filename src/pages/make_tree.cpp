@@ -52,13 +52,19 @@ std::int64_t text_width(tk::Interp& interp, const std::string& font, const std::
     return interp.call({"font", "measure", font, text}).as_int();
 }
 
+// The width at which a column's heading shows whole.
+std::int64_t heading_width(tk::Interp& interp, const std::string& tree, const std::string& key) {
+    const std::string heading_font =
+        interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
+    return text_width(interp, heading_font, interp.text({tree, "heading", key, "-text"})) +
+           HEADING_MARGIN;
+}
+
 // A column of dates, amounts or statuses is never narrower than its heading;
 // a stretching text column may become narrower, down to a few words.
 void configure_column(tk::Interp& interp, const std::string& tree, const ColumnSpec& column) {
     interp.call({tree, "heading", column.key, "-text", column.heading});
-    const std::string heading_font =
-        interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
-    const std::int64_t heading = text_width(interp, heading_font, column.heading) + HEADING_MARGIN;
+    const std::int64_t heading = heading_width(interp, tree, column.key);
     const std::int64_t smallest =
         stretches(column.key) ? std::min<std::int64_t>(heading, SMALLEST_TEXT_COLUMN) : heading;
     interp.call({tree, "column", column.key, "-width",
@@ -177,7 +183,8 @@ std::vector<std::string> shown_columns(tk::Interp& interp, const std::string& tr
 // Tk gives a wider table's extra width to the stretching columns but never
 // takes width back, so a narrower table would hide its last columns (often the
 // amounts) behind the scrollbar. The stretching columns give up width first,
-// down to a few words; then the others, down to their widest texts; then the
+// down to their headings; then the others, down to their widest texts; then
+// the stretching ones again, down to a few words; then the
 // names, descriptions and numbers share what is still missing, down to a few
 // letters, so that no amount, date or status is pushed out of sight. Only then
 // does the table scroll sideways.
@@ -194,10 +201,14 @@ void fit_columns(tk::Interp& interp, const std::string& tree) {
     const auto own_minimum = [&interp, &tree](const std::string& key) {
         return column_width(interp, tree, key, "-minwidth");
     };
-    deficit = narrow_widest_first(interp, tree, keys, stretches, own_minimum, deficit);
+    const auto whole_heading = [&interp, &tree, &own_minimum](const std::string& key) {
+        return std::max(own_minimum(key), heading_width(interp, tree, key));
+    };
+    deficit = narrow_widest_first(interp, tree, keys, stretches, whole_heading, deficit);
     deficit = narrow_widest_first(
         interp, tree, keys, [](const std::string& key) { return !stretches(key); }, own_minimum,
         deficit);
+    deficit = narrow_widest_first(interp, tree, keys, stretches, own_minimum, deficit);
     narrow_widest_first(
         interp, tree, keys, gives_way_last,
         [](const std::string&) -> std::int64_t { return LAST_RESORT_WIDTH; }, deficit);
