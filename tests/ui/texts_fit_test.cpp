@@ -1,5 +1,6 @@
 // No date, amount or status of any table is cut, at the smallest window and at
-// the usual one, on a business whose amounts run into the millions.
+// the usual one, on a business whose amounts run into the millions and on a new,
+// empty one; a table with room for every heading shows each of them whole.
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/krestal_app.h"
 #include "models/reports.h"
 #include "pages/reports_page.h"
-#include "platform/temporary_folder.h"
 #include "support/demo_business.h"
 #include "support/main_window_fixture.h"
 #include "support/scripted_prompts.h"
+#include "support/test_database.h"
 
 namespace krestal {
 namespace {
@@ -34,13 +36,17 @@ bool is_text_column(const std::string& key) {
     return false;
 }
 
-class TextsFit : public ::testing::TestWithParam<const char*> {
+enum class Business { large, empty };
+
+class TextsFit : public ::testing::TestWithParam<std::tuple<const char*, Business>> {
   protected:
-    TextsFit() : folder_("veltrano-texts-fit") {
-        testing::write_demo_business(folder_.path() / "krestal.db", true);
-        database_ = std::make_unique<Database>(folder_.path() / "krestal.db");
-        app_ = std::make_unique<KrestalApp>(interp, *database_, std::nullopt);
-        interp.call({"wm", "geometry", ".", GetParam()});
+    TextsFit() {
+        if (std::get<1>(GetParam()) == Business::large) {
+            testing::write_demo_business(data_.folder() / "demo.db", true);
+            demo_ = std::make_unique<Database>(data_.folder() / "demo.db");
+        }
+        app_ = std::make_unique<KrestalApp>(interp, demo_ ? *demo_ : data_.db(), std::nullopt);
+        interp.call({"wm", "geometry", ".", std::get<0>(GetParam())});
         interp.update();
     }
 
@@ -57,6 +63,32 @@ class TextsFit : public ::testing::TestWithParam<const char*> {
         return tables;
     }
 
+    // The width a column's heading needs: its text and the heading's padding.
+    std::int64_t heading_needs(const std::string& tree, const std::string& key) {
+        const std::string font = interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
+        return interp.call({"font", "measure", font, interp.text({tree, "heading", key, "-text"})})
+                   .as_int() +
+               16;
+    }
+
+    // When the least widths of the columns and their headings fit into the
+    // table, no heading is cut.
+    void expect_whole_headings(const std::string& tree, const std::vector<std::string>& shown) {
+        const std::int64_t visible = interp.call({"winfo", "width", tree}).as_int();
+        std::int64_t needed = 0;
+        for (const std::string& key : shown) {
+            // The table keeps a few pixels more than the text and padding.
+            needed += std::max(interp.call({tree, "column", key, "-minwidth"}).as_int(),
+                               heading_needs(tree, key) + 4);
+        }
+        if (needed > visible) return;
+        for (const std::string& key : shown) {
+            EXPECT_GE(interp.call({tree, "column", key, "-width"}).as_int(),
+                      heading_needs(tree, key))
+                << "the heading of " << key << " is cut";
+        }
+    }
+
     // Every cell of a date, amount, status or code column shows its whole
     // text, and every such column lies within the table's visible width; the
     // names and numbers shown keep a readable width.
@@ -70,6 +102,7 @@ class TextsFit : public ::testing::TestWithParam<const char*> {
             const std::vector<std::string> keys = words(interp, {tree, "cget", "-columns"});
             std::vector<std::string> shown = words(interp, {tree, "cget", "-displaycolumns"});
             if (shown == std::vector<std::string>{"#all"}) shown = keys;
+            expect_whole_headings(tree, shown);
             for (const std::string& key : shown) {
                 const std::int64_t width = interp.call({tree, "column", key, "-width"}).as_int();
                 right_edge += width;
@@ -91,10 +124,10 @@ class TextsFit : public ::testing::TestWithParam<const char*> {
         }
     }
 
-    platform::TemporaryFolder folder_;
+    testing::TestDatabase data_;
+    std::unique_ptr<Database> demo_;
     testing::ScriptedPromptsScope prompts;
     Interp interp;
-    std::unique_ptr<Database> database_;
     std::unique_ptr<KrestalApp> app_;
 };
 
@@ -127,10 +160,14 @@ TEST_P(TextsFit, InEveryTableOfEveryPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, TextsFit, ::testing::Values("1460x880", "1180x720"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(0, 4);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WindowSizesAndBusinesses, TextsFit,
+    ::testing::Combine(::testing::Values("1460x880", "1180x720"),
+                       ::testing::Values(Business::large, Business::empty)),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, Business>>& info) {
+        return std::string(std::get<0>(info.param)).substr(0, 4) +
+               (std::get<1>(info.param) == Business::large ? "Large" : "Empty");
+    });
 
 }  // namespace
 }  // namespace krestal
