@@ -72,13 +72,13 @@ class ItemsPageTest : public ::testing::Test {
 
     void select(Id item_id) { interp.call({page().tree(), "selection", "set", item_id}); }
 
-    // What typing into the search field does: the text changes, then the key is released.
+    // What typing into the search field does: the text changes, then the key is
+    // released. The release's binding runs as the display would run it; a
+    // generated key event would need the shared test display's keyboard focus,
+    // which a test running beside this one can take at any moment.
     void type_search(const std::string& text) {
         page().search().set(text);
-        // Key events go to the window that has the keyboard focus.
-        interp.call({"focus", "-force", page().search_entry()});
-        interp.update();
-        interp.call({"event", "generate", page().search_entry(), "<KeyRelease>"});
+        interp.call({interp.text({"bind", page().search_entry(), "<KeyRelease>"})});
     }
 
     // Runs `action` on the item editor once it is open, which is while the page

@@ -116,13 +116,14 @@ TEST_F(StatementImportWindowTest, EnterInTheTableOpensTheLinesProposalAndBooksNo
     StatementImportWindow window(interp, ".", db(), november());
     interp.update();
     interp.call({window.tree(), "focus", "3"});
-    interp.call({"focus", "-force", window.tree()});
-    interp.update();
     std::string opened;
     interp.after(20, [&] {
         opened = find_widget(interp, window.path(), "Toplevel");
         if (!opened.empty()) interp.call({opened + ".body.buttons.cancel", "invoke"});
     });
+    // Pressed right after taking the focus: between the two, a test beside this
+    // one on the shared display could take the keyboard away.
+    interp.call({"focus", "-force", window.tree()});
     interp.call({"event", "generate", window.tree(), "<Return>"});
     EXPECT_FALSE(opened.empty());
     EXPECT_TRUE(window.exists());
