@@ -18,9 +18,13 @@ constexpr std::array<std::string_view, 19> UNICODE_SPACES = {
     "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
     "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
 
+// Every non-ASCII space starts with a lead byte and ends with a continuation
+// byte, both above 0x7F: an ASCII end needs no look at the list (trim runs for
+// every amount of a long table).
 std::size_t leading_space_length(std::string_view text) {
     if (text.empty()) return 0;
-    if (is_ascii_space(static_cast<unsigned char>(text.front()))) return 1;
+    const auto first = static_cast<unsigned char>(text.front());
+    if (first < 0x80) return is_ascii_space(first) ? 1 : 0;
     for (std::string_view space : UNICODE_SPACES) {
         if (text.starts_with(space)) return space.size();
     }
@@ -29,7 +33,8 @@ std::size_t leading_space_length(std::string_view text) {
 
 std::size_t trailing_space_length(std::string_view text) {
     if (text.empty()) return 0;
-    if (is_ascii_space(static_cast<unsigned char>(text.back()))) return 1;
+    const auto last = static_cast<unsigned char>(text.back());
+    if (last < 0x80) return is_ascii_space(last) ? 1 : 0;
     for (std::string_view space : UNICODE_SPACES) {
         if (text.ends_with(space)) return space.size();
     }
