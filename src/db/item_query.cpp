@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "db/paid_amounts.h"
 #include "db/sql_conditions.h"
@@ -91,12 +93,28 @@ std::size_t item_count_bound(SQLite::Database& connection) {
         connection.execAndGet("SELECT COALESCE(MAX(id), 0) FROM cash_items").getInt64());
 }
 
+// A view holds a score of strings: the keys are sorted alone and each view is
+// then moved once into its place, instead of many times by the sort.
 void sort_items(std::vector<CashItemView>& items, Order order) {
+    struct Key {
+        std::string_view due_date;
+        Id id;
+        std::size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        keys.push_back({items[i].due_date, items[i].id, i});
+    }
     const bool newest_first = order == Order::due_then_newest;
-    std::sort(items.begin(), items.end(), [&](const CashItemView& left, const CashItemView& right) {
+    std::sort(keys.begin(), keys.end(), [newest_first](const Key& left, const Key& right) {
         if (left.due_date != right.due_date) return left.due_date < right.due_date;
         return newest_first ? left.id > right.id : left.id < right.id;
     });
+    std::vector<CashItemView> sorted;
+    sorted.reserve(items.size());
+    for (const Key& key : keys) sorted.push_back(std::move(items[key.index]));
+    items = std::move(sorted);
 }
 
 std::vector<CashItemView> read_open_items(SQLite::Database& connection, SQLite::Statement& query,
