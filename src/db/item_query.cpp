@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/paid_amounts.h"
@@ -10,6 +11,7 @@
 #include "db/sql_values.h"
 #include "utils/dates.h"
 #include "utils/letter_case.h"
+#include "utils/sort_by_key.h"
 #include "utils/status.h"
 #include "utils/text.h"
 
@@ -93,28 +95,18 @@ std::size_t item_count_bound(SQLite::Database& connection) {
         connection.execAndGet("SELECT COALESCE(MAX(id), 0) FROM cash_items").getInt64());
 }
 
-// A view holds a score of strings: the keys are sorted alone and each view is
-// then moved once into its place, instead of many times by the sort.
 void sort_items(std::vector<CashItemView>& items, Order order) {
-    struct Key {
-        std::string_view due_date;
-        Id id;
-        std::size_t index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        keys.push_back({items[i].due_date, items[i].id, i});
-    }
+    using Key = std::pair<std::string_view, Id>;
     const bool newest_first = order == Order::due_then_newest;
-    std::sort(keys.begin(), keys.end(), [newest_first](const Key& left, const Key& right) {
-        if (left.due_date != right.due_date) return left.due_date < right.due_date;
-        return newest_first ? left.id > right.id : left.id < right.id;
-    });
-    std::vector<CashItemView> sorted;
-    sorted.reserve(items.size());
-    for (const Key& key : keys) sorted.push_back(std::move(items[key.index]));
-    items = std::move(sorted);
+    sort_by_key(
+        items,
+        [](const CashItemView& item) {
+            return Key{item.due_date, item.id};
+        },
+        [newest_first](const Key& left, const Key& right) {
+            if (left.first != right.first) return left.first < right.first;
+            return newest_first ? left.second > right.second : left.second < right.second;
+        });
 }
 
 std::vector<CashItemView> read_open_items(SQLite::Database& connection, SQLite::Statement& query,

@@ -1,5 +1,7 @@
-#include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/allocation_labels.h"
@@ -11,6 +13,7 @@
 #include "utils/codes.h"
 #include "utils/errors.h"
 #include "utils/money.h"
+#include "utils/sort_by_key.h"
 #include "utils/text.h"
 
 namespace krestal {
@@ -120,13 +123,13 @@ constexpr const char* LIST_TRANSACTIONS_SQL =
 
 // Newest date first; of one date, the highest id first.
 void sort_newest_first(std::vector<TransactionView>& transactions) {
-    std::sort(transactions.begin(), transactions.end(),
-              [](const TransactionView& left, const TransactionView& right) {
-                  if (left.transaction_date != right.transaction_date) {
-                      return left.transaction_date > right.transaction_date;
-                  }
-                  return left.id > right.id;
-              });
+    using Key = std::pair<std::string_view, Id>;
+    sort_by_key(
+        transactions,
+        [](const TransactionView& transaction) {
+            return Key{transaction.transaction_date, transaction.id};
+        },
+        std::greater<Key>());
 }
 
 // Binds an inclusive upper date bound; an absent or empty one is NULL (no bound).
