@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "utils/sort_by_key.h"
 #include "utils/status.h"
 #include "utils/text.h"
+#include "utils/text_order.h"
 
 namespace krestal::item_query {
 
@@ -96,12 +96,12 @@ std::size_t item_count_bound(SQLite::Database& connection) {
 }
 
 void sort_items(std::vector<CashItemView>& items, Order order) {
-    using Key = std::pair<std::string_view, Id>;
+    using Key = std::pair<TextOrder, Id>;
     const bool newest_first = order == Order::due_then_newest;
     sort_by_key(
         items,
         [](const CashItemView& item) {
-            return Key{item.due_date, item.id};
+            return Key{TextOrder(item.due_date), item.id};
         },
         [newest_first](const Key& left, const Key& right) {
             if (left.first != right.first) return left.first < right.first;

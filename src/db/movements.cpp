@@ -1,6 +1,5 @@
 #include <functional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "utils/money.h"
 #include "utils/sort_by_key.h"
 #include "utils/text.h"
+#include "utils/text_order.h"
 
 namespace krestal {
 
@@ -123,11 +123,11 @@ constexpr const char* LIST_TRANSACTIONS_SQL =
 
 // Newest date first; of one date, the highest id first.
 void sort_newest_first(std::vector<TransactionView>& transactions) {
-    using Key = std::pair<std::string_view, Id>;
+    using Key = std::pair<TextOrder, Id>;
     sort_by_key(
         transactions,
         [](const TransactionView& transaction) {
-            return Key{transaction.transaction_date, transaction.id};
+            return Key{TextOrder(transaction.transaction_date), transaction.id};
         },
         std::greater<Key>());
 }
