@@ -33,6 +33,8 @@ std::string size_text(const WindowPlacement& placement) {
     return std::to_string(placement.width) + "x" + std::to_string(placement.height);
 }
 constexpr const char* GROUP_HEADING_COLOR = "#91A1A7";
+// The keyboard focus ring of a navigation entry, in pixels.
+constexpr int NAV_FOCUS_RING = 1;
 constexpr const char* CAPTION_PREFIX = "VELTRANO  ·  ";
 
 constexpr const char* STATUS_READY = "Готово";
@@ -159,7 +161,7 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
 
     build_layout();
     // Before the window is first drawn, so that no other page shows meanwhile.
-    interp_.call({"raise", page("dashboard")->path()});
+    place_on_top(*page("dashboard"));
     interp_.call({"wm", "deiconify", ROOT});
     refresh_all();
     show_page("dashboard");
@@ -277,7 +279,10 @@ void KrestalApp::build_navigation(const std::string& sidebar) {
         }
         const std::string button = nav + "." + entry.key;
         const std::string key = entry.key;
-        // No highlight ring either: the entries are plain rows on the surface.
+        // Plain rows on the surface. Tab reaches them, so the entry with the
+        // keyboard's focus shows a thin ring in the colour every other field
+        // shows it in; the ring takes one pixel of the inner margin, so the
+        // text keeps its place. Unfocused, it has the entry's background.
         interp_.call({"button",
                       button,
                       "-text",
@@ -285,15 +290,19 @@ void KrestalApp::build_navigation(const std::string& sidebar) {
                       "-anchor",
                       "w",
                       "-padx",
-                      16,
+                      16 - NAV_FOCUS_RING,
                       "-pady",
-                      8,
+                      8 - NAV_FOCUS_RING,
                       "-borderwidth",
                       0,
                       "-relief",
                       "flat",
                       "-highlightthickness",
-                      0,
+                      NAV_FOCUS_RING,
+                      "-highlightcolor",
+                      color("aqua"),
+                      "-highlightbackground",
+                      color("surface"),
                       "-background",
                       color("surface"),
                       "-foreground",
@@ -338,11 +347,36 @@ void KrestalApp::build_main_area() {
 }
 
 void KrestalApp::build_pages() {
-    const std::string& host = layout_->page_host;
     for (Layout::Slot& slot : layout_->slots) {
-        slot.page = slot.entry->make(interp_, host, database_, *this);
-        interp_.call({"place", slot.page->path(), "-in", host, "-x", 0, "-y", 0, "-relwidth", 1,
-                      "-relheight", 1});
+        slot.page = slot.entry->make(interp_, layout_->page_host, database_, *this);
+    }
+}
+
+// Only the page on top is placed over the page host. Pages stacked behind it
+// would stay mapped, and Tab, which passes over unmapped windows only, would
+// walk through their fields unseen; the keyboard's focus leaves a page that
+// goes for the new page's entry in the sidebar.
+void KrestalApp::place_on_top(const BasePage& shown) {
+    // The focus within the main window, whether or not the program has the
+    // keyboard at this moment.
+    const std::string focus = interp_.text({"focus", "-lastfor", ROOT});
+    bool focus_hidden = false;
+    for (const Layout::Slot& slot : layout_->slots) {
+        const std::string& path = slot.page->path();
+        if (slot.page.get() == &shown) continue;
+        focus_hidden = focus_hidden || focus == path || focus.starts_with(path + ".");
+        interp_.call({"place", "forget", path});
+    }
+    interp_.call({"place", shown.path(), "-in", layout_->page_host, "-x", 0, "-y", 0, "-relwidth",
+                  1, "-relheight", 1});
+    interp_.call({"raise", shown.path()});
+    // Laid out at the host's size before it is filled, so that its tables
+    // fit their columns to the width they will have.
+    interp_.update_idletasks();
+    if (focus_hidden) {
+        for (const Layout::Slot& slot : layout_->slots) {
+            if (slot.page.get() == &shown) interp_.call({"focus", slot.nav_button});
+        }
     }
 }
 
@@ -374,7 +408,7 @@ void KrestalApp::show_page(const std::string& key) {
     BasePage* shown = page(key);
     if (shown == nullptr) return;
     current_page_ = key;
-    interp_.call({"raise", shown->path()});
+    place_on_top(*shown);
     style_navigation(key);
     if (reload(*shown)) set_status(STATUS_PAGE_SHOWN);
 }
@@ -394,8 +428,9 @@ bool KrestalApp::reload(BasePage& shown) {
 void KrestalApp::style_navigation(const std::string& active_key) {
     for (const Layout::Slot& slot : layout_->slots) {
         const bool active = slot.entry->key == active_key;
-        interp_.call({slot.nav_button, "configure", "-background",
-                      color(active ? "aqua_light" : "surface"), "-foreground",
+        const std::string_view background = color(active ? "aqua_light" : "surface");
+        interp_.call({slot.nav_button, "configure", "-background", background,
+                      "-highlightbackground", background, "-foreground",
                       color(active ? "teal" : "text"), "-font", active ? arial_bold(9) : arial(9)});
     }
 }

@@ -81,6 +81,53 @@ TEST_F(MainWindow, SidebarListsTheElevenPagesInThreeGroups) {
     EXPECT_EQ(visible_page(), "cash");
 }
 
+TEST_F(MainWindow, TabReachesTheSidebarEntriesAndARingShowsWhichHasTheKeyboard) {
+    open();
+    std::string widget = ".";
+    for (const std::string& key : PAGE_KEYS) {
+        widget = interp.text({"tk_focusNext", widget});
+        const std::string button = app->nav_button(key);
+        ASSERT_EQ(widget, button) << key;
+        EXPECT_GE(std::stoi(cget(interp, button, "-highlightthickness")), 1) << key;
+        EXPECT_EQ(cget(interp, button, "-highlightcolor"), color("aqua")) << key;
+    }
+}
+
+TEST_F(MainWindow, TabWalksTheSidebarAndThePageOnTopOnly) {
+    open();
+    for (const std::string shown : {"sales", "cash", "dashboard"}) {
+        app->show_page(shown);
+        interp.update();
+        const std::string page = app->page(shown)->path() + ".";
+        std::string widget = app->nav_button("dashboard");
+        int on_page = 0;
+        // Once round the window, back to the first entry of the sidebar.
+        for (int step = 0; step < 200; ++step) {
+            widget = interp.text({"tk_focusNext", widget});
+            if (widget == app->nav_button("dashboard")) break;
+            const bool in_sidebar = widget.starts_with(".sidebar.");
+            on_page += widget.starts_with(page);
+            EXPECT_TRUE(in_sidebar || widget.starts_with(page)) << shown << ": " << widget;
+        }
+        EXPECT_EQ(widget, app->nav_button("dashboard")) << shown;
+        EXPECT_GT(on_page, 0) << shown;
+    }
+}
+
+TEST_F(MainWindow, TheKeyboardLeavesAPageThatGoesForTheNewPagesEntry) {
+    open();
+    app->show_page("purchases");
+    interp.update();
+    interp.call({"focus", app->page("purchases")->path() + ".toolbar.search"});
+    app->show_page("sales");
+    EXPECT_EQ(interp.text({"focus", "-lastfor", "."}), app->nav_button("sales"));
+
+    // A focus outside the pages stays where it is.
+    interp.call({"focus", app->nav_button("cash")});
+    app->show_page("master");
+    EXPECT_EQ(interp.text({"focus", "-lastfor", "."}), app->nav_button("cash"));
+}
+
 TEST_F(MainWindow, ShowPageRaisesThePageAndMarksOnlyItsButton) {
     open();
     for (std::string shown : {"sales", "master", "dashboard", "backup"}) {
@@ -96,6 +143,10 @@ TEST_F(MainWindow, ShowPageRaisesThePageAndMarksOnlyItsButton) {
             EXPECT_EQ(cget(interp, button, "-foreground"), color(active ? "teal" : "text"))
                 << shown << " / " << key;
             EXPECT_EQ(cget(interp, button, "-font"), active ? "Arial 9 bold" : "Arial 9")
+                << shown << " / " << key;
+            // The focus ring is invisible until the keyboard is on the entry.
+            EXPECT_EQ(cget(interp, button, "-highlightbackground"),
+                      cget(interp, button, "-background"))
                 << shown << " / " << key;
         }
     }
