@@ -161,7 +161,7 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
 
     build_layout();
     // Before the window is first drawn, so that no other page shows meanwhile.
-    place_on_top(*page("dashboard"));
+    place_on_top("dashboard");
     interp_.call({"wm", "deiconify", ROOT});
     refresh_all();
     show_page("dashboard");
@@ -356,28 +356,25 @@ void KrestalApp::build_pages() {
 // would stay mapped, and Tab, which passes over unmapped windows only, would
 // walk through their fields unseen; the keyboard's focus leaves a page that
 // goes for the new page's entry in the sidebar.
-void KrestalApp::place_on_top(const BasePage& shown) {
+void KrestalApp::place_on_top(const std::string& key) {
+    const Layout::Slot& shown = *layout_->slot(key);
     // The focus within the main window, whether or not the program has the
     // keyboard at this moment.
     const std::string focus = interp_.text({"focus", "-lastfor", ROOT});
     bool focus_hidden = false;
     for (const Layout::Slot& slot : layout_->slots) {
+        if (&slot == &shown) continue;
         const std::string& path = slot.page->path();
-        if (slot.page.get() == &shown) continue;
         focus_hidden = focus_hidden || focus == path || focus.starts_with(path + ".");
         interp_.call({"place", "forget", path});
     }
-    interp_.call({"place", shown.path(), "-in", layout_->page_host, "-x", 0, "-y", 0, "-relwidth",
-                  1, "-relheight", 1});
-    interp_.call({"raise", shown.path()});
+    interp_.call({"place", shown.page->path(), "-in", layout_->page_host, "-x", 0, "-y", 0,
+                  "-relwidth", 1, "-relheight", 1});
+    interp_.call({"raise", shown.page->path()});
     // Laid out at the host's size before it is filled, so that its tables
     // fit their columns to the width they will have.
     interp_.update_idletasks();
-    if (focus_hidden) {
-        for (const Layout::Slot& slot : layout_->slots) {
-            if (slot.page.get() == &shown) interp_.call({"focus", slot.nav_button});
-        }
-    }
+    if (focus_hidden) interp_.call({"focus", shown.nav_button});
 }
 
 BasePage* KrestalApp::page(const std::string& key) {
@@ -408,7 +405,7 @@ void KrestalApp::show_page(const std::string& key) {
     BasePage* shown = page(key);
     if (shown == nullptr) return;
     current_page_ = key;
-    place_on_top(*shown);
+    place_on_top(key);
     style_navigation(key);
     if (reload(*shown)) set_status(STATUS_PAGE_SHOWN);
 }

@@ -63,7 +63,7 @@ class KrestalApp : public PageHost {
     void build_main_area();
     void build_pages();
     void style_navigation(const std::string& active_key);
-    void place_on_top(const BasePage& shown);
+    void place_on_top(const std::string& key);
     void set_status(const std::string& text);
     // Reloads a page; a failure is shown and named on the status bar.
     bool reload(BasePage& shown);
