@@ -12,6 +12,7 @@
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/iban.h"
+#include "utils/money.h"
 #include "utils/text.h"
 
 namespace krestal {
@@ -37,6 +38,9 @@ constexpr const char* NO_STATEMENT =
     "отново.";
 
 const statement_values::AmountStyle CAMT_AMOUNT{};  // "1234.56": no sign, no grouping
+
+// The last day a date can name; the day after it cannot be written.
+constexpr std::string_view LAST_DAY = "9999-12-31";
 
 bool same_ignoring_ascii_case(std::string_view left, std::string_view right) {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
@@ -196,6 +200,91 @@ Amount amount_of(pugi::xml_node amount, int line) {
     return {text_of(amount), attribute_of(amount, "Ccy"), line};
 }
 
+// The statement's account: its IBAN, or an IBAN written as another kind of
+// identification; empty when neither is a valid IBAN.
+std::string account_iban_of(pugi::xml_node account) {
+    for (const auto& path : {std::initializer_list<std::string_view>{"Id", "IBAN"},
+                             std::initializer_list<std::string_view>{"Id", "Othr", "Id"}}) {
+        const std::string iban = normalize_iban(text_at(account, path));
+        if (is_valid_iban(iban)) return iban;
+    }
+    return "";
+}
+
+std::string money_text(std::int64_t amount, const std::string& currency) {
+    return format_money(amount, currency);
+}
+
+// What a transaction detail says of the other party and of the payment,
+// written onto a line that goes the direction `credit`.
+struct DetailTexts {
+    std::string counterparty_name;
+    std::string counterparty_iban;
+    std::string remittance;
+    std::string structured_reference;
+    std::string additional_text;
+};
+
+DetailTexts texts_of_detail(pugi::xml_node detail, bool credit) {
+    DetailTexts texts;
+    // The other party: who paid us, or whom we paid.
+    const pugi::xml_node parties = child(detail, "RltdPties");
+    const char* party = credit ? "Dbtr" : "Cdtr";
+    const char* account = credit ? "DbtrAcct" : "CdtrAcct";
+    texts.counterparty_name = text_at(parties, {party, "Nm"});
+    if (texts.counterparty_name.empty()) {
+        texts.counterparty_name = text_at(parties, {party, "Pty", "Nm"});
+    }
+    const std::string iban = normalize_iban(text_at(parties, {account, "Id", "IBAN"}));
+    if (is_valid_iban(iban)) texts.counterparty_iban = iban;
+
+    const pugi::xml_node remittance = child(detail, "RmtInf");
+    texts.remittance = joined(texts_at(children(remittance, "Ustrd"), {}));
+    texts.structured_reference =
+        joined(texts_at(children(remittance, "Strd"), {"CdtrRefInf", "Ref"}));
+    texts.additional_text = text_at(detail, {"AddtlTxInf"});
+    return texts;
+}
+
+void write_texts(const DetailTexts& texts, StatementLine& line) {
+    line.counterparty_name = texts.counterparty_name;
+    line.counterparty_iban = texts.counterparty_iban;
+    line.remittance = texts.remittance;
+    line.structured_reference = texts.structured_reference;
+    line.additional_text = joined({line.additional_text, texts.additional_text});
+}
+
+// The texts of several details on one line: every name and text once, in
+// the file's order; an IBAN only when all the details share it.
+DetailTexts texts_of_all(const std::vector<pugi::xml_node>& details, bool credit) {
+    std::vector<std::string> names, remittances, references, additional;
+    std::vector<std::string> ibans;
+    const auto add_once = [](std::vector<std::string>& to, const std::string& text) {
+        if (!text.empty() && std::find(to.begin(), to.end(), text) == to.end()) to.push_back(text);
+    };
+    for (pugi::xml_node detail : details) {
+        const DetailTexts texts = texts_of_detail(detail, credit);
+        add_once(names, texts.counterparty_name);
+        add_once(remittances, texts.remittance);
+        add_once(references, texts.structured_reference);
+        add_once(additional, texts.additional_text);
+        ibans.push_back(texts.counterparty_iban);
+    }
+    DetailTexts all;
+    for (const std::string& name : names) {
+        if (!all.counterparty_name.empty()) all.counterparty_name += ", ";
+        all.counterparty_name += name;
+    }
+    if (!ibans.empty() && std::all_of(ibans.begin(), ibans.end(),
+                                      [&](const std::string& iban) { return iban == ibans[0]; })) {
+        all.counterparty_iban = ibans[0];
+    }
+    all.remittance = joined(remittances);
+    all.structured_reference = joined(references);
+    all.additional_text = joined(additional);
+    return all;
+}
+
 class Reader {
   public:
     explicit Reader(const LineIndex& lines) : lines_(lines) {}
@@ -203,8 +292,7 @@ class Reader {
     Statement statement(pugi::xml_node node) {
         Statement statement;
         const pugi::xml_node account = child(node, "Acct");
-        const std::string iban = normalize_iban(text_at(account, {"Id", "IBAN"}));
-        if (is_valid_iban(iban)) statement.account_iban = iban;
+        statement.account_iban = account_iban_of(account);
         statement.currency = text_at(account, {"Ccy"});
 
         read_balances(node, statement);
@@ -241,16 +329,27 @@ class Reader {
             if (!opening && code != "CLBD") continue;
             const std::optional<std::int64_t> amount = balance_amount(balance, code);
             if (!amount) continue;
+            const std::string currency = attribute_of(child(balance, "Amt"), "Ccy");
             std::optional<std::string> date = date_of(date_text(child(balance, "Dt")));
             if (code == "CLBD") {
                 statement.closing_balance_minor = amount;
+                statement.closing_balance_currency = currency;
                 closing_date_ = date.value_or("");
                 continue;
             }
             // The previous closing balance stands at the end of the day
             // before the period.
-            if (code == "PRCD" && date) date = add_days(*date, 1);
+            if (code == "PRCD" && date) {
+                if (*date == LAST_DAY) {
+                    skip(line_of(balance), "Салдото PRCD е с дата " + *date +
+                                               ", последния възможен ден, и след него не "
+                                               "може да започва период; салдото не е прочетено.");
+                    continue;
+                }
+                date = add_days(*date, 1);
+            }
             statement.opening_balance_minor = amount;
+            statement.opening_balance_currency = currency;
             opening_date_ = date.value_or("");
             opening_booked = code == "OPBD";
         }
@@ -274,20 +373,29 @@ class Reader {
         return credit.value_or(true) ? *magnitude : -*magnitude;
     }
 
-    // The line's amount, when it is a positive amount to the hundredth; the
-    // reason is recorded otherwise.
-    bool take_amount(const Amount& amount, StatementLine& line) {
-        const std::optional<std::int64_t> minor = exact_amount_minor(amount.text, CAMT_AMOUNT);
+    // The entry's amount and currency onto the line, when it is a positive
+    // amount to the hundredth in the statement's currency; false, with the
+    // reason recorded, otherwise.
+    bool take_entry_amount(pugi::xml_node entry, const Statement& statement, StatementLine& line) {
+        const Amount amount = amount_of(child(entry, "Amt"), line.source_line);
         if (amount.text.empty()) {
             skip(amount.line, "Операцията няма сума.");
             return false;
         }
+        const std::optional<std::int64_t> minor = exact_amount_minor(amount.text, CAMT_AMOUNT);
         if (!minor || *minor <= 0) {
             skip(amount.line, invalid_amount_reason(amount.text));
             return false;
         }
+        if (!amount.currency.empty() && !statement.currency.empty() &&
+            amount.currency != statement.currency) {
+            skip(amount.line, "Операцията е във валута " + amount.currency +
+                                  ", а сметката по извлечението — в " + statement.currency +
+                                  ". Тя не се внася.");
+            return false;
+        }
         line.amount_minor = *minor;
-        line.currency = amount.currency;
+        line.currency = amount.currency.empty() ? statement.currency : amount.currency;
         return true;
     }
 
@@ -317,85 +425,100 @@ class Reader {
             skip(line, invalid_date_reason(booked));
             return;
         }
-
         StatementLine common;
+        common.source_line = line;
+        // What moved on the account is the entry's amount; details only
+        // name and explain it.
+        if (!take_entry_amount(entry, statement, common)) return;
         common.credit = *credit;
         common.booking_date = *booking_date;
         common.bank_reference = text_at(entry, {"AcctSvcrRef"});
         if (common.bank_reference.empty()) common.bank_reference = text_at(entry, {"NtryRef"});
         common.additional_text = text_at(entry, {"AddtlNtryInf"});
-        common.source_line = line;
-        const Amount entry_amount = amount_of(child(entry, "Amt"), line);
 
         std::vector<pugi::xml_node> details;
         for (pugi::xml_node group : children(entry, "NtryDtls")) {
             for (pugi::xml_node detail : children(group, "TxDtls")) details.push_back(detail);
         }
         if (details.empty()) {
-            StatementLine only = common;
-            if (take_amount(entry_amount, only)) statement.lines.push_back(std::move(only));
+            statement.lines.push_back(std::move(common));
+            return;
+        }
+        if (details.size() == 1) {
+            StatementLine only = std::move(common);
+            write_texts(texts_of_detail(details[0], only.credit), only);
+            if (only.bank_reference.empty()) {
+                only.bank_reference = text_at(details[0], {"Refs", "AcctSvcrRef"});
+            }
+            statement.lines.push_back(std::move(only));
+            return;
+        }
+        std::vector<std::int64_t> parts;
+        const std::string why_whole = why_kept_whole(details, common, parts);
+        if (!why_whole.empty()) {
+            StatementLine whole = std::move(common);
+            write_texts(texts_of_all(details, whole.credit), whole);
+            whole.note = "Груповата операция е внесена като един ред с нейната сума, защото " +
+                         why_whole + ".";
+            statement.lines.push_back(std::move(whole));
             return;
         }
         for (std::size_t index = 0; index < details.size(); ++index) {
-            read_detail(details[index], index, details.size(), common, entry_amount, statement);
+            statement.lines.push_back(part_of_batch(details[index], index, parts[index], common));
         }
     }
 
-    void read_detail(pugi::xml_node detail, std::size_t index, std::size_t count,
-                     const StatementLine& common, const Amount& entry_amount,
-                     Statement& statement) {
-        const int line = line_of(detail);
-        StatementLine result = common;
-
-        Amount amount = entry_amount;
-        if (pugi::xml_node own = first_of(detail, {{"Amt"}, {"AmtDtls", "TxAmt", "Amt"}})) {
-            amount = amount_of(own, line);
-            if (amount.currency.empty()) amount.currency = entry_amount.currency;
-        } else if (count > 1) {
-            skip(line, "Плащане " + std::to_string(index + 1) +
-                           " от груповата операция няма сума и не може да бъде отделено.");
-            return;
-        }
-
-        const std::string indicator = text_at(detail, {"CdtDbtInd"});
-        if (!indicator.empty()) {
-            const std::optional<bool> credit = credit_of(indicator);
-            if (!credit) {
-                skip(line, direction_reason(indicator));
-                return;
+    // Why the details of a batch cannot stand as lines of their own, or
+    // empty when they can: each has an amount to the hundredth in the entry's
+    // currency and direction, and together they make the entry's amount.
+    // `parts` receives those amounts.
+    static std::string why_kept_whole(const std::vector<pugi::xml_node>& details,
+                                      const StatementLine& entry,
+                                      std::vector<std::int64_t>& parts) {
+        std::int64_t sum = 0;
+        for (std::size_t index = 0; index < details.size(); ++index) {
+            const std::string which = "плащане " + std::to_string(index + 1);
+            const pugi::xml_node own =
+                first_of(details[index], {{"AmtDtls", "TxAmt", "Amt"}, {"Amt"}});
+            if (!own) return which + " няма своя сума";
+            const Amount amount = amount_of(own, 0);
+            const std::optional<std::int64_t> minor = exact_amount_minor(amount.text, CAMT_AMOUNT);
+            if (!minor || *minor <= 0) {
+                return "сумата на " + which + " („" + amount.text +
+                       "“) не е точна положителна сума";
             }
-            result.credit = *credit;
+            if (amount.currency != entry.currency) {
+                return which + " е във валута " + or_dash(amount.currency) + ", а операцията — в " +
+                       entry.currency;
+            }
+            const std::string indicator = text_at(details[index], {"CdtDbtInd"});
+            if (!indicator.empty() && credit_of(indicator) != entry.credit) {
+                return which + " е в обратна посока на операцията";
+            }
+            if (*minor > MAX_AMOUNT_MINOR - sum) return "сумите на плащанията са твърде големи";
+            sum += *minor;
+            parts.push_back(*minor);
         }
+        if (sum != entry.amount_minor) {
+            return "сумите на плащанията (" + money_text(sum, entry.currency) +
+                   ") не дават сумата на операцията (" +
+                   money_text(entry.amount_minor, entry.currency) + ")";
+        }
+        return "";
+    }
 
+    static StatementLine part_of_batch(pugi::xml_node detail, std::size_t index,
+                                       std::int64_t amount, const StatementLine& entry) {
+        StatementLine part = entry;
+        part.amount_minor = amount;
         const std::string own_reference = text_at(detail, {"Refs", "AcctSvcrRef"});
-        if (count > 1) {
-            if (!own_reference.empty()) {
-                result.bank_reference = own_reference;
-            } else if (!common.bank_reference.empty()) {
-                result.bank_reference = common.bank_reference + "/" + std::to_string(index + 1);
-            }
-        } else if (result.bank_reference.empty()) {
-            result.bank_reference = own_reference;
+        if (!own_reference.empty()) {
+            part.bank_reference = own_reference;
+        } else if (!entry.bank_reference.empty()) {
+            part.bank_reference = entry.bank_reference + "/" + std::to_string(index + 1);
         }
-
-        // The other party: who paid us, or whom we paid.
-        const pugi::xml_node parties = child(detail, "RltdPties");
-        const char* party = result.credit ? "Dbtr" : "Cdtr";
-        const char* account = result.credit ? "DbtrAcct" : "CdtrAcct";
-        result.counterparty_name = text_at(parties, {party, "Nm"});
-        if (result.counterparty_name.empty()) {
-            result.counterparty_name = text_at(parties, {party, "Pty", "Nm"});
-        }
-        const std::string iban = normalize_iban(text_at(parties, {account, "Id", "IBAN"}));
-        if (is_valid_iban(iban)) result.counterparty_iban = iban;
-
-        const pugi::xml_node remittance = child(detail, "RmtInf");
-        result.remittance = joined(texts_at(children(remittance, "Ustrd"), {}));
-        result.structured_reference =
-            joined(texts_at(children(remittance, "Strd"), {"CdtrRefInf", "Ref"}));
-        result.additional_text = joined({common.additional_text, text_at(detail, {"AddtlTxInf"})});
-
-        if (take_amount(amount, result)) statement.lines.push_back(std::move(result));
+        write_texts(texts_of_detail(detail, part.credit), part);
+        return part;
     }
 
     const LineIndex& lines_;

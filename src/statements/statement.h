@@ -20,6 +20,9 @@ struct StatementLine {
     std::string structured_reference;
     std::string additional_text;
     int source_line = 0;  // line of the file the line starts on (1-based)
+    // Why the line stands as it does when the file did not say it plainly
+    // (a batch kept whole); empty otherwise. Shown in the review.
+    std::string note;
 };
 
 // One statement of one account.
@@ -30,6 +33,9 @@ struct Statement {
     std::string to_date;
     std::optional<std::int64_t> opening_balance_minor;  // signed
     std::optional<std::int64_t> closing_balance_minor;
+    // The balances' own currencies; empty when the file gives none.
+    std::string opening_balance_currency;
+    std::string closing_balance_currency;
     std::vector<StatementLine> lines;
 };
 

@@ -1,5 +1,7 @@
 #include "statements/statement_values.h"
 
+#include <algorithm>
+
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
@@ -48,6 +50,16 @@ std::optional<std::string> integer_digits(std::string_view text, const AmountSty
     return digits;
 }
 
+// Digits, a decimal mark and more than two digits after it: an amount that
+// is well written but finer than a hundredth.
+bool has_more_than_two_decimals(std::string_view text) {
+    const std::size_t mark = text.find_last_of(".,");
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view decimals = text.substr(mark + 1);
+    return decimals.size() > 2 && std::all_of(decimals.begin(), decimals.end(), is_digit) &&
+           is_digit(text[mark - 1]);
+}
+
 }  // namespace
 
 std::optional<std::int64_t> exact_amount_minor(std::string_view text, const AmountStyle& style) {
@@ -86,7 +98,12 @@ std::optional<std::int64_t> exact_amount_minor(std::string_view text, const Amou
 }
 
 std::string invalid_amount_reason(std::string_view text) {
-    return "Сумата „" + valid_utf8(trim(text)) + "“ не е валидна.";
+    const std::string shown = valid_utf8(trim(text));
+    if (has_more_than_two_decimals(trim(text))) {
+        return "Сумата „" + shown +
+               "“ е с повече от два десетични знака и не може да бъде записана точно.";
+    }
+    return "Сумата „" + shown + "“ не е валидна.";
 }
 
 std::string invalid_date_reason(std::string_view text) {

@@ -22,19 +22,19 @@ bool is_digit(char c) {
 std::string normalize_iban(std::string_view text) {
     std::string result;
     result.reserve(text.size());
-    while (!text.empty()) {
-        if (text.starts_with(NO_BREAK_SPACE)) {
-            text.remove_prefix(NO_BREAK_SPACE.size());
-            continue;
+    for (const char byte : text) {
+        if (byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n') continue;
+        result.push_back(byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte);
+        // A space of several bytes is removed as soon as its last byte
+        // arrives, also when its bytes stood apart with removed spaces
+        // between them: so the result holds none, and normalising it again
+        // changes nothing.
+        for (std::string_view space : {NO_BREAK_SPACE, NARROW_NO_BREAK_SPACE}) {
+            if (std::string_view(result).ends_with(space)) {
+                result.resize(result.size() - space.size());
+                break;
+            }
         }
-        if (text.starts_with(NARROW_NO_BREAK_SPACE)) {
-            text.remove_prefix(NARROW_NO_BREAK_SPACE.size());
-            continue;
-        }
-        const char c = text.front();
-        text.remove_prefix(1);
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        result.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
     }
     return result;
 }
@@ -45,6 +45,10 @@ bool is_valid_iban(std::string_view normalized) {
         !is_digit(normalized[2]) || !is_digit(normalized[3])) {
         return false;
     }
+    // Check digits are 02 to 98: 00, 01 and 99 are never issued, though 01
+    // may make the remainder right.
+    const std::string_view check = normalized.substr(2, 2);
+    if (check == "00" || check == "01" || check == "99") return false;
     // The country and check digits move to the end; each letter counts as
     // two digits (A = 10 ... Z = 35). The remainder is taken as it goes, so
     // the number never grows past a few digits.

@@ -6,12 +6,13 @@
 namespace krestal {
 
 // The IBAN as it is stored and compared: spaces, tabs and no-break spaces
-// removed, Latin letters in upper case. Nothing is checked.
+// removed, Latin letters in upper case. Nothing is checked. Normalising the
+// result again gives it unchanged, whatever the bytes.
 std::string normalize_iban(std::string_view text);
 
 // Whether a normalised text is an IBAN: two letters of the country, two check
-// digits, 11 to 30 letters and digits after them, and the check digits right
-// (ISO 7064 mod 97-10). The country's own length is not checked.
+// digits from 02 to 98, 11 to 30 letters and digits after them, and the check
+// digits right (ISO 7064 mod 97-10). The country's own length is not checked.
 bool is_valid_iban(std::string_view normalized);
 
 // The normalised IBAN of a field the user filled in; an empty field stays

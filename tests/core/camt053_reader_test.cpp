@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -180,7 +181,8 @@ TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
     const std::string xml = camt(
         "001.02", "",
         "<Stmt><Acct><Id><IBAN>BG80BNBG96611020345678</IBAN></Id><Ccy>BGN</Ccy></Acct>\n" +
-            entry("10.00", "CRDT", "2026-01-05", "A") +
+            std::regex_replace(entry("10.00", "CRDT", "2026-01-05", "A"), std::regex("EUR"),
+                               "BGN") +
             "</Stmt>\n"
             // No currency of the account: the first balance's is taken.
             "<Stmt><Acct><Id><IBAN>BG18RZBB91550123456789</IBAN></Id></Acct>\n" +
@@ -203,64 +205,220 @@ TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
     EXPECT_EQ(file.statements[1].lines[1].bank_reference, "C");
 }
 
-TEST(Camt053, ABatchEntryGivesOneLinePerDetailAndSkipsADetailWithoutAmount) {
-    const std::string xml = camt(
-        "001.08", "",
-        statement(
-            "<Ntry>\n<Amt Ccy=\"EUR\">60.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
-            "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2026-03-02</Dt></BookgDt>\n"
-            "<AcctSvcrRef>BATCH</AcctSvcrRef><AddtlNtryInf>Заплати</AddtlNtryInf>\n"
-            "<NtryDtls>\n"
-            "<TxDtls><Refs><AcctSvcrRef>OWN-1</AcctSvcrRef></Refs><Amt Ccy=\"EUR\">10.00</Amt>\n"
-            "<RltdPties><Cdtr><Pty><Nm>Иван Петров</Nm></Pty></Cdtr></RltdPties>"
-            "<AddtlTxInf>за февруари</AddtlTxInf></TxDtls>\n"
-            "<TxDtls><AmtDtls><TxAmt><Amt Ccy=\"EUR\">20.00</Amt></TxAmt></AmtDtls>"
-            "<CdtDbtInd>CRDT</CdtDbtInd>\n"
-            "<RltdPties><Dbtr><Nm>Върнато</Nm></Dbtr><Cdtr><Nm>Не този</Nm></Cdtr></RltdPties>"
-            "</TxDtls>\n"
-            "</NtryDtls>\n<NtryDtls>\n"
-            "<TxDtls><RltdPties><Cdtr><Nm>Без сума</Nm></Cdtr></RltdPties></TxDtls>\n"
-            "<TxDtls><Amt Ccy=\"EUR\">30.00</Amt></TxDtls>\n"
-            "</NtryDtls>\n</Ntry>\n"
-            // Several details and no reference of the entry: none is made up.
-            "<Ntry>\n<Amt Ccy=\"EUR\">3.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>"
-            "<BookgDt><Dt>2026-03-03</Dt></BookgDt>\n"
-            "<NtryDtls><TxDtls><Amt Ccy=\"EUR\">1.00</Amt></TxDtls>"
-            "<TxDtls><Amt Ccy=\"EUR\">2.00</Amt></TxDtls></NtryDtls>\n</Ntry>\n"));
+// ---- What an entry books: the entry's amount, split only when it adds up ----
+
+// A booked entry of `amount` EUR in direction `sign` with the given
+// <TxDtls> bodies.
+std::string batch(const std::string& amount, const std::string& sign,
+                  const std::vector<std::string>& details, const std::string& currency = "EUR") {
+    std::string xml = "<Ntry>\n<Amt Ccy=\"" + currency + "\">" + amount + "</Amt><CdtDbtInd>" +
+                      sign +
+                      "</CdtDbtInd><Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2026-03-02</Dt></BookgDt>\n"
+                      "<AcctSvcrRef>BATCH</AcctSvcrRef><AddtlNtryInf>Група</AddtlNtryInf>\n"
+                      "<NtryDtls>\n";
+    for (const std::string& detail : details) xml += "<TxDtls>" + detail + "</TxDtls>\n";
+    return xml + "</NtryDtls>\n</Ntry>\n";
+}
+
+// A detail's own amount as version 001.04 on writes it, and as every version
+// writes it inside the amount details.
+std::string own(const std::string& amount, const std::string& currency = "EUR") {
+    return "<Amt Ccy=\"" + currency + "\">" + amount + "</Amt>";
+}
+std::string in_details(const std::string& amount, const std::string& currency = "EUR") {
+    return "<AmtDtls><TxAmt><Amt Ccy=\"" + currency + "\">" + amount + "</Amt></TxAmt></AmtDtls>";
+}
+std::string paid_by(const std::string& name, const std::string& text) {
+    return "<RltdPties><Dbtr><Nm>" + name + "</Nm></Dbtr></RltdPties><RmtInf><Ustrd>" + text +
+           "</Ustrd></RmtInf>";
+}
+
+struct EntryCase {
+    std::string name;
+    std::string entry;
+    std::vector<std::int64_t> amounts;  // the lines, signed (+ credit)
+    std::string note;                   // a part of the first line's note; empty: none
+};
+
+void PrintTo(const EntryCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class Camt053Entry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(Camt053Entry, BooksTheEntrysAmountAndSplitsItOnlyWhenTheDetailsMakeIt) {
+    const EntryCase& param = GetParam();
+    const std::string xml =
+        camt("001.08", "",
+             "<Stmt><Acct><Id><IBAN>BG80BNBG96611020345678</IBAN></Id><Ccy>EUR</Ccy></Acct>\n" +
+                 param.entry + "</Stmt>\n");
 
     const StatementFile file = read_camt053(xml);
 
+    EXPECT_TRUE(file.skipped.empty()) << file.skipped.at(0).reason;
     ASSERT_EQ(file.statements.size(), 1u);
     const std::vector<StatementLine>& lines = file.statements[0].lines;
-    ASSERT_EQ(lines.size(), 5u);
-    const int batch_line = line_of(xml, "<Ntry>", 0);
+    std::vector<std::int64_t> amounts;
+    for (const StatementLine& line : lines) {
+        amounts.push_back(line.credit ? line.amount_minor : -line.amount_minor);
+        EXPECT_EQ(line.currency, "EUR");
+        EXPECT_EQ(line.source_line, line_of(xml, "<Ntry>"));
+    }
+    EXPECT_EQ(amounts, param.amounts);
+    ASSERT_FALSE(lines.empty());
+    if (param.note.empty()) {
+        for (const StatementLine& line : lines) EXPECT_EQ(line.note, "");
+    } else {
+        EXPECT_NE(lines[0].note.find(param.note), std::string::npos) << lines[0].note;
+    }
+}
 
-    EXPECT_EQ(lines[0].amount_minor, 1000);
-    EXPECT_FALSE(lines[0].credit);
-    EXPECT_EQ(lines[0].bank_reference, "OWN-1");
-    EXPECT_EQ(lines[0].counterparty_name, "Иван Петров");
-    EXPECT_EQ(lines[0].additional_text, "Заплати за февруари");
-    EXPECT_EQ(lines[0].booking_date, "2026-03-02");
-    EXPECT_EQ(lines[0].source_line, batch_line);
+INSTANTIATE_TEST_SUITE_P(
+    Entries, Camt053Entry,
+    ::testing::Values(
+        // One detail only explains: its amount, whatever it says, is not booked.
+        EntryCase{"OneDetailOfAnotherAmount",
+                  batch("8.85", "CRDT", {in_details("105.75") + paid_by("Клиент", "Ф-ра 7")}),
+                  {885},
+                  ""},
+        EntryCase{"OneDetailOfZeroInAnotherCurrency",
+                  batch("8.85", "CRDT",
+                        {"<AmtDtls><InstdAmt><Amt Ccy=\"SEK\">0</Amt></InstdAmt><TxAmt><Amt "
+                         "Ccy=\"SEK\">0</Amt></TxAmt></AmtDtls>"}),
+                  {885},
+                  ""},
+        EntryCase{"DetailsThatMakeTheEntry",
+                  batch("100.00", "CRDT",
+                        {own("30.00") + paid_by("А", "1"), in_details("70.00") + own("1.00")}),
+                  {3000, 7000},
+                  ""},
+        EntryCase{"ThreeZerosAreExact",
+                  batch("105.750", "DBIT", {own("5.750"), own("100")}),
+                  {-575, -10000},
+                  ""},
+        EntryCase{"DetailsShortOfTheEntry",
+                  batch("100.00", "CRDT", {own("30.00"), own("50.00")}),
+                  {10000},
+                  "(80,00 EUR) не дават сумата на операцията (100,00 EUR)"},
+        EntryCase{"ADetailOfTheOtherDirection",
+                  batch("60.00", "CRDT",
+                        {own("100.00") + "<CdtDbtInd>CRDT</CdtDbtInd>",
+                         own("40.00") + "<CdtDbtInd>DBIT</CdtDbtInd>"}),
+                  {6000},
+                  "плащане 2 е в обратна посока"},
+        EntryCase{"DetailsInAnotherCurrency",
+                  batch("100.00", "DBIT", {own("50.00", "USD"), own("50.00", "USD")}),
+                  {-10000},
+                  "плащане 1 е във валута USD"},
+        EntryCase{"ADetailWithoutAmount",
+                  batch("60.00", "DBIT", {own("60.00"), paid_by("Без сума", "?")}),
+                  {-6000},
+                  "плащане 2 няма своя сума"},
+        EntryCase{"ADetailOfZero",
+                  batch("60.00", "DBIT", {own("60.00"), own("0")}),
+                  {-6000},
+                  "плащане 2"},
+        EntryCase{"ADetailOfThreeDecimals",
+                  batch("60.00", "DBIT", {own("59.995"), own("0.005")}),
+                  {-6000},
+                  "плащане 1"}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
 
-    EXPECT_EQ(lines[1].amount_minor, 2000);
-    EXPECT_TRUE(lines[1].credit);  // its own direction
-    EXPECT_EQ(lines[1].bank_reference, "BATCH/2");
-    EXPECT_EQ(lines[1].counterparty_name, "Върнато");  // a credit names the debtor
-    EXPECT_EQ(lines[1].additional_text, "Заплати");
-    EXPECT_EQ(lines[1].source_line, batch_line);
+TEST(Camt053, ABatchSplitNamesEachPartyAndKeepsWholeJoinsTheirTexts) {
+    const std::string split = camt(
+        "001.08", "",
+        statement(batch("3.00", "CRDT",
+                        {"<Refs><AcctSvcrRef>OWN-1</AcctSvcrRef></Refs>" + own("1.00") +
+                             paid_by("Иван Петров", "Ф-ра 11") + "<AddtlTxInf>първо</AddtlTxInf>",
+                         own("2.00") + paid_by("Мария", "Ф-ра 12")})));
+    const std::vector<StatementLine> parts = read_camt053(split).statements.at(0).lines;
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].bank_reference, "OWN-1");
+    EXPECT_EQ(parts[0].counterparty_name, "Иван Петров");
+    EXPECT_EQ(parts[0].remittance, "Ф-ра 11");
+    EXPECT_EQ(parts[0].additional_text, "Група първо");
+    EXPECT_EQ(parts[1].bank_reference, "BATCH/2");  // the index among the details
+    EXPECT_EQ(parts[1].counterparty_name, "Мария");
+    EXPECT_EQ(parts[1].additional_text, "Група");
 
-    EXPECT_EQ(lines[2].amount_minor, 3000);
-    EXPECT_FALSE(lines[2].credit);
-    EXPECT_EQ(lines[2].bank_reference, "BATCH/4");  // the index among all details
+    const std::string whole =
+        camt("001.08", "",
+             statement(batch("5.00", "CRDT",
+                             {own("1.00") + paid_by("Иван Петров", "Ф-ра 11"),
+                              own("2.00") + paid_by("Мария", "Ф-ра 12"),
+                              own("1.00") + paid_by("Иван Петров", "Ф-ра 11")})));
+    const std::vector<StatementLine> one = read_camt053(whole).statements.at(0).lines;
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].amount_minor, 500);
+    EXPECT_EQ(one[0].bank_reference, "BATCH");
+    EXPECT_EQ(one[0].counterparty_name, "Иван Петров, Мария");
+    EXPECT_EQ(one[0].remittance, "Ф-ра 11 Ф-ра 12");
+    EXPECT_TRUE(one[0].note.starts_with("Груповата операция е внесена като един ред"))
+        << one[0].note;
+}
 
-    EXPECT_EQ(lines[3].bank_reference, "");
-    EXPECT_EQ(lines[4].bank_reference, "");
-    EXPECT_EQ(lines[3].amount_minor + lines[4].amount_minor, 300);
+TEST(Camt053, AnEntryInAnotherCurrencyOrNotToTheHundredthIsSkippedNeverReadFromADetail) {
+    const std::string xml =
+        camt("001.08", "",
+             "<Stmt><Acct><Id><IBAN>BG80BNBG96611020345678</IBAN></Id><Ccy>EUR</Ccy></Acct>\n" +
+                 batch("1000.005", "CRDT", {in_details("1000.00")}) +
+                 batch("8.85", "CRDT", {in_details("8.85", "EUR")}, "USD") +
+                 batch("1.00", "CRDT", {}) + "</Stmt>\n");
 
+    const StatementFile file = read_camt053(xml);
+
+    ASSERT_EQ(file.statements.at(0).lines.size(), 1u);
+    EXPECT_EQ(file.statements[0].lines[0].amount_minor, 100);
+    ASSERT_EQ(file.skipped.size(), 2u);
+    EXPECT_EQ(file.skipped[0].line_number, line_of(xml, "<Ntry>", 0));
+    EXPECT_EQ(file.skipped[0].reason,
+              "Сумата „1000.005“ е с повече от два десетични знака и не може да бъде "
+              "записана точно.");
+    EXPECT_EQ(file.skipped[1].line_number, line_of(xml, "<Ntry>", 1));
+    EXPECT_EQ(file.skipped[1].reason,
+              "Операцията е във валута USD, а сметката по извлечението — в EUR. Тя не се внася.");
+}
+
+TEST(Camt053, TheAccountIsFoundByAnIbanWrittenAsAnotherIdentification) {
+    const auto account_of = [](const std::string& id) {
+        return read_camt053(camt("001.02", "",
+                                 "<Stmt><Acct><Id>" + id + "</Id></Acct>\n" +
+                                     entry("1.00", "CRDT", "2026-02-01", "A") + "</Stmt>\n"))
+            .statements.at(0)
+            .account_iban;
+    };
+    EXPECT_EQ(account_of("<Othr><Id>bg80 bnbg 9661 1020 3456 78</Id></Othr>"),
+              "BG80BNBG96611020345678");
+    EXPECT_EQ(account_of("<Othr><Id>1020345678</Id></Othr>"), "");  // no IBAN
+    EXPECT_EQ(account_of("<IBAN>BG80BNBG96611020345678</IBAN>"), "BG80BNBG96611020345678");
+}
+
+TEST(Camt053, EachBalanceKeepsItsOwnCurrency) {
+    const Statement read =
+        read_camt053(camt("001.02", "",
+                          "<Stmt><Acct><Id><IBAN>BG80BNBG96611020345678</IBAN></Id><Ccy>EUR</"
+                          "Ccy></Acct>\n<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp>"
+                          "<Amt Ccy=\"USD\">7.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+                          "<Dt><Dt>2026-02-28</Dt></Dt></Bal>\n" +
+                              balance("OPBD", "5.00", "CRDT", "2026-02-01") + "</Stmt>\n"))
+            .statements.at(0);
+    EXPECT_EQ(read.currency, "EUR");
+    EXPECT_EQ(read.closing_balance_minor, 700);
+    EXPECT_EQ(read.closing_balance_currency, "USD");
+    EXPECT_EQ(read.opening_balance_currency, "EUR");
+}
+
+TEST(Camt053, APreviousClosingBalanceOnTheLastDayOfTheCalendarIsNotRead) {
+    const std::string xml = camt("001.02", "",
+                                 statement(balance("PRCD", "5.00", "CRDT", "9999-12-31") +
+                                           entry("1.00", "CRDT", "2026-02-01", "A")));
+    const StatementFile file = read_camt053(xml);
+    const Statement& read = file.statements.at(0);
+    EXPECT_FALSE(read.opening_balance_minor.has_value());
+    EXPECT_EQ(read.from_date, "");
     ASSERT_EQ(file.skipped.size(), 1u);
-    EXPECT_EQ(file.skipped[0].line_number, line_of(xml, "Без сума"));
-    EXPECT_TRUE(file.skipped[0].reason.starts_with("Плащане 3 ")) << file.skipped[0].reason;
+    EXPECT_EQ(file.skipped[0].line_number, line_of(xml, "<Bal>"));
+    EXPECT_NE(file.skipped[0].reason.find("9999-12-31"), std::string::npos);
 }
 
 TEST(Camt053, WithoutAPeriodTheBalancesDatesBoundIt) {
@@ -327,7 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
                     entry("5.00", "CRDT", "2026-02-01", "X", "<Sts><Cd>INFO</Cd></Sts>"),
                     "Операцията не е осчетоводена от банката (статус INFO)."},
         SkippedCase{"ThreeDecimals", entry("12.345", "CRDT", "2026-02-01", "X"),
-                    "Сумата „12.345“ не е валидна."},
+                    "Сумата „12.345“ е с повече от два десетични знака и не може да бъде "
+                    "записана точно."},
         SkippedCase{"Zero", entry("0.00", "CRDT", "2026-02-01", "X"),
                     "Сумата „0.00“ не е валидна."},
         SkippedCase{"Negative", entry("-5.00", "CRDT", "2026-02-01", "X"),

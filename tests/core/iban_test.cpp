@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "utils/errors.h"
 
@@ -51,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Check digits that do not fit, and one digit changed.
         IbanCase{"GB83 WEST 1234 5698 7654 32", "GB83WEST12345698765432", false},
         IbanCase{"BG80 BNBG 9661 1020 3456 79", "BG80BNBG96611020345679", false},
+        // Check digits that are never issued, though the remainder is right:
+        // 01 stands for 98, 00 for 97 and 99 for 02.
+        IbanCase{"BG98BNBG96611020340019", "BG98BNBG96611020340019", true},
+        IbanCase{"BG01BNBG96611020340019", "BG01BNBG96611020340019", false},
+        IbanCase{"BG97BNBG96611020340037", "BG97BNBG96611020340037", true},
+        IbanCase{"BG00BNBG96611020340037", "BG00BNBG96611020340037", false},
+        IbanCase{"BG02BNBG96611020340001", "BG02BNBG96611020340001", true},
+        IbanCase{"BG99BNBG96611020340001", "BG99BNBG96611020340001", false},
         // Too short and too long, whatever the remainder.
         IbanCase{"BG80 BNBG 9661", "BG80BNBG9661", false},
         IbanCase{"BG80BNBG966110203456781234567890123", "BG80BNBG966110203456781234567890123",
@@ -60,6 +69,37 @@ INSTANTIATE_TEST_SUITE_P(
         IbanCase{"BGX0BNBG96611020345678", "BGX0BNBG96611020345678", false},
         IbanCase{"BG80-BNBG-9661-1020-3456-78", "BG80-BNBG-9661-1020-3456-78", false},
         IbanCase{"BG80BNBG9661102034567Ж", "BG80BNBG9661102034567Ж", false}));
+
+TEST(Iban, NormalisingTwiceGivesWhatNormalisingOnceGives) {
+    // A no-break space whose bytes stand apart with spaces between them.
+    const std::vector<std::string> tricky = {"\xC2 \xA0",
+                                             "\xE2\x80 \xAF",
+                                             "\xE2 \x80\t\xAF",
+                                             "\xC2\xC2 \xA0\xA0",
+                                             "BG\xC2\r\n\xA0"
+                                             "80",
+                                             "\xC2\xE2\x80 \xAF\xA0",
+                                             std::string("\0 a\xC2", 5)};
+    for (const std::string& text : tricky) {
+        const std::string once = normalize_iban(text);
+        EXPECT_EQ(normalize_iban(once), once) << testing::PrintToString(text);
+    }
+    // And for any bytes: every text of five of the bytes that make up the
+    // spaces, a letter and the separators.
+    const std::string alphabet = std::string("\xC2\xA0\xE2\x80\xAF a\t", 8);
+    constexpr int LENGTH = 5;
+    int count = 1;
+    for (int i = 0; i < LENGTH; ++i) count *= static_cast<int>(alphabet.size());
+    for (int number = 0; number < count; ++number) {
+        std::string text;
+        for (int rest = number, i = 0; i < LENGTH; ++i, rest /= static_cast<int>(alphabet.size())) {
+            text.push_back(alphabet[static_cast<std::size_t>(rest) % alphabet.size()]);
+        }
+        const std::string once = normalize_iban(text);
+        ASSERT_EQ(normalize_iban(once), once) << testing::PrintToString(text);
+    }
+    EXPECT_EQ(normalize_iban("\xC2 \xA0"), "");
+}
 
 TEST(Iban, AnEmptyFieldStaysEmpty) {
     EXPECT_EQ(valid_iban_or_throw(""), "");
