@@ -1,5 +1,6 @@
 // The data-store operations a user waits for, on generated businesses of
 // 10 000, 30 000 and 100 000 cash items (bench_databases.h).
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -223,8 +224,8 @@ void statement_xml_parse_floor(benchmark::State& state) {
 BENCHMARK(statement_xml_parse_floor)->Apply(at_every_size);
 
 // 500 confirmed lines booked, each in its own transaction, on a fresh copy of
-// the business each time; beside it the floor of 500 corrections booked one
-// by one through the store.
+// the business each time; beside it 500 corrections booked one by one
+// through the store, and the floor of 500 plain one-row commits.
 BENCHMARK_DEFINE_F(DataStore, statement_book_500)(benchmark::State& state) {
     if (!ready()) return;
     const std::string xml = krestal_bench::statement_xml(database());
@@ -263,6 +264,30 @@ BENCHMARK_DEFINE_F(DataStore, corrections_500_floor)(benchmark::State& state) {
     }
 }
 BENCHMARK_REGISTER_F(DataStore, corrections_500_floor)->Apply(at_every_size)->Iterations(3);
+
+// The floor of any booking run: 500 plain one-row commits on one connection
+// of the same file, configured as the store configures its own.
+BENCHMARK_DEFINE_F(DataStore, commits_500_floor)(benchmark::State& state) {
+    if (!ready()) return;
+    krestal::platform::TemporaryFolder folder("veltrano-bench-statement-");
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto copy = database().backup_to(folder.path() / "copy.db");
+        state.ResumeTiming();
+        SQLite::Database connection(copy.string(), SQLite::OPEN_READWRITE);
+        connection.exec("PRAGMA journal_mode = WAL");
+        connection.exec("PRAGMA synchronous = NORMAL");
+        connection.exec("CREATE TABLE IF NOT EXISTS floor_rows (value INTEGER)");
+        for (int index = 0; index < 500; ++index) {
+            SQLite::Transaction transaction(connection, SQLite::TransactionBehavior::IMMEDIATE);
+            SQLite::Statement insert(connection, "INSERT INTO floor_rows (value) VALUES (?)");
+            insert.bind(1, index);
+            insert.exec();
+            transaction.commit();
+        }
+    }
+}
+BENCHMARK_REGISTER_F(DataStore, commits_500_floor)->Apply(at_every_size)->Iterations(3);
 
 }  // namespace
 

@@ -133,6 +133,11 @@ class Database {
     // and recorded, in one transaction; a line recorded before is refused.
     // Returns the id of the line's movement on the account.
     Id book_statement_line(const StatementBooking& booking) const;
+    // Books the lines in order through one connection, each in a transaction
+    // of its own as book_statement_line does; a refused line leaves nothing
+    // behind and the others go on. One outcome per line, in their order.
+    std::vector<StatementLineOutcome> book_statement_lines(
+        const std::vector<StatementBooking>& bookings) const;
     // The account's booked lines, and its movements from `date_from` to
     // `date_to` (inclusive) that no line stands for.
     StatementHistory statement_history(Id account_id, std::string_view date_from = "",

@@ -1,4 +1,5 @@
 #include <string>
+#include <unordered_map>
 
 #include "db/database_access.h"
 #include "db/sql_values.h"
@@ -98,16 +99,45 @@ void learn_ibans(SQLite::Database& connection, const StatementBooking& booking) 
     }
 }
 
+Id book_line(SQLite::Database& connection, const StatementBooking& booking) {
+    require_new_line(connection, booking);
+    const Id transaction_id = book_movement(connection, booking);
+    record_line(connection, booking, transaction_id);
+    learn_ibans(connection, booking);
+    return transaction_id;
+}
+
 }  // namespace
 
 Id Database::book_statement_line(const StatementBooking& booking) const {
-    return transaction([&](SQLite::Database& connection) -> Id {
-        require_new_line(connection, booking);
-        const Id transaction_id = book_movement(connection, booking);
-        record_line(connection, booking, transaction_id);
-        learn_ibans(connection, booking);
-        return transaction_id;
-    });
+    return transaction(
+        [&](SQLite::Database& connection) -> Id { return book_line(connection, booking); });
+}
+
+// Opening and closing a connection per line cost more than the lines
+// themselves (the close writes the journal back into the file), so the run
+// keeps one; each line still commits or rolls back on its own.
+std::vector<StatementLineOutcome> Database::book_statement_lines(
+    const std::vector<StatementBooking>& bookings) const {
+    std::vector<StatementLineOutcome> outcomes;
+    outcomes.reserve(bookings.size());
+    if (bookings.empty()) return outcomes;
+    ClosingConnection connection = with_translated_errors(path, [&] { return connect(); });
+    for (const StatementBooking& booking : bookings) {
+        try {
+            const Id id = with_translated_errors(path, [&] {
+                SQLite::Transaction guard(connection.handle(),
+                                          SQLite::TransactionBehavior::IMMEDIATE);
+                const Id booked = book_line(connection.handle(), booking);
+                guard.commit();
+                return booked;
+            });
+            outcomes.push_back({id, ""});
+        } catch (const KrestalError& error) {
+            outcomes.push_back({std::nullopt, error.what()});
+        }
+    }
+    return outcomes;
 }
 
 StatementHistory Database::statement_history(Id account_id, std::string_view date_from,
@@ -121,7 +151,8 @@ StatementHistory Database::statement_history(Id account_id, std::string_view dat
         if (date_from.empty() || date_to.empty()) return history;
 
         SQLite::Statement movements(connection,
-                                    "SELECT t.id, t.transaction_date, t.direction, t.amount_minor "
+                                    "SELECT t.id, t.transaction_date, t.direction, t.amount_minor, "
+                                    "coalesce(t.description, '') "
                                     "FROM cash_transactions t WHERE t.account_id = ? "
                                     "AND t.transaction_date BETWEEN ? AND ? "
                                     "AND NOT EXISTS (SELECT 1 FROM statement_lines s "
@@ -129,13 +160,35 @@ StatementHistory Database::statement_history(Id account_id, std::string_view dat
         movements.bind(1, account_id);
         movements.bind(2, std::string(date_from));
         movements.bind(3, std::string(date_to));
+        std::unordered_map<Id, std::size_t> index_of;
         while (movements.executeStep()) {
+            index_of.emplace(movements.getColumn(0).getInt64(), history.unlinked_movements.size());
             history.unlinked_movements.push_back(UnlinkedMovement{
                 .id = movements.getColumn(0).getInt64(),
                 .transaction_date = movements.getColumn(1).getString(),
                 .incoming = code_of<Direction>(movements.getColumn(2)) == DIRECTION_IN,
                 .amount_minor = movements.getColumn(3).getInt64(),
+                .description = movements.getColumn(4).getString(),
+                .counterparty_ids = {},
             });
+        }
+        // Whom those movements paid or were paid by, from the items they settle.
+        SQLite::Statement parties(connection,
+                                  "SELECT DISTINCT a.cash_transaction_id, i.counterparty_id "
+                                  "FROM cash_transactions t "
+                                  "JOIN allocations a ON a.cash_transaction_id = t.id "
+                                  "JOIN cash_items i ON i.id = a.cash_item_id "
+                                  "WHERE t.account_id = ? AND t.transaction_date BETWEEN ? AND ? "
+                                  "AND i.counterparty_id IS NOT NULL "
+                                  "ORDER BY a.cash_transaction_id, i.counterparty_id");
+        parties.bind(1, account_id);
+        parties.bind(2, std::string(date_from));
+        parties.bind(3, std::string(date_to));
+        while (parties.executeStep()) {
+            const auto found = index_of.find(parties.getColumn(0).getInt64());
+            if (found == index_of.end()) continue;
+            history.unlinked_movements[found->second].counterparty_ids.push_back(
+                parties.getColumn(1).getInt64());
         }
         return history;
     });

@@ -37,12 +37,22 @@ struct StatementBooking {
     std::string account_iban;
 };
 
+// What became of one line booked among others: the id of its movement on the
+// account, or why the store refused it.
+struct StatementLineOutcome {
+    std::optional<Id> transaction_id;
+    std::string refusal;  // the store's message; empty when booked
+};
+
 // A movement of the account that no statement line stands for yet.
 struct UnlinkedMovement {
     Id id = 0;
     std::string transaction_date;
     bool incoming = false;
     Minor amount_minor = 0;
+    std::string description;
+    // The counterparties of the items it settles, each once, by id.
+    std::vector<Id> counterparty_ids;
 };
 
 // What the statements of one account brought before, and what of the

@@ -31,10 +31,6 @@ std::string statement_label(const Statement& statement, std::size_t number) {
     return label;
 }
 
-std::string balance_text(const std::optional<Minor>& balance, const std::string& currency) {
-    return balance ? format_money(*balance, currency) : "—";
-}
-
 std::string skipped_text(const std::vector<SkippedStatementLine>& skipped) {
     if (skipped.empty()) return "";
     std::string text = "Пропуснати редове от файла (" + std::to_string(skipped.size()) + "): ";
@@ -69,16 +65,6 @@ StatementImportWindow::StatementImportWindow(tk::Interp& interp, const std::stri
     } else {
         _choose_statement();
     }
-}
-
-const Statement& StatementImportWindow::statement() const {
-    const std::string chosen = statement_choice_.get();
-    for (std::size_t index = 0; index < file_.statements.size(); ++index) {
-        if (statement_label(file_.statements[index], index + 1) == chosen) {
-            return file_.statements[index];
-        }
-    }
-    return file_.statements.at(0);
 }
 
 // Names and reasons are long: the window takes what the main window has,
@@ -212,37 +198,89 @@ void StatementImportWindow::build_buttons(const std::string& body) {
 
 void StatementImportWindow::_choose_statement() {
     if (file_.statements.empty()) return;
-    const std::optional<Id> found =
-        account_with_iban(database.list_accounts(), statement().account_iban);
-    account_.set("");
-    if (found) {
-        for (const auto& [label, id] : accounts_) {
-            if (id == *found) account_.set(label);
+    const std::string choice = path() + ".body.header.statement";
+    if (interp.exists(choice)) {
+        const std::int64_t index = interp.call({choice, "current"}).as_int();
+        if (index >= 0 && static_cast<std::size_t>(index) < file_.statements.size()) {
+            statement_index_ = static_cast<std::size_t>(index);
         }
     }
+    std::string label;
+    const auto chosen = chosen_accounts_.find(statement_index_);
+    if (chosen != chosen_accounts_.end()) {
+        label = chosen->second;
+    } else if (const std::optional<Id> found =
+                   account_with_iban(database.list_accounts(), statement().account_iban)) {
+        for (const auto& [account_label, id] : accounts_) {
+            if (id == *found) label = account_label;
+        }
+    }
+    account_.set(label);
     match();
+    // The user confirmed this statement's account before.
+    if (chosen != chosen_accounts_.end() && review_ && !review_->account_confirmed()) {
+        review_->confirm_account();
+        show_statement();
+    }
 }
 
 void StatementImportWindow::_choose_account() {
     match();
+    confirm_account_choice();
+}
+
+// An account other than the one the statement names is used only when the
+// user says so; otherwise the statement's own account comes back.
+void StatementImportWindow::confirm_account_choice() {
+    if (!review_) return;
+    if (review_->names_another_account()) {
+        const std::optional<AccountView> named = review_->named_account();
+        const std::string chosen = review_->account().name;
+        std::string message = "Извлечението е по сметка с IBAN " + statement().account_iban;
+        if (named) message += " („" + named->name + "“)";
+        message += ", а е избрана сметката „" + chosen + "“. Да бъдат ли редовете внесени по „" +
+                   chosen + "“?";
+        if (!tk::prompts().ask_yes_no(path(), "Друга сметка", message)) {
+            std::string label;
+            for (const auto& [account_label, id] : accounts_) {
+                if (named && id == named->id) label = account_label;
+            }
+            account_.set(label);
+            match();
+            return;
+        }
+        review_->confirm_account();
+        show_statement();
+    }
+    chosen_accounts_[statement_index_] = account_.get();
 }
 
 // The lines matched anew against the chosen account's books.
 void StatementImportWindow::match() {
     review_.reset();
+    if (const std::optional<Id> account_id = chosen_account(accounts_, account_.get())) {
+        const bool fits = unless_refused(path(), "Сметката не отговаря на извлечението", [&] {
+            review_ = std::make_unique<StatementReview>(database, statement(), *account_id);
+        });
+        // A refused account is no longer shown as chosen, nor its currency.
+        if (!fits) account_.set("");
+    }
+    show_statement();
+}
+
+// The statement's period and balances in the account's terms, and its lines.
+void StatementImportWindow::show_statement() {
     const Statement& shown = statement();
     std::string period =
         "Период: " +
         (shown.from_date.empty() ? std::string("—") : shown.from_date + " – " + shown.to_date);
-    const std::optional<Id> account_id = chosen_account(accounts_, account_.get());
-    if (account_id) {
-        unless_refused(path(), "Сметката не отговаря на извлечението", [&] {
-            review_ = std::make_unique<StatementReview>(database, shown, *account_id);
-        });
-    }
     const std::string currency = review_ ? review_->account().currency_code : shown.currency;
-    period += "     Начално салдо: " + balance_text(shown.opening_balance_minor, currency);
-    period += "     Крайно салдо: " + balance_text(shown.closing_balance_minor, currency);
+    period +=
+        "     Начално салдо: " + statement_balance_text(shown.opening_balance_minor,
+                                                        shown.opening_balance_currency, currency);
+    period +=
+        "     Крайно салдо: " + statement_balance_text(shown.closing_balance_minor,
+                                                       shown.closing_balance_currency, currency);
     if (review_ && !review_->opening_comparison().empty()) {
         period += "\n" + review_->opening_comparison();
     }
@@ -251,6 +289,10 @@ void StatementImportWindow::match() {
                       ? "     Изберете сметката, по която е извлечението."
                       : "     Нито една сметка няма IBAN " + shown.account_iban +
                             ": изберете сметката, по която е извлечението.";
+    } else if (!review_->account_confirmed()) {
+        period +=
+            "\nИзвлечението е по друга сметка: потвърдете избора на сметка, за да внесете "
+            "редовете.";
     }
     interp.call({period_label_, "configure", "-text", period});
     interp.call({result_label_, "configure", "-text", ""});
@@ -327,6 +369,7 @@ void StatementImportWindow::show_reason() {
         text += !line.message.empty()                 ? line.message
                 : line.state == ReviewState::imported ? std::string("Редът вече е внесен.")
                                                       : line.proposal.reason;
+        if (!line.line.note.empty()) text += " " + line.line.note;
     }
     interp.call({reason_label_, "configure", "-text", text});
 }

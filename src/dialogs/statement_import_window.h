@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +48,10 @@ class StatementImportWindow : public ModalDialog {
     void build_header(const std::string& body);
     void build_table(const std::string& body);
     void build_buttons(const std::string& body);
-    const Statement& statement() const;
+    const Statement& statement() const { return file_.statements.at(statement_index_); }
     void match();
+    void show_statement();
+    void confirm_account_choice();
     void render();
     TableRow row_of(std::size_t index) const;
     void show_reason();
@@ -60,6 +63,10 @@ class StatementImportWindow : public ModalDialog {
     AccountChoices accounts_;
     std::unique_ptr<StatementReview> review_;
     std::unique_ptr<TreeRows> rows_;
+    std::size_t statement_index_ = 0;
+    // The account the user chose for each statement of the file, by index,
+    // so that coming back to a statement asks nothing again.
+    std::map<std::size_t, std::string> chosen_accounts_;
     tk::Var& statement_choice_;
     tk::Var& account_;
     std::string tree_;

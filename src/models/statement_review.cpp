@@ -57,6 +57,19 @@ bool proposes_booking(ProposalKind kind) {
     return kind != ProposalKind::skip && kind != ProposalKind::none;
 }
 
+// Whether a balance given in `currency` is in the account's; a file that
+// names no currency for it speaks of the account's own.
+bool in_account_currency(const std::string& currency, const AccountView& account) {
+    return currency.empty() || currency == account.currency_code;
+}
+
+std::optional<AccountView> account_named_by(const std::vector<AccountView>& accounts,
+                                            const std::string& iban, Id chosen) {
+    const std::optional<Id> named = account_with_iban(accounts, iban);
+    if (!named || *named == chosen) return std::nullopt;
+    return account_by_id(accounts, *named);
+}
+
 }  // namespace
 
 std::optional<Id> account_with_iban(const std::vector<AccountView>& accounts,
@@ -80,7 +93,12 @@ StatementReview::StatementReview(const Database& database, Statement statement, 
           require_account_currency(statement_, account_);
           return match_book(database, statement_, account_id, accounts);
       }()),
-      method_id_(bank_method(database)) {
+      method_id_(bank_method(database)),
+      named_account_(account_named_by(accounts, statement_.account_iban, account_id)) {
+    names_another_account_ = named_account_.has_value() ||
+                             (!statement_.account_iban.empty() && has_text(account_.iban) &&
+                              *account_.iban != statement_.account_iban);
+    account_confirmed_ = !names_another_account_;
     for (const AccountView& account : matcher_.book().accounts) {
         if (account.id != account_.id && account.currency_id == account_.currency_id) {
             other_accounts_.push_back(account);
@@ -106,9 +124,17 @@ StatementReview::StatementReview(const Database& database, Statement statement, 
             line.proposal = matcher_.propose(line.line);
             line.state =
                 proposes_booking(line.proposal.kind) ? ReviewState::fresh : ReviewState::unmatched;
-            line.ticked = line.state == ReviewState::fresh;
+            line.ticked = account_confirmed_ && line.state == ReviewState::fresh;
         }
         lines_.push_back(std::move(line));
+    }
+}
+
+void StatementReview::confirm_account() {
+    if (account_confirmed_) return;
+    account_confirmed_ = true;
+    for (ReviewLine& line : lines_) {
+        line.ticked = line.state == ReviewState::fresh && bookable(line);
     }
 }
 
@@ -125,8 +151,8 @@ const CashItemView* StatementReview::open_item(Id id) const {
     return found == item_index_.end() ? nullptr : &matcher_.book().open_items[found->second];
 }
 
-bool StatementReview::bookable(const ReviewLine& line) {
-    return line.state != ReviewState::imported && !line.foreign_currency &&
+bool StatementReview::bookable(const ReviewLine& line) const {
+    return account_confirmed_ && line.state != ReviewState::imported && !line.foreign_currency &&
            proposes_booking(line.proposal.kind);
 }
 
@@ -209,25 +235,39 @@ StatementBooking StatementReview::booking_of(const ReviewLine& line) const {
 }
 
 std::size_t StatementReview::book_ticked() {
-    std::size_t booked = 0;
+    std::vector<ReviewLine*> ticked;
+    std::vector<StatementBooking> bookings;
     for (ReviewLine& line : lines_) {
         if (!line.ticked) continue;
-        try {
-            database_.book_statement_line(booking_of(line));
-            line.state = ReviewState::imported;
-            line.message.clear();
-            ++booked;
-        } catch (const KrestalError& error) {
-            line.state = ReviewState::refused;
-            line.message = error.what();
-        }
+        ticked.push_back(&line);
+        bookings.push_back(booking_of(line));
+    }
+    std::vector<StatementLineOutcome> outcomes;
+    try {
+        outcomes = database_.book_statement_lines(bookings);
+    } catch (const KrestalError& error) {
+        // The file could not be opened: no line was booked.
+        outcomes.assign(bookings.size(), StatementLineOutcome{std::nullopt, error.what()});
+    }
+    std::size_t booked = 0;
+    for (std::size_t index = 0; index < ticked.size(); ++index) {
+        ReviewLine& line = *ticked[index];
+        const StatementLineOutcome& outcome = outcomes.at(index);
+        line.state = outcome.transaction_id ? ReviewState::imported : ReviewState::refused;
+        line.message = outcome.refusal;
         line.ticked = false;
+        booked += outcome.transaction_id ? 1 : 0;
     }
     return booked;
 }
 
 std::string StatementReview::balance_comparison() const {
     if (!statement_.closing_balance_minor) return "";
+    if (!in_account_currency(statement_.closing_balance_currency, account_)) {
+        return "Крайното салдо по извлечението е във валута " +
+               statement_.closing_balance_currency + ", а сметката е в " + account_.currency_code +
+               ": то не се сравнява със салдото на сметката.";
+    }
     std::string date = statement_.to_date;
     for (const StatementLine& line : statement_.lines) date = std::max(date, line.booking_date);
     if (date.empty()) return "";
@@ -245,7 +285,10 @@ std::string StatementReview::balance_comparison() const {
 }
 
 std::string StatementReview::opening_comparison() const {
-    if (!statement_.opening_balance_minor || statement_.from_date.empty()) return "";
+    if (!statement_.opening_balance_minor || statement_.from_date.empty() ||
+        !in_account_currency(statement_.opening_balance_currency, account_)) {
+        return "";
+    }
     const Minor books = database_.account_balance(account_.id, add_days(statement_.from_date, -1));
     const Minor bank = *statement_.opening_balance_minor;
     if (books == bank) return "";
@@ -284,6 +327,16 @@ std::string StatementReview::proposal_label(const LineProposal& proposal) const 
             break;
     }
     return "—";
+}
+
+std::string statement_balance_text(const std::optional<Minor>& balance,
+                                   const std::string& balance_currency,
+                                   const std::string& account_currency) {
+    if (!balance) return "—";
+    if (balance_currency.empty() || balance_currency == account_currency) {
+        return format_money(*balance, account_currency);
+    }
+    return format_money(*balance, balance_currency) + " (в друга валута, не се сравнява)";
 }
 
 std::string_view StatementReview::state_label(ReviewState state) {

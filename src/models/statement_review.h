@@ -48,6 +48,17 @@ class StatementReview {
     const CashItemView* open_item(Id id) const;
     const std::vector<AccountView>& other_accounts() const { return other_accounts_; }
 
+    // Whether the statement names another account than the chosen one: its
+    // IBAN is another account's, or not the chosen account's own. Until the
+    // user confirms the choice, no line is ticked and none can be.
+    bool names_another_account() const { return names_another_account_; }
+    bool account_confirmed() const { return account_confirmed_; }
+    // The user books the statement on the chosen account all the same: every
+    // line that can be booked is ticked as proposed.
+    void confirm_account();
+    // The account the statement's IBAN names, when it is not the chosen one.
+    std::optional<AccountView> named_account() const { return named_account_; }
+
     // Ticks a line that can be booked, or unticks it; false when it cannot be.
     bool toggle(std::size_t index);
     // The user's own choice for a line; a bookable one is ticked, a skipped one not.
@@ -60,7 +71,9 @@ class StatementReview {
     std::size_t book_ticked();
 
     // The statement's closing balance against the account's balance on the
-    // statement's last day, in a sentence; empty when the file gives none.
+    // statement's last day, in a sentence; empty when the file gives none. A
+    // balance in another currency than the account's is said to be one and
+    // not compared.
     std::string balance_comparison() const;
     // The statement's opening balance against the account's balance before
     // the statement's first day, when they differ; empty otherwise.
@@ -77,7 +90,7 @@ class StatementReview {
     // The accounts are read once, for the statement's account and the transfers.
     StatementReview(const Database& database, Statement statement, Id account_id,
                     const std::vector<AccountView>& accounts);
-    static bool bookable(const ReviewLine& line);
+    bool bookable(const ReviewLine& line) const;
 
     const Database& database_;
     Statement statement_;
@@ -86,8 +99,18 @@ class StatementReview {
     StatementMatcher matcher_;  // its book holds the open items, oldest due first
     std::unordered_map<Id, std::size_t> item_index_;
     std::optional<Id> method_id_;
+    std::optional<AccountView> named_account_;
+    bool names_another_account_ = false;
+    bool account_confirmed_ = true;
     std::vector<ReviewLine> lines_;
 };
+
+// A balance of the statement as the window shows it: "—" when the file gives
+// none, its amount in its own currency, and when that is not the account's,
+// a word that it is not compared.
+std::string statement_balance_text(const std::optional<Minor>& balance,
+                                   const std::string& balance_currency,
+                                   const std::string& account_currency);
 
 // The active account that has this IBAN, if any.
 std::optional<Id> account_with_iban(const std::vector<AccountView>& accounts,

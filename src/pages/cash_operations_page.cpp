@@ -121,6 +121,28 @@ void CashOperationsPage::_transfer() {
     if (dialog.show()) app.refresh_all();
 }
 
+namespace {
+
+// Why a file that was read gives nothing to book, in the words of its kind,
+// with the first lines left out and their reasons.
+std::string nothing_to_import(const StatementFile& file, bool xml) {
+    std::string message =
+        xml ? "Във файла няма нито една осчетоводена операция, която да може да бъде внесена."
+            : "Във файла няма нито един прочетен ред. Проверете дали това е извлечението и дали "
+              "колоните са посочени вярно.";
+    const std::size_t shown = std::min<std::size_t>(file.skipped.size(), 3);
+    for (std::size_t index = 0; index < shown; ++index) {
+        message += "\nРед " + std::to_string(file.skipped[index].line_number) + ": " +
+                   file.skipped[index].reason;
+    }
+    if (file.skipped.size() > shown) {
+        message += "\n… и още " + std::to_string(file.skipped.size() - shown) + ".";
+    }
+    return message;
+}
+
+}  // namespace
+
 void CashOperationsPage::_import_statement() {
     if (database.list_accounts().empty()) {
         tk::prompts().information(path(), "Липсва сметка",
@@ -136,9 +158,11 @@ void CashOperationsPage::_import_statement() {
     if (!chosen) return;
     std::optional<StatementFile> file;
     std::optional<Id> account;
+    bool xml = false;
     const bool read = unless_refused(path(), "Файлът не може да бъде внесен", [&] {
         std::string bytes = read_statement_bytes(platform::path_from_utf8(*chosen));
         if (detect_statement_format(bytes) == StatementFormat::camt053) {
+            xml = true;
             file = read_camt053(bytes);
             return;
         }
@@ -152,9 +176,7 @@ void CashOperationsPage::_import_statement() {
         std::any_of(file->statements.begin(), file->statements.end(),
                     [](const Statement& statement) { return !statement.lines.empty(); });
     if (!any_line) {
-        tk::prompts().error(path(), "Файлът не може да бъде внесен",
-                            "Във файла няма нито един прочетен ред. Проверете дали това е "
-                            "извлечението и дали колоните са посочени вярно.");
+        tk::prompts().error(path(), "Файлът не може да бъде внесен", nothing_to_import(*file, xml));
         return;
     }
     StatementImportWindow window(interp, path(), database, std::move(*file), account);

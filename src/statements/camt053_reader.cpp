@@ -550,8 +550,11 @@ StatementFile read_camt053(std::string_view bytes) {
         document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
     const LineIndex lines(bytes);
     if (!parsed) {
-        throw ValidationError("Файлът не е валиден XML: " + std::string(parsed.description()) +
-                              " (ред " + std::to_string(lines.line_of(parsed.offset)) + ").");
+        // The parser's own words mean nothing to the user; where it broke off does.
+        throw ValidationError("Файлът не е валиден XML (ред " +
+                              std::to_string(lines.line_of(std::min<std::ptrdiff_t>(
+                                  parsed.offset, static_cast<std::ptrdiff_t>(bytes.size()) - 1))) +
+                              "). Изтеглете извлечението от банката отново.");
     }
     const pugi::xml_node report = statements_of(document);
     if (!report) throw ValidationError(NOT_CAMT053);

@@ -145,10 +145,11 @@ StatementMatcher::StatementMatcher(MatchBook book) : book_(std::move(book)) {
             counterparty_by_iban_.emplace(*counterparty.iban, counterparty.id);
         counterparty_by_name_.emplace(name_key(counterparty.name), counterparty.id);
     }
-    for (const UnlinkedMovement& movement : book_.history.unlinked_movements) {
-        movements_by_key_[movement_key(movement.transaction_date, movement.incoming,
-                                       movement.amount_minor)]
-            .push_back(movement.id);
+    const std::vector<UnlinkedMovement>& movements = book_.history.unlinked_movements;
+    for (std::size_t index = 0; index < movements.size(); ++index) {
+        movements_by_key_[movement_key(movements[index].transaction_date, movements[index].incoming,
+                                       movements[index].amount_minor)]
+            .push_back(index);
     }
 }
 
@@ -168,11 +169,14 @@ std::optional<Id> StatementMatcher::counterparty_of(const StatementLine& line) c
     return std::nullopt;
 }
 
+// A document the line names, then the counterparty's documents, come before
+// a movement already in the books: what the bank says the money paid is
+// never given to another's movement.
 LineProposal StatementMatcher::propose(const StatementLine& line) {
-    if (auto proposal = existing_movement(line)) return *proposal;
     const std::optional<Id> counterparty = counterparty_of(line);
     if (auto proposal = by_document_number(line, counterparty)) return *proposal;
     if (auto proposal = by_counterparty(line, counterparty)) return *proposal;
+    if (auto proposal = existing_movement(line, counterparty)) return *proposal;
     if (auto proposal = by_own_account(line)) return *proposal;
     LineProposal none;
     none.counterparty_id = counterparty;
@@ -182,14 +186,49 @@ LineProposal StatementMatcher::propose(const StatementLine& line) {
     return none;
 }
 
-std::optional<LineProposal> StatementMatcher::existing_movement(const StatementLine& line) {
+// Whether the movement may be the line's: it has no other party than the
+// line's. Its party is the one of the items it settles, else a counterparty
+// its text names; a movement whose party is known is never the line of a
+// party that is not.
+bool StatementMatcher::may_be_of(const UnlinkedMovement& movement,
+                                 std::optional<Id> counterparty) const {
+    const auto is_line_party = [&](Id party) { return counterparty == party; };
+    if (!movement.counterparty_ids.empty()) {
+        return std::all_of(movement.counterparty_ids.begin(), movement.counterparty_ids.end(),
+                           is_line_party);
+    }
+    const std::vector<Id> named = counterparties_named_in(movement.description);
+    return named.empty() || std::any_of(named.begin(), named.end(), is_line_party);
+}
+
+// The counterparties whose whole names stand among the words of a text.
+std::vector<Id> StatementMatcher::counterparties_named_in(std::string_view text) const {
+    std::vector<Id> named;
+    const std::string words = " " + name_key(text) + " ";
+    if (words.size() <= 2) return named;
+    for (const auto& [name, id] : counterparty_by_name_) {
+        if (!name.empty() && words.find(" " + name + " ") != std::string::npos) {
+            named.push_back(id);
+        }
+    }
+    return named;
+}
+
+std::optional<LineProposal> StatementMatcher::existing_movement(const StatementLine& line,
+                                                                std::optional<Id> counterparty) {
     auto found =
         movements_by_key_.find(movement_key(line.booking_date, line.credit, line.amount_minor));
-    if (found == movements_by_key_.end() || found->second.empty()) return std::nullopt;
+    if (found == movements_by_key_.end()) return std::nullopt;
+    std::vector<std::size_t>& candidates = found->second;
+    const auto usable = std::find_if(candidates.begin(), candidates.end(), [&](std::size_t index) {
+        return may_be_of(book_.history.unlinked_movements[index], counterparty);
+    });
+    if (usable == candidates.end()) return std::nullopt;
     LineProposal proposal;
     proposal.kind = ProposalKind::existing;
-    proposal.existing_transaction_id = found->second.front();
-    found->second.erase(found->second.begin());
+    proposal.existing_transaction_id = book_.history.unlinked_movements[*usable].id;
+    proposal.counterparty_id = counterparty;
+    candidates.erase(usable);
     proposal.reason =
         "Движение със същата дата и сума вече е записано; редът само се свързва с него.";
     return proposal;

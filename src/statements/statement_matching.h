@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,9 +42,11 @@ struct MatchBook {
     StatementHistory history;  // with the account's unlinked movements of the period
 };
 
-// Proposes, line by line, what each line settles. What one line takes — an
-// item's remaining amount, an existing movement — is no longer offered to the
-// lines after it.
+// Proposes, line by line, what each line settles: the documents it names,
+// then its counterparty's, then a movement already in the books that is the
+// same money of no other party, then a transfer with another of our
+// accounts. What one line takes — an item's remaining amount, an existing
+// movement — is no longer offered to the lines after it.
 class StatementMatcher {
   public:
     explicit StatementMatcher(MatchBook book);
@@ -55,7 +58,10 @@ class StatementMatcher {
     const MatchBook& book() const { return book_; }
 
   private:
-    std::optional<LineProposal> existing_movement(const StatementLine& line);
+    std::optional<LineProposal> existing_movement(const StatementLine& line,
+                                                  std::optional<Id> counterparty);
+    bool may_be_of(const UnlinkedMovement& movement, std::optional<Id> counterparty) const;
+    std::vector<Id> counterparties_named_in(std::string_view text) const;
     std::optional<LineProposal> by_document_number(const StatementLine& line,
                                                    std::optional<Id> counterparty);
     std::optional<LineProposal> by_counterparty(const StatementLine& line,
@@ -76,7 +82,8 @@ class StatementMatcher {
     std::unordered_map<Id, std::vector<std::size_t>> items_by_counterparty_;  // oldest due first
     std::unordered_map<std::string, Id> counterparty_by_iban_;
     std::unordered_map<std::string, Id> counterparty_by_name_;
-    std::unordered_map<std::string, std::vector<Id>> movements_by_key_;
+    // Unlinked movements by date, direction and amount, as indexes into the history.
+    std::unordered_map<std::string, std::vector<std::size_t>> movements_by_key_;
 };
 
 // How a document number is compared with the words of a statement text:

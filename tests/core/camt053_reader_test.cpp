@@ -569,7 +569,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NoStatementInside",
                     "<Document><BkToCstmrStmt><GrpHdr/></BkToCstmrStmt></Document>",
                     "Файлът не съдържа нито едно извлечение"},
-        RefusedCase{"NotXmlAtAll", "Дата;Сума\n01.02.2026;5,00\n", "Файлът не е валиден XML: "}),
+        RefusedCase{"NotXmlAtAll", "Дата;Сума\n01.02.2026;5,00\n",
+                    "Файлът не е валиден XML (ред 2). Изтеглете извлечението от банката отново."}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(Camt053, ATruncatedFileNamesTheLineWhereTheXmlBreaksOff) {
@@ -582,8 +583,8 @@ TEST(Camt053, ATruncatedFileNamesTheLineWhereTheXmlBreaksOff) {
         ADD_FAILURE() << "read";
     } catch (const ValidationError& error) {
         const std::string message = error.what();
-        EXPECT_TRUE(message.starts_with("Файлът не е валиден XML: ")) << message;
-        EXPECT_TRUE(message.ends_with(" (ред " + std::to_string(last_line) + ").")) << message;
+        EXPECT_EQ(message, "Файлът не е валиден XML (ред " + std::to_string(last_line) +
+                               "). Изтеглете извлечението от банката отново.");
     }
 }
 

@@ -188,6 +188,58 @@ TEST_F(StatementImportTest, TheOtherAccountsStatementLinksToTheTransferAlreadyBo
     EXPECT_EQ(fixture_.row_count("cash_transactions"), 2);
 }
 
+TEST_F(StatementImportTest, AMovementInTheBooksNeverTakesTheLineOfAnotherParty) {
+    const Id sale_104 = add_item(ITEM_SALE, "Алфа ООД", "104", "2026-11-12", 60000);
+    // The receipt of "Бета АД" typed by hand before the import, the same day
+    // and sum as a receipt of "Алфа ООД" that names its own invoice.
+    const Id typed = db().create_settlement(SettlementRequest{.incoming = true,
+                                                              .transaction_date = "2026-11-20",
+                                                              .account_id = bank_,
+                                                              .payment_method_id = std::nullopt,
+                                                              .allocations = {{sale_201_, 60000}},
+                                                              .description = ""});
+    const StatementLine alfa = bank_line(true, 60000, "Алфа ООД", "Фактура 104");
+    const StatementLine beta = bank_line(true, 60000, "Бета АД", "плащане");
+    for (const bool alfa_first : {true, false}) {
+        SCOPED_TRACE(alfa_first ? "Алфа first" : "Бета first");
+        StatementReview review(
+            db(), statement_of(alfa_first ? std::vector{alfa, beta} : std::vector{beta, alfa}),
+            bank_);
+        const LineProposal& of_alfa = review.lines()[alfa_first ? 0 : 1].proposal;
+        const LineProposal& of_beta = review.lines()[alfa_first ? 1 : 0].proposal;
+        EXPECT_EQ(of_alfa.kind, ProposalKind::settlement) << of_alfa.reason;
+        EXPECT_EQ(of_alfa.allocations, (Allocations{{sale_104, 60000}}));
+        EXPECT_EQ(of_beta.kind, ProposalKind::existing) << of_beta.reason;
+        EXPECT_EQ(of_beta.existing_transaction_id, typed);
+    }
+    // A party the books do not know never takes a movement of a known one;
+    // a movement of no known party (a correction) may be anyone's.
+    EXPECT_EQ(StatementReview(db(), statement_of({bank_line(true, 60000, "Непознат")}), bank_)
+                  .lines()[0]
+                  .proposal.kind,
+              ProposalKind::none);
+    const Id correction = db().create_adjustment({"2026-11-21", bank_, 4200, true, "лихва", false});
+    const LineProposal interest =
+        StatementReview(
+            db(), statement_of({bank_line(true, 4200, "Банката", "", "", "2026-11-21")}), bank_)
+            .lines()[0]
+            .proposal;
+    EXPECT_EQ(interest.kind, ProposalKind::existing);
+    EXPECT_EQ(interest.existing_transaction_id, correction);
+}
+
+TEST_F(StatementImportTest, AMovementWhoseTextNamesAnotherPartyIsNotLinked) {
+    // A refund typed by hand; the supplier has nothing open that money in would settle.
+    db().create_adjustment({"2026-11-20", bank_, 7000, true, "Връщане от Доставчик ЕООД", false});
+    const auto proposal_for = [&](const char* party) {
+        return StatementReview(db(), statement_of({bank_line(true, 7000, party, "връщане")}), bank_)
+            .lines()[0]
+            .proposal.kind;
+    };
+    EXPECT_EQ(proposal_for("Непознат"), ProposalKind::none);
+    EXPECT_EQ(proposal_for("ДОСТАВЧИК ЕООД"), ProposalKind::existing);
+}
+
 TEST_F(StatementImportTest, ARefusedLineKeepsItsMessageAndTheOthersGoOn) {
     StatementReview review(
         db(), statement_of({bank_line(true, 60000, "Бета АД"), bank_line(true, 30000, "Алфа ООД")}),
@@ -234,6 +286,48 @@ TEST_F(StatementImportTest, AnOpeningBalanceTheBooksDoNotHaveIsSaid) {
     // An opening balance booked the day before the period makes them agree.
     db().create_adjustment({"2026-10-31", bank_, 1000000, true, "", true});
     EXPECT_EQ(StatementReview(db(), statement, bank_).opening_comparison(), "");
+}
+
+TEST_F(StatementImportTest, ABalanceInAnotherCurrencyIsNamedAndNeverCompared) {
+    Statement statement = statement_of({bank_line(true, 50000, "Алфа ООД", "102")});
+    statement.opening_balance_minor = 1000000;
+    statement.opening_balance_currency = "USD";
+    statement.closing_balance_minor = 52000;
+    statement.closing_balance_currency = "USD";
+    const StatementReview review(db(), statement, bank_);
+    EXPECT_EQ(review.opening_comparison(), "");
+    EXPECT_EQ(review.balance_comparison(),
+              "Крайното салдо по извлечението е във валута USD, а сметката е в EUR: то не се "
+              "сравнява със салдото на сметката.");
+    EXPECT_EQ(statement_balance_text(52000, "USD", "EUR"),
+              "520,00 USD (в друга валута, не се сравнява)");
+    EXPECT_EQ(statement_balance_text(52000, "EUR", "EUR"), "520,00 EUR");
+    EXPECT_EQ(statement_balance_text(52000, "", "EUR"), "520,00 EUR");
+    EXPECT_EQ(statement_balance_text(std::nullopt, "", "EUR"), "—");
+}
+
+TEST_F(StatementImportTest, AStatementOfAnotherAccountIsBookedThereOnlyOnceConfirmed) {
+    const Statement statement = statement_of({bank_line(true, 50000, "Алфа ООД", "102")});
+    StatementReview elsewhere(db(), statement, savings_);  // the statement names bank_
+    EXPECT_TRUE(elsewhere.names_another_account());
+    EXPECT_EQ(elsewhere.named_account()->id, bank_);
+    EXPECT_EQ(elsewhere.ticked_count(), 0u);
+    EXPECT_FALSE(elsewhere.toggle(0));
+    EXPECT_EQ(elsewhere.book_ticked(), 0u);
+    elsewhere.confirm_account();
+    EXPECT_EQ(elsewhere.ticked_count(), 1u);
+    EXPECT_EQ(elsewhere.book_ticked(), 1u);
+    EXPECT_EQ(db().account_balance(savings_), 50000);
+
+    // The statement's own account asks nothing; an account without an IBAN
+    // is another only when some account has the statement's.
+    EXPECT_FALSE(StatementReview(db(), statement, bank_).names_another_account());
+    const Id cash = db().save_account("Каса", ACCOUNT_CASH);
+    EXPECT_TRUE(StatementReview(db(), statement, cash).names_another_account());
+    Statement unknown = statement;
+    unknown.account_iban = CUSTOMER_IBAN;
+    EXPECT_FALSE(StatementReview(db(), unknown, cash).names_another_account());
+    EXPECT_TRUE(StatementReview(db(), unknown, bank_).names_another_account());
 }
 
 TEST_F(StatementImportTest, AStatementInAnotherCurrencyIsRefusedBeforeAnythingIsWritten) {

@@ -140,9 +140,67 @@ TEST_F(StatementImportWindowTest, AStatementOfAnUnknownIbanWaitsForItsAccount) {
     ASSERT_EQ(prompts->asked.size(), 1u);
     EXPECT_EQ(prompts->asked[0].title, "Изберете сметка");
 
+    // The account has another IBAN than the statement: it is taken only
+    // when the user says so; until then the lines wait unticked.
+    prompts->asked.clear();
     window.account_variable().set("Разплащателна (EUR)");
     window._choose_account();
-    EXPECT_EQ(tree_rows(interp, window.tree()).size(), 3u);
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].title, "Друга сметка");
+    EXPECT_EQ(window.account_variable().get(), "");
+    EXPECT_TRUE(tree_rows(interp, window.tree()).empty());
+
+    prompts->yes_no_answers.push_back(true);
+    window.account_variable().set("Разплащателна (EUR)");
+    window._choose_account();
+    EXPECT_EQ(window.account_variable().get(), "Разплащателна (EUR)");
+    EXPECT_EQ(column(window.tree(), 0), (std::vector<std::string>{"☑", "☑", "☐"}));
+    EXPECT_EQ(window.review()->ticked_count(), 2u);
+}
+
+TEST_F(StatementImportWindowTest, AnotherAccountThanTheStatementsIsConfirmedAndRemembered) {
+    const Id savings = db().save_account("Спестовна", ACCOUNT_BANK);
+    StatementFile file = november();
+    file.statements.push_back(file.statements[0]);
+    file.statements[1].account_iban = "DE89370400440532013000";
+    StatementImportWindow window(interp, ".", db(), file);
+    EXPECT_EQ(window.account_variable().get(), "Разплащателна (EUR)");
+
+    // Declined: the statement's own account comes back.
+    window.account_variable().set("Спестовна (EUR)");
+    window._choose_account();
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_NE(prompts->asked[0].message.find("„Разплащателна“"), std::string::npos)
+        << prompts->asked[0].message;
+    EXPECT_EQ(window.account_variable().get(), "Разплащателна (EUR)");
+    EXPECT_EQ(window.review()->account_id(), bank_);
+
+    // Confirmed: the lines are ticked and the choice stays with the statement.
+    prompts->yes_no_answers.push_back(true);
+    window.account_variable().set("Спестовна (EUR)");
+    window._choose_account();
+    EXPECT_EQ(window.review()->account_id(), savings);
+    EXPECT_EQ(window.review()->ticked_count(), 2u);
+
+    // The second statement's unknown IBAN: the account is asked for; coming
+    // back to the first asks nothing again.
+    window.statement_variable().set(
+        interp.call({window.path() + ".body.header.statement", "cget", "-values"})
+            .elements(interp.raw())
+            .at(1)
+            .str());
+    window._choose_statement();
+    EXPECT_EQ(window.account_variable().get(), "");
+    prompts->asked.clear();
+    window.statement_variable().set(
+        interp.call({window.path() + ".body.header.statement", "cget", "-values"})
+            .elements(interp.raw())
+            .at(0)
+            .str());
+    window._choose_statement();
+    EXPECT_TRUE(prompts->asked.empty());
+    EXPECT_EQ(window.account_variable().get(), "Спестовна (EUR)");
+    EXPECT_EQ(window.review()->ticked_count(), 2u);
 }
 
 TEST_F(StatementImportWindowTest, TheProposalDialogRefusesDocumentsThatDoNotMakeTheLinesSum) {
