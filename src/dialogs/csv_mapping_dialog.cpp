@@ -1,12 +1,16 @@
 #include "dialogs/csv_mapping_dialog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
 #include "dialogs/form_grid.h"
+#include "pages/base_page.h"
+#include "statements/csv_layout_memory.h"
 #include "tk/dropdown_width.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
+#include "utils/money.h"
 #include "utils/text.h"
 
 namespace krestal {
@@ -15,6 +19,13 @@ namespace {
 using tk::Obj;
 
 constexpr const char* TITLE = "Колони на банковия файл";
+constexpr int WIDTH = 940;
+constexpr int HEIGHT = 700;
+// How many of the file's first rows the preview shows.
+constexpr std::size_t PREVIEW_ROWS = 5;
+constexpr const char* HEADER_CHANGED =
+    "Заглавният ред на файла не е като запомнения за тази сметка: колоните са разпознати "
+    "наново от файла. Проверете ги.";
 constexpr const char* NO_COLUMN = "—";
 
 constexpr std::array<std::pair<char, const char*>, 4> SEPARATORS = {{
@@ -56,7 +67,7 @@ std::string CsvMappingDialog::layout_key(Id account_id) {
 
 CsvMappingDialog::CsvMappingDialog(tk::Interp& interp, const std::string& parent,
                                    const Database& database, std::string bytes)
-    : ModalDialog(interp, parent, TITLE, 900, 560),
+    : ModalDialog(interp, parent, TITLE, WIDTH, HEIGHT),
       database(database),
       bytes_(std::move(bytes)),
       accounts_(account_choices(database)),
@@ -116,11 +127,84 @@ void CsvMappingDialog::build() {
         const int column_row = static_cast<int>(index) + 1;
         form.place(label, column_row, 2, "w", Obj::list({24, 12}));
         form.place(widget, column_row, 3, "ew");
+        interp.call({"bind", widget, "<<ComboboxSelected>>",
+                     interp.command_for(widget, [this] { show_preview(); })});
     }
+    for (const std::string& widget : {body + ".decimal", body + ".date_format"}) {
+        interp.call({"bind", widget, "<<ComboboxSelected>>",
+                     interp.command_for(widget, [this] { show_preview(); })});
+    }
+    build_preview(form, static_cast<int>(COLUMN_COUNT) + 1);
     form.add_buttons(
-        static_cast<int>(COLUMN_COUNT) + 1, 14, path(), "Продължи", [this] { _save(); },
+        static_cast<int>(COLUMN_COUNT) + 4, 14, path(), "Продължи", [this] { _save(); },
         [this] { destroy(); });
     focus_first(account);
+}
+
+// Under the fields: whether the columns were recognised afresh, and the
+// file's first rows as they will be read.
+void CsvMappingDialog::build_preview(FormGrid& form, int row) {
+    const std::string body = form.body();
+    note_label_ = body + ".note";
+    interp.call({"ttk::label", note_label_, "-style", "Subtitle.TLabel", "-foreground", "#874047",
+                 "-wraplength", WIDTH - 60, "-justify", "left"});
+    interp.call({"grid", note_label_, "-row", row, "-column", 0, "-columnspan", 4, "-sticky", "w",
+                 "-pady", Obj::list({10, 0})});
+    const std::string title = body + ".preview_title";
+    interp.call({"ttk::label", title, "-text", "Първите редове, както ще бъдат прочетени", "-style",
+                 "Subtitle.TLabel"});
+    interp.call({"grid", title, "-row", row + 1, "-column", 0, "-columnspan", 4, "-sticky", "w",
+                 "-pady", Obj::list({8, 4})});
+    const std::string holder = body + ".preview";
+    interp.call({"ttk::frame", holder});
+    interp.call(
+        {"grid", holder, "-row", row + 2, "-column", 0, "-columnspan", 4, "-sticky", "nsew"});
+    form.stretch_row(row + 2);
+    preview_ = make_tree(interp, holder,
+                         {
+                             {"line", "Ред", 50, "e"},
+                             {"date", "Дата", 95, "center", ColumnKind::date},
+                             {"amount", "Сума", 120, "e", ColumnKind::money},
+                             {"name", "Контрагент", 200, "w"},
+                             {"description", "Основание", 300, "w"},
+                         },
+                         static_cast<int>(PREVIEW_ROWS));
+    preview_rows_ = std::make_unique<TreeRows>(interp, preview_);
+}
+
+// The first rows read with the layout the fields show: each line as it will
+// be booked, each left-out row with its reason; a layout that cannot be
+// read yet says what is missing instead.
+void CsvMappingDialog::show_preview() {
+    std::vector<TableRow> rows;
+    try {
+        const StatementFile head = read_bank_csv_head(bytes_, layout_from_fields(), PREVIEW_ROWS);
+        for (const StatementLine& line : head.statements.at(0).lines) {
+            const Minor amount = line.credit ? line.amount_minor : -line.amount_minor;
+            rows.push_back(
+                {row_id(line.source_line),
+                 {std::to_string(line.source_line), line.booking_date, format_money(amount),
+                  or_dash(line.counterparty_name), or_dash(line.remittance)},
+                 line.credit ? "incoming" : "outgoing"});
+        }
+        for (const SkippedStatementLine& skipped : head.skipped) {
+            rows.push_back({row_id(skipped.line_number),
+                            {std::to_string(skipped.line_number), "—", "—", "—",
+                             "Пропуснат: " + skipped.reason},
+                            "overdue"});
+        }
+    } catch (const ValidationError& refusal) {
+        rows.push_back({"message", {"", "—", "—", "—", refusal.what()}, ""});
+    }
+    std::sort(rows.begin(), rows.end(), [](const TableRow& left, const TableRow& right) {
+        return id_of_row(left.id).value_or(0) < id_of_row(right.id).value_or(0);
+    });
+    if (rows.size() > PREVIEW_ROWS) rows.resize(PREVIEW_ROWS);
+    preview_rows_->show(rows);
+}
+
+std::string CsvMappingDialog::note() const {
+    return interp.text({note_label_, "cget", "-text"});
 }
 
 std::vector<std::string> CsvMappingDialog::column_labels() const {
@@ -193,21 +277,25 @@ void CsvMappingDialog::show_layout(const CsvLayout& layout) {
                                        layout.reason_column,       layout.reference_column};
     for (std::size_t index = 0; index < COLUMN_COUNT; ++index)
         set_column(*columns_[index], columns[index]);
+    show_preview();
 }
 
-// The layout remembered for the account, or the file's own guess.
+// The layout remembered for the account, unless the file says otherwise, or
+// the file's own guess.
 void CsvMappingDialog::_choose_account() {
-    std::optional<CsvLayout> layout;
+    std::optional<CsvLayout> remembered;
     if (const std::optional<Id> account = chosen_account(accounts_, account_.get())) {
         if (const std::optional<std::string> json = database.get_setting(layout_key(*account))) {
             try {
-                layout = csv_layout_from_json(*json);
+                remembered = csv_layout_from_json(*json);
             } catch (const ValidationError&) {
                 // A layout that cannot be read is guessed again, as for a first import.
             }
         }
     }
-    show_layout(layout ? *layout : guess_csv_layout_partially(bytes_));
+    const CsvLayoutChoice choice = layout_for_file(bytes_, remembered);
+    interp.call({note_label_, "configure", "-text", choice.header_changed ? HEADER_CHANGED : ""});
+    show_layout(choice.layout);
 }
 
 // Another separator, encoding or header gives other column titles; the
@@ -230,7 +318,9 @@ void CsvMappingDialog::_save() {
             throw ValidationError("Посочете колоната със сумата или колоните за дебит и кредит.");
         }
         file_ = read_bank_csv(bytes_, layout);
-        database.set_setting(layout_key(*account), csv_layout_to_json(layout));
+        CsvLayout remembered = layout;
+        remembered.header = csv_header_row(bytes_, layout);
+        database.set_setting(layout_key(*account), csv_layout_to_json(remembered));
         account_id_ = account;
     });
 }

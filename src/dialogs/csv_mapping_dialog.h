@@ -1,13 +1,16 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "db/database.h"
 #include "dialogs/account_choices.h"
+#include "dialogs/form_grid.h"
 #include "dialogs/modal_dialog.h"
+#include "pages/tree_rows.h"
 #include "statements/bank_csv.h"
 #include "statements/statement.h"
 
@@ -15,9 +18,11 @@ namespace krestal {
 
 // "Колони на банковия файл": which account a bank's CSV file belongs to and
 // where its date, amount, counterparty and reason are. It starts from what
-// was confirmed last time for the account, else from what the file's own
-// titles say; on confirmation the layout is remembered for the account and
-// the file is read with it.
+// was confirmed last time for the account, unless the file's own bytes say
+// otherwise (its encoding, another header row), else from what the file's
+// own titles say; the file's first rows show as they will be read. On
+// confirmation the layout is remembered for the account and the file is read
+// with it.
 class CsvMappingDialog : public ModalDialog {
   public:
     CsvMappingDialog(tk::Interp& interp, const std::string& parent, const Database& database,
@@ -46,8 +51,13 @@ class CsvMappingDialog : public ModalDialog {
     // The settings key under which an account's layout is remembered.
     static std::string layout_key(Id account_id);
 
+    const std::string& preview() const { return preview_; }
+    std::string note() const;
+
   private:
     void build();
+    void build_preview(FormGrid& form, int row);
+    void show_preview();
     void show_layout(const CsvLayout& layout);
     CsvLayout layout_from_fields() const;
     std::vector<std::string> column_labels() const;
@@ -67,6 +77,9 @@ class CsvMappingDialog : public ModalDialog {
     std::array<tk::Var*, COLUMN_COUNT> columns_{};
     std::optional<Id> account_id_;
     StatementFile file_;
+    std::string note_label_;
+    std::string preview_;
+    std::unique_ptr<TreeRows> preview_rows_;
 };
 
 }  // namespace krestal

@@ -4,7 +4,6 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <tuple>
 
@@ -28,9 +27,6 @@ constexpr const char* COLUMNS_NOT_RECOGNISED =
     "Не можах да разпозная колоните на файла. Посочете ги ръчно.";
 constexpr const char* LAYOUT_INCOMPLETE =
     "Посочете колоната с датата и колоната със сумата (или колоните за дебит и кредит).";
-constexpr const char* LAYOUT_NOT_READ =
-    "Запомнените колони на банковия файл не могат да бъдат прочетени. Посочете колоните "
-    "отново.";
 
 // The guess looks at the first bytes and rows only: enough for a header
 // after a few lines about the account, and for the first data rows.
@@ -475,33 +471,6 @@ void require_usable(const CsvLayout& layout) {
     }
 }
 
-// ---- JSON -----------------------------------------------------------------
-
-constexpr int MAX_COLUMN = 999;
-
-struct ColumnKey {
-    const char* key;
-    int CsvLayout::*column;
-};
-
-constexpr std::array<ColumnKey, 8> COLUMN_KEYS = {{
-    {"date_column", &CsvLayout::date_column},
-    {"amount_column", &CsvLayout::amount_column},
-    {"debit_column", &CsvLayout::debit_column},
-    {"credit_column", &CsvLayout::credit_column},
-    {"counterparty_column", &CsvLayout::counterparty_column},
-    {"iban_column", &CsvLayout::iban_column},
-    {"reason_column", &CsvLayout::reason_column},
-    {"reference_column", &CsvLayout::reference_column},
-}};
-
-int integer_in(const nlohmann::json& value, int low, int high) {
-    if (!value.is_number_integer()) throw ValidationError(LAYOUT_NOT_READ);
-    const auto number = value.get<long long>();
-    if (number < low || number > high) throw ValidationError(LAYOUT_NOT_READ);
-    return static_cast<int>(number);
-}
-
 }  // namespace
 
 std::string decode_csv_text(std::string_view bytes, CsvEncoding encoding) {
@@ -555,14 +524,17 @@ std::vector<std::string> csv_column_titles(std::string_view bytes, const CsvLayo
     return titles;
 }
 
-StatementFile read_bank_csv(std::string_view bytes, const CsvLayout& layout) {
-    require_usable(layout);
-    const std::vector<CsvRow> rows =
-        split_csv_rows(decode_csv_text(bytes, layout.encoding), layout.separator);
-    int widest_column = 0;
-    for (const ColumnKey& key : COLUMN_KEYS)
-        widest_column = std::max(widest_column, layout.*key.column);
-    const std::size_t needed = static_cast<std::size_t>(widest_column) + 1;
+namespace {
+
+int widest_column(const CsvLayout& layout) {
+    return std::max({layout.date_column, layout.amount_column, layout.debit_column,
+                     layout.credit_column, layout.counterparty_column, layout.iban_column,
+                     layout.reason_column, layout.reference_column});
+}
+
+// The statement of the data rows among `rows`, the header rows passed over.
+StatementFile read_statement_rows(const std::vector<CsvRow>& rows, const CsvLayout& layout) {
+    const std::size_t needed = static_cast<std::size_t>(widest_column(layout)) + 1;
 
     StatementFile file;
     Statement statement;
@@ -616,63 +588,47 @@ StatementFile read_bank_csv(std::string_view bytes, const CsvLayout& layout) {
     return file;
 }
 
-std::string csv_layout_to_json(const CsvLayout& layout) {
-    nlohmann::json json = {
-        {"separator", std::string(1, layout.separator)},
-        {"encoding", layout.encoding == CsvEncoding::utf8 ? "utf-8" : "windows-1251"},
-        {"decimal_comma", layout.decimal_comma},
-        {"date_format", layout.date_format == CsvDateFormat::iso ? "YYYY-MM-DD" : "DD.MM.YYYY"},
-        {"header_rows", layout.header_rows},
-    };
-    for (const ColumnKey& key : COLUMN_KEYS) json[key.key] = layout.*key.column;
-    return json.dump();
+}  // namespace
+
+StatementFile read_bank_csv(std::string_view bytes, const CsvLayout& layout) {
+    require_usable(layout);
+    return read_statement_rows(
+        split_csv_rows(decode_csv_text(bytes, layout.encoding), layout.separator), layout);
 }
 
-CsvLayout csv_layout_from_json(std::string_view text) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (!json.is_object()) throw ValidationError(LAYOUT_NOT_READ);
-    CsvLayout layout;
-    const auto value = [&](const char* key) -> const nlohmann::json* {
-        const auto found = json.find(key);
-        return found == json.end() ? nullptr : &*found;
-    };
-    const auto text_of = [&](const nlohmann::json& item) {
-        if (!item.is_string()) throw ValidationError(LAYOUT_NOT_READ);
-        return item.get<std::string>();
-    };
-    if (const nlohmann::json* item = value("separator")) {
-        const std::string separator = text_of(*item);
-        if (separator.size() != 1 || separator == "\"" || separator == "\n" || separator == "\r") {
-            throw ValidationError(LAYOUT_NOT_READ);
-        }
-        layout.separator = separator.front();
+StatementFile read_bank_csv_head(std::string_view bytes, const CsvLayout& layout,
+                                 std::size_t data_rows) {
+    require_usable(layout);
+    const std::size_t header_rows = static_cast<std::size_t>(std::max(0, layout.header_rows));
+    // Blank rows are passed over, so a few more are read than shown.
+    const std::size_t limit = header_rows + data_rows * 2;
+    const std::vector<CsvRow> rows =
+        split_rows(decode_csv_text(bytes.substr(0, SAMPLE_BYTES), layout.encoding),
+                   layout.separator, limit, false);
+    StatementFile file = read_statement_rows(rows, layout);
+    // A sample that ends before the rows do may end inside its last row,
+    // which is then not shown.
+    if (bytes.size() > SAMPLE_BYTES && rows.size() < limit && !rows.empty()) {
+        const int last_line = rows.back().line;
+        std::erase_if(file.statements.at(0).lines,
+                      [&](const StatementLine& line) { return line.source_line == last_line; });
+        std::erase_if(file.skipped, [&](const SkippedStatementLine& skipped) {
+            return skipped.line_number == last_line;
+        });
     }
-    if (const nlohmann::json* item = value("encoding")) {
-        const std::string encoding = text_of(*item);
-        if (encoding != "utf-8" && encoding != "windows-1251")
-            throw ValidationError(LAYOUT_NOT_READ);
-        layout.encoding = encoding == "utf-8" ? CsvEncoding::utf8 : CsvEncoding::windows1251;
-    }
-    if (const nlohmann::json* item = value("decimal_comma")) {
-        if (!item->is_boolean()) throw ValidationError(LAYOUT_NOT_READ);
-        layout.decimal_comma = item->get<bool>();
-    }
-    if (const nlohmann::json* item = value("date_format")) {
-        const std::string format = text_of(*item);
-        if (format != "YYYY-MM-DD" && format != "DD.MM.YYYY")
-            throw ValidationError(LAYOUT_NOT_READ);
-        layout.date_format =
-            format == "YYYY-MM-DD" ? CsvDateFormat::iso : CsvDateFormat::day_month_year;
-    }
-    if (const nlohmann::json* item = value("header_rows")) {
-        layout.header_rows = integer_in(*item, 0, MAX_COLUMN);
-    }
-    for (const ColumnKey& key : COLUMN_KEYS) {
-        if (const nlohmann::json* item = value(key.key)) {
-            layout.*key.column = integer_in(*item, -1, MAX_COLUMN);
-        }
-    }
-    return layout;
+    return file;
+}
+
+std::vector<std::string> csv_header_row(std::string_view bytes, const CsvLayout& layout) {
+    if (layout.header_rows <= 0) return {};
+    const std::size_t header_rows = static_cast<std::size_t>(layout.header_rows);
+    const std::vector<CsvRow> rows =
+        split_rows(decode_csv_text(bytes.substr(0, SAMPLE_BYTES), layout.encoding),
+                   layout.separator, header_rows, false);
+    if (rows.size() < header_rows) return {};
+    std::vector<std::string> titles;
+    for (const std::string& cell : rows.back().fields) titles.push_back(trimmed(cell));
+    return titles;
 }
 
 }  // namespace krestal

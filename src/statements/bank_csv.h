@@ -30,6 +30,9 @@ struct CsvLayout {
     int iban_column = -1;
     int reason_column = -1;
     int reference_column = -1;  // the bank's own reference
+    // The titles of the header row the layout was confirmed with (trimmed),
+    // so that a file with another header is recognised; empty when unknown.
+    std::vector<std::string> header;
 };
 
 // One record of a CSV text and the 1-based line of the file it starts on.
@@ -79,10 +82,13 @@ std::vector<std::string> csv_column_titles(std::string_view bytes, const CsvLayo
 // (nor a debit or credit one).
 StatementFile read_bank_csv(std::string_view bytes, const CsvLayout& layout);
 
-// The layout as JSON, to be remembered for an account, and back. A text that
-// is no such JSON (or one with values out of range) is refused with a
-// ValidationError; keys it lacks take their default values.
-std::string csv_layout_to_json(const CsvLayout& layout);
-CsvLayout csv_layout_from_json(std::string_view json);
+// The first `data_rows` data rows at most as read_bank_csv reads them, from
+// the first bytes of the file: for a preview before anything is booked.
+StatementFile read_bank_csv_head(std::string_view bytes, const CsvLayout& layout,
+                                 std::size_t data_rows);
+
+// The trimmed cells of the last row before the data (the header's titles);
+// empty when the layout has no such row or the file is shorter.
+std::vector<std::string> csv_header_row(std::string_view bytes, const CsvLayout& layout);
 
 }  // namespace krestal

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "statements/csv_layout_memory.h"
 #include "utils/errors.h"
 
 namespace krestal {
@@ -428,6 +429,72 @@ TEST(CsvLayoutJson, ComesBackAsItWasWritten) {
     EXPECT_EQ(back.iban_column, 1);
     EXPECT_EQ(back.reason_column, 7);
     EXPECT_EQ(back.reference_column, 8);
+}
+
+TEST(CsvLayoutJson, KeepsTheHeaderItWasConfirmedWith) {
+    CsvLayout layout;
+    layout.header = {"Дата", "Сума", ""};
+    EXPECT_EQ(csv_layout_from_json(csv_layout_to_json(layout)).header, layout.header);
+    EXPECT_TRUE(csv_layout_from_json(R"({"date_column": 1})").header.empty());
+    EXPECT_THROW(csv_layout_from_json(R"({"header": "Дата"})"), ValidationError);
+    EXPECT_THROW(csv_layout_from_json(R"({"header": [1]})"), ValidationError);
+}
+
+TEST(CsvLayoutMemory, TheFilesOwnEncodingAndHeaderBeatWhatWasRemembered) {
+    // Remembered from a Windows-1251 export with a header of its own.
+    const std::string old_export = windows_1251(u"Дата;Сума;Основание\n01.02.2026;-1,00;Такса\n");
+    CsvLayout remembered = guess_csv_layout(old_export);
+    remembered.header = csv_header_row(old_export, remembered);
+    ASSERT_EQ(remembered.encoding, CsvEncoding::windows1251);
+    ASSERT_EQ(remembered.header, (Texts{"Дата", "Сума", "Основание"}));
+
+    // The same export again: the remembered layout as it is.
+    const CsvLayoutChoice again = layout_for_file(old_export, remembered);
+    EXPECT_FALSE(again.header_changed);
+    EXPECT_EQ(again.layout.encoding, CsvEncoding::windows1251);
+
+    // Now with a byte order mark in UTF-8: read as UTF-8, the header the same.
+    const std::string with_bom = BOM + "Дата;Сума;Основание\n01.03.2026;-2,00;Такса\n";
+    const CsvLayoutChoice utf8 = layout_for_file(with_bom, remembered);
+    EXPECT_FALSE(utf8.header_changed);
+    EXPECT_EQ(utf8.layout.encoding, CsvEncoding::utf8);
+    const StatementFile read = read_bank_csv(with_bom, utf8.layout);
+    ASSERT_EQ(read.statements.at(0).lines.size(), 1u);
+    EXPECT_EQ(read.statements[0].lines[0].remittance, "Такса");
+
+    // Another header: guessed afresh, and said so.
+    const std::string other = "Основание;Дата;Кредит;Дебит\nТакса;01.03.2026;;2,00\n";
+    const CsvLayoutChoice fresh = layout_for_file(other, remembered);
+    EXPECT_TRUE(fresh.header_changed);
+    EXPECT_EQ(fresh.layout.date_column, 1);
+    EXPECT_EQ(fresh.layout.debit_column, 3);
+    EXPECT_EQ(fresh.layout.amount_column, -1);
+
+    // A layout remembered without its header is trusted; without any, the guess.
+    remembered.header.clear();
+    EXPECT_FALSE(layout_for_file(other, remembered).header_changed);
+    EXPECT_EQ(layout_for_file(other, std::nullopt).layout.debit_column, 3);
+}
+
+TEST(BankCsvHead, ReadsTheFirstRowsAsTheWholeFileWouldBe) {
+    std::string bytes = "Дата;Сума;Основание\n";
+    for (int day = 1; day <= 9; ++day) {
+        bytes += "0" + std::to_string(day) + ".03.2026;" + (day == 2 ? "x" : "-1,00") + ";Ред " +
+                 std::to_string(day) + "\n";
+    }
+    const CsvLayout layout = guess_csv_layout(bytes);
+    const StatementFile head = read_bank_csv_head(bytes, layout, 3);
+    const StatementFile whole = read_bank_csv(bytes, layout);
+    ASSERT_GE(head.statements.at(0).lines.size(), 2u);
+    EXPECT_EQ(head.statements[0].lines[0].remittance, whole.statements[0].lines[0].remittance);
+    EXPECT_EQ(head.statements[0].lines[1].source_line, 4);  // row 3 of the file is left out
+    ASSERT_FALSE(head.skipped.empty());
+    EXPECT_EQ(head.skipped[0].line_number, 3);
+    EXPECT_EQ(head.skipped[0].reason, whole.skipped[0].reason);
+    EXPECT_LT(head.statements[0].lines.size(), whole.statements[0].lines.size());
+    CsvLayout no_date = layout;
+    no_date.date_column = -1;
+    EXPECT_THROW(read_bank_csv_head(bytes, no_date, 3), ValidationError);
 }
 
 TEST(CsvLayoutJson, MissingKeysTakeTheirDefaults) {

@@ -246,6 +246,34 @@ TEST_F(StatementImportWindowTest, ACsvFilesColumnsAreGuessedAndRememberedForTheA
 
     CsvMappingDialog second(interp, ".", db(), csv);
     EXPECT_EQ(second.column_variable(CsvMappingDialog::REASON).get(), "2: Контрагент");
+    EXPECT_EQ(second.note(), "");
+    // The preview shows the rows as the chosen columns read them.
+    EXPECT_EQ(column(second.preview(), 4), (std::vector<std::string>{"Алфа ООД", "Банката"}));
+    EXPECT_EQ(column(second.preview(), 2), (std::vector<std::string>{"1 200,00", "-15,00"}));
+
+    // The bank's export changes its columns: they are recognised afresh and
+    // the dialog says so.
+    CsvMappingDialog changed(interp, ".", db(),
+                             "Дата;Сума;Основание\r\n10.11.2026;-3,00;Такса\r\n");
+    EXPECT_NE(changed.note().find("колоните са разпознати наново"), std::string::npos);
+    EXPECT_EQ(changed.column_variable(CsvMappingDialog::AMOUNT).get(), "2: Сума");
+    EXPECT_EQ(changed.column_variable(CsvMappingDialog::REASON).get(), "3: Основание");
+    EXPECT_EQ(column(changed.preview(), 4), (std::vector<std::string>{"Такса"}));
+}
+
+TEST_F(StatementImportWindowTest, TheCsvPreviewSaysWhatIsMissingAndWhatIsLeftOut) {
+    CsvMappingDialog dialog(interp, ".", db(),
+                            "Нещо;Друго\r\n10.11.2026;1,00\r\n31.11.2026;2,00\r\n");
+    EXPECT_EQ(column(dialog.preview(), 4),
+              (std::vector<std::string>{
+                  "Посочете колоната с датата и колоната със сумата (или колоните за дебит и "
+                  "кредит)."}));
+    dialog.column_variable(CsvMappingDialog::DATE).set("1: Нещо");
+    dialog.column_variable(CsvMappingDialog::AMOUNT).set("2: Друго");
+    interp.call({"event", "generate", dialog.path() + ".body.column1", "<<ComboboxSelected>>"});
+    EXPECT_EQ(column(dialog.preview(), 1), (std::vector<std::string>{"2026-11-10", "—"}));
+    EXPECT_EQ(column(dialog.preview(), 4),
+              (std::vector<std::string>{"—", "Пропуснат: Датата „31.11.2026“ не е валидна."}));
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+#include "statements/csv_layout_memory.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+
+#include "utils/errors.h"
+
+namespace krestal {
+
+namespace {
+
+constexpr const char* LAYOUT_NOT_READ =
+    "Запомнените колони на банковия файл не могат да бъдат прочетени. Посочете колоните "
+    "отново.";
+
+constexpr int MAX_COLUMN = 999;
+
+struct ColumnKey {
+    const char* key;
+    int CsvLayout::*column;
+};
+
+constexpr std::array<ColumnKey, 8> COLUMN_KEYS = {{
+    {"date_column", &CsvLayout::date_column},
+    {"amount_column", &CsvLayout::amount_column},
+    {"debit_column", &CsvLayout::debit_column},
+    {"credit_column", &CsvLayout::credit_column},
+    {"counterparty_column", &CsvLayout::counterparty_column},
+    {"iban_column", &CsvLayout::iban_column},
+    {"reason_column", &CsvLayout::reason_column},
+    {"reference_column", &CsvLayout::reference_column},
+}};
+
+int integer_in(const nlohmann::json& value, int low, int high) {
+    if (!value.is_number_integer()) throw ValidationError(LAYOUT_NOT_READ);
+    const auto number = value.get<long long>();
+    if (number < low || number > high) throw ValidationError(LAYOUT_NOT_READ);
+    return static_cast<int>(number);
+}
+
+}  // namespace
+
+std::string csv_layout_to_json(const CsvLayout& layout) {
+    nlohmann::json json = {
+        {"separator", std::string(1, layout.separator)},
+        {"encoding", layout.encoding == CsvEncoding::utf8 ? "utf-8" : "windows-1251"},
+        {"decimal_comma", layout.decimal_comma},
+        {"date_format", layout.date_format == CsvDateFormat::iso ? "YYYY-MM-DD" : "DD.MM.YYYY"},
+        {"header_rows", layout.header_rows},
+    };
+    for (const ColumnKey& key : COLUMN_KEYS) json[key.key] = layout.*key.column;
+    if (!layout.header.empty()) json["header"] = layout.header;
+    return json.dump();
+}
+
+CsvLayout csv_layout_from_json(std::string_view text) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_object()) throw ValidationError(LAYOUT_NOT_READ);
+    CsvLayout layout;
+    const auto value = [&](const char* key) -> const nlohmann::json* {
+        const auto found = json.find(key);
+        return found == json.end() ? nullptr : &*found;
+    };
+    const auto text_of = [&](const nlohmann::json& item) {
+        if (!item.is_string()) throw ValidationError(LAYOUT_NOT_READ);
+        return item.get<std::string>();
+    };
+    if (const nlohmann::json* item = value("separator")) {
+        const std::string separator = text_of(*item);
+        if (separator.size() != 1 || separator == "\"" || separator == "\n" || separator == "\r") {
+            throw ValidationError(LAYOUT_NOT_READ);
+        }
+        layout.separator = separator.front();
+    }
+    if (const nlohmann::json* item = value("encoding")) {
+        const std::string encoding = text_of(*item);
+        if (encoding != "utf-8" && encoding != "windows-1251")
+            throw ValidationError(LAYOUT_NOT_READ);
+        layout.encoding = encoding == "utf-8" ? CsvEncoding::utf8 : CsvEncoding::windows1251;
+    }
+    if (const nlohmann::json* item = value("decimal_comma")) {
+        if (!item->is_boolean()) throw ValidationError(LAYOUT_NOT_READ);
+        layout.decimal_comma = item->get<bool>();
+    }
+    if (const nlohmann::json* item = value("date_format")) {
+        const std::string format = text_of(*item);
+        if (format != "YYYY-MM-DD" && format != "DD.MM.YYYY")
+            throw ValidationError(LAYOUT_NOT_READ);
+        layout.date_format =
+            format == "YYYY-MM-DD" ? CsvDateFormat::iso : CsvDateFormat::day_month_year;
+    }
+    if (const nlohmann::json* item = value("header_rows")) {
+        layout.header_rows = integer_in(*item, 0, MAX_COLUMN);
+    }
+    for (const ColumnKey& key : COLUMN_KEYS) {
+        if (const nlohmann::json* item = value(key.key)) {
+            layout.*key.column = integer_in(*item, -1, MAX_COLUMN);
+        }
+    }
+    if (const nlohmann::json* item = value("header")) {
+        if (!item->is_array()) throw ValidationError(LAYOUT_NOT_READ);
+        for (const nlohmann::json& title : *item) layout.header.push_back(text_of(title));
+    }
+    return layout;
+}
+
+CsvLayoutChoice layout_for_file(std::string_view bytes,
+                                const std::optional<CsvLayout>& remembered) {
+    if (!remembered) return {guess_csv_layout_partially(bytes), false};
+    CsvLayout layout = *remembered;
+    layout.encoding = guess_csv_encoding(bytes);
+    if (!layout.header.empty() && layout.header != csv_header_row(bytes, layout)) {
+        return {guess_csv_layout_partially(bytes), true};
+    }
+    return {layout, false};
+}
+
+}  // namespace krestal

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "statements/bank_csv.h"
+
+namespace krestal {
+
+// The layout as JSON, to be remembered for an account, and back. A text that
+// is no such JSON (or one with values out of range) is refused with a
+// ValidationError; keys it lacks take their default values.
+std::string csv_layout_to_json(const CsvLayout& layout);
+CsvLayout csv_layout_from_json(std::string_view json);
+
+// Where a file's columns are, to start the mapping from.
+struct CsvLayoutChoice {
+    CsvLayout layout;
+    // The remembered layout's header differs from the file's, so the
+    // columns were recognised afresh from the file.
+    bool header_changed = false;
+};
+
+// The layout for a file: what was remembered for its account, unless the
+// file's own bytes say otherwise. The encoding is always the file's (a byte
+// order mark or valid UTF-8 make it UTF-8); a header row other than the
+// remembered one's makes the whole layout guessed afresh. Without a
+// remembered layout, the guess.
+CsvLayoutChoice layout_for_file(std::string_view bytes, const std::optional<CsvLayout>& remembered);
+
+}  // namespace krestal
