@@ -22,7 +22,7 @@ constexpr const char* TITLE = "Колони на банковия файл";
 constexpr int WIDTH = 940;
 constexpr int HEIGHT = 700;
 // How many of the file's first rows the preview shows.
-constexpr std::size_t PREVIEW_ROWS = 5;
+constexpr std::size_t PREVIEW_ROWS = 4;
 constexpr const char* HEADER_CHANGED =
     "Заглавният ред на файла не е като запомнения за тази сметка: колоните са разпознати "
     "наново от файла. Проверете ги.";
@@ -86,7 +86,7 @@ void CsvMappingDialog::build() {
     const std::string body = path() + ".body";
     // The file's format on the left, its columns on the right.
     FormGrid form(interp, body, TITLE, 14,
-                  FormGrid::Layout{.padding = 24, .row_gap = 7, .columns = 4, .cancel_style = ""});
+                  FormGrid::Layout{.padding = 24, .row_gap = 3, .columns = 4, .cancel_style = ""});
     interp.call({"grid", "columnconfigure", body, 3, "-weight", 1});
     int row = 1;
     auto combo = [&](const std::string& name, const char* label, tk::Var& variable,
@@ -150,6 +150,8 @@ void CsvMappingDialog::build_preview(FormGrid& form, int row) {
                  "-wraplength", WIDTH - 60, "-justify", "left"});
     interp.call({"grid", note_label_, "-row", row, "-column", 0, "-columnspan", 4, "-sticky", "w",
                  "-pady", Obj::list({10, 0})});
+    // Shown only when it has something to say, so the preview keeps its room.
+    interp.call({"grid", "remove", note_label_});
     const std::string title = body + ".preview_title";
     interp.call({"ttk::label", title, "-text", "Първите редове, както ще бъдат прочетени", "-style",
                  "Subtitle.TLabel"});
@@ -295,6 +297,7 @@ void CsvMappingDialog::_choose_account() {
     }
     const CsvLayoutChoice choice = layout_for_file(bytes_, remembered);
     interp.call({note_label_, "configure", "-text", choice.header_changed ? HEADER_CHANGED : ""});
+    interp.call({"grid", choice.header_changed ? "configure" : "remove", note_label_});
     show_layout(choice.layout);
 }
 

@@ -156,7 +156,7 @@ void StatementImportWindow::build_table(const std::string& body) {
                           {"proposal", "Предложение", 150, "w"},
                           {"status", "Състояние", 120, "center"},
                       },
-                      10);
+                      6);
     rows_ = std::make_unique<TreeRows>(interp, tree_);
     on_row_tick(interp, tree_, [this](const std::string& row) { _toggle(row); });
     on_row_activate(interp, tree_, [this] { _change_proposal(); });
@@ -340,8 +340,22 @@ void StatementImportWindow::render() {
     fit_columns_to_cells(
         interp, tree_, rows.size(),
         [&](std::size_t index) -> const std::vector<std::string>& { return rows[index].cells; });
+    keep_the_text_before_the_proposal(rows);
     show_counts();
     show_reason();
+}
+
+// The line's text names the document it pays, so in a narrow window it keeps
+// its room (up to a few words more than a number) while the proposal, which
+// the reason under the table says in full, gives way down to its heading.
+void StatementImportWindow::keep_the_text_before_the_proposal(const std::vector<TableRow>& rows) {
+    constexpr std::size_t TEXT = 3;
+    constexpr std::int64_t MOST_KEPT_FOR_TEXT = 340;
+    std::vector<std::string> texts;
+    for (const TableRow& row : rows) texts.push_back(row.cells.at(TEXT));
+    set_least_width(interp, tree_, "proposal", 0);
+    set_least_width(interp, tree_, "description",
+                    std::min(MOST_KEPT_FOR_TEXT, widest_text(interp, texts)));
 }
 
 void StatementImportWindow::show_counts() {

@@ -53,6 +53,7 @@ class StatementImportWindow : public ModalDialog {
     void show_statement();
     void confirm_account_choice();
     void render();
+    void keep_the_text_before_the_proposal(const std::vector<TableRow>& rows);
     TableRow row_of(std::size_t index) const;
     void show_reason();
     void show_counts();

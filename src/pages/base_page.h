@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,16 @@ std::string make_tree(tk::Interp& interp, const std::string& parent,
 void fit_columns_to_cells(
     tk::Interp& interp, const std::string& tree, std::size_t row_count,
     const std::function<const std::vector<std::string>&(std::size_t)>& cells_of);
+
+// Makes `width` the least width of a column (never less than its heading),
+// and fits the columns again: a narrow table takes its room from the others
+// first. Down to its heading, a column whose least width was its widest text
+// then gives way before the stretching ones reach their least widths.
+void set_least_width(tk::Interp& interp, const std::string& tree, const std::string& key,
+                     std::int64_t width);
+
+// The width a cell needs for the widest of these texts.
+std::int64_t widest_text(tk::Interp& interp, const std::vector<std::string>& texts);
 
 // Runs `action` on a double click and on Enter in the tree: the keyboard opens
 // what the mouse opens.

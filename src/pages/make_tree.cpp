@@ -306,6 +306,36 @@ void fit_columns_to_cells(
     if (widened) fit_columns(interp, tree);
 }
 
+void set_least_width(tk::Interp& interp, const std::string& tree, const std::string& key,
+                     std::int64_t width) {
+    const std::int64_t least = std::max(width, heading_width(interp, tree, key));
+    interp.call({tree, "column", key, "-minwidth", least});
+    if (column_width(interp, tree, key) < least) {
+        interp.call({tree, "column", key, "-width", least});
+    }
+    fit_columns(interp, tree);
+}
+
+std::int64_t widest_text(tk::Interp& interp, const std::vector<std::string>& texts) {
+    // The longest texts are the widest but for a letter or two: only a
+    // handful is measured, whatever the count.
+    constexpr std::size_t MEASURED = 6;
+    std::vector<const std::string*> longest;
+    for (const std::string& text : texts) longest.push_back(&text);
+    const auto longer = [](const std::string* left, const std::string* right) {
+        return code_points(*left) > code_points(*right);
+    };
+    const std::size_t measured = std::min(MEASURED, longest.size());
+    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured),
+                      longest.end(), longer);
+    const std::string font = interp.text({"ttk::style", "lookup", "Treeview", "-font"});
+    std::int64_t widest = 0;
+    for (std::size_t index = 0; index < measured; ++index) {
+        widest = std::max(widest, text_width(interp, font, *longest[index]) + CELL_MARGIN);
+    }
+    return widest;
+}
+
 std::string make_tree(tk::Interp& interp, const std::string& parent,
                       const std::vector<ColumnSpec>& columns, int height) {
     const std::string frame = interp.unique_path(parent, "table");
