@@ -266,17 +266,21 @@ BENCHMARK_DEFINE_F(DataStore, corrections_500_floor)(benchmark::State& state) {
 BENCHMARK_REGISTER_F(DataStore, corrections_500_floor)->Apply(at_every_size)->Iterations(3);
 
 // The floor of any booking run: 500 plain one-row commits on one connection
-// of the same file, configured as the store configures its own.
-BENCHMARK_DEFINE_F(DataStore, commits_500_floor)(benchmark::State& state) {
-    if (!ready()) return;
+// of the same file, with the engine's own settings (as the sqlite3 shell
+// commits them, each one durable) and, beside it, with the store's (a commit
+// reaches the disk at the next checkpoint).
+void commit_500_rows(const krestal::Database& database, benchmark::State& state,
+                     bool store_settings) {
     krestal::platform::TemporaryFolder folder("veltrano-bench-statement-");
     for (auto _ : state) {
         state.PauseTiming();
-        const auto copy = database().backup_to(folder.path() / "copy.db");
+        const auto copy = database.backup_to(folder.path() / "copy.db");
         state.ResumeTiming();
         SQLite::Database connection(copy.string(), SQLite::OPEN_READWRITE);
-        connection.exec("PRAGMA journal_mode = WAL");
-        connection.exec("PRAGMA synchronous = NORMAL");
+        if (store_settings) {
+            connection.exec("PRAGMA journal_mode = WAL");
+            connection.exec("PRAGMA synchronous = NORMAL");
+        }
         connection.exec("CREATE TABLE IF NOT EXISTS floor_rows (value INTEGER)");
         for (int index = 0; index < 500; ++index) {
             SQLite::Transaction transaction(connection, SQLite::TransactionBehavior::IMMEDIATE);
@@ -287,7 +291,16 @@ BENCHMARK_DEFINE_F(DataStore, commits_500_floor)(benchmark::State& state) {
         }
     }
 }
+
+BENCHMARK_DEFINE_F(DataStore, commits_500_floor)(benchmark::State& state) {
+    if (ready()) commit_500_rows(database(), state, false);
+}
 BENCHMARK_REGISTER_F(DataStore, commits_500_floor)->Apply(at_every_size)->Iterations(3);
+
+BENCHMARK_DEFINE_F(DataStore, commits_500_store_settings)(benchmark::State& state) {
+    if (ready()) commit_500_rows(database(), state, true);
+}
+BENCHMARK_REGISTER_F(DataStore, commits_500_store_settings)->Apply(at_every_size)->Iterations(3);
 
 }  // namespace
 

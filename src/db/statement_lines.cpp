@@ -99,6 +99,61 @@ void learn_ibans(SQLite::Database& connection, const StatementBooking& booking) 
     }
 }
 
+// The movements of an account over some days, each statement binding the
+// three as ?1, ?2 and ?3.
+struct AccountPeriod {
+    Id account_id;
+    std::string_view date_from;
+    std::string_view date_to;
+
+    void bind_to(SQLite::Statement& statement) const {
+        statement.bind(1, account_id);
+        statement.bind(2, std::string(date_from));
+        statement.bind(3, std::string(date_to));
+    }
+};
+
+std::vector<UnlinkedMovement> unlinked_movements(SQLite::Database& connection,
+                                                 const AccountPeriod& period) {
+    std::vector<UnlinkedMovement> found;
+    SQLite::Statement movements(connection,
+                                "SELECT t.id, t.transaction_date, t.direction, t.amount_minor, "
+                                "coalesce(t.description, '') "
+                                "FROM cash_transactions t WHERE t.account_id = ?1 "
+                                "AND t.transaction_date BETWEEN ?2 AND ?3 "
+                                "AND NOT EXISTS (SELECT 1 FROM statement_lines s "
+                                "WHERE s.cash_transaction_id = t.id) ORDER BY t.id");
+    period.bind_to(movements);
+    std::unordered_map<Id, std::size_t> index_of;
+    while (movements.executeStep()) {
+        index_of.emplace(movements.getColumn(0).getInt64(), found.size());
+        found.push_back(UnlinkedMovement{
+            .id = movements.getColumn(0).getInt64(),
+            .transaction_date = movements.getColumn(1).getString(),
+            .incoming = code_of<Direction>(movements.getColumn(2)) == DIRECTION_IN,
+            .amount_minor = movements.getColumn(3).getInt64(),
+            .description = movements.getColumn(4).getString(),
+            .counterparty_ids = {},
+        });
+    }
+    // Whom those movements paid or were paid by, from the items they settle.
+    SQLite::Statement parties(connection,
+                              "SELECT DISTINCT a.cash_transaction_id, i.counterparty_id "
+                              "FROM cash_transactions t "
+                              "JOIN allocations a ON a.cash_transaction_id = t.id "
+                              "JOIN cash_items i ON i.id = a.cash_item_id "
+                              "WHERE t.account_id = ?1 AND t.transaction_date BETWEEN ?2 AND ?3 "
+                              "AND i.counterparty_id IS NOT NULL "
+                              "ORDER BY a.cash_transaction_id, i.counterparty_id");
+    period.bind_to(parties);
+    while (parties.executeStep()) {
+        const auto movement = index_of.find(parties.getColumn(0).getInt64());
+        if (movement == index_of.end()) continue;
+        found[movement->second].counterparty_ids.push_back(parties.getColumn(1).getInt64());
+    }
+    return found;
+}
+
 Id book_line(SQLite::Database& connection, const StatementBooking& booking) {
     require_new_line(connection, booking);
     const Id transaction_id = book_movement(connection, booking);
@@ -149,47 +204,8 @@ StatementHistory Database::statement_history(Id account_id, std::string_view dat
         lines.bind(1, account_id);
         while (lines.executeStep()) history.line_keys.insert(lines.getColumn(0).getString());
         if (date_from.empty() || date_to.empty()) return history;
-
-        SQLite::Statement movements(connection,
-                                    "SELECT t.id, t.transaction_date, t.direction, t.amount_minor, "
-                                    "coalesce(t.description, '') "
-                                    "FROM cash_transactions t WHERE t.account_id = ? "
-                                    "AND t.transaction_date BETWEEN ? AND ? "
-                                    "AND NOT EXISTS (SELECT 1 FROM statement_lines s "
-                                    "WHERE s.cash_transaction_id = t.id) ORDER BY t.id");
-        movements.bind(1, account_id);
-        movements.bind(2, std::string(date_from));
-        movements.bind(3, std::string(date_to));
-        std::unordered_map<Id, std::size_t> index_of;
-        while (movements.executeStep()) {
-            index_of.emplace(movements.getColumn(0).getInt64(), history.unlinked_movements.size());
-            history.unlinked_movements.push_back(UnlinkedMovement{
-                .id = movements.getColumn(0).getInt64(),
-                .transaction_date = movements.getColumn(1).getString(),
-                .incoming = code_of<Direction>(movements.getColumn(2)) == DIRECTION_IN,
-                .amount_minor = movements.getColumn(3).getInt64(),
-                .description = movements.getColumn(4).getString(),
-                .counterparty_ids = {},
-            });
-        }
-        // Whom those movements paid or were paid by, from the items they settle.
-        SQLite::Statement parties(connection,
-                                  "SELECT DISTINCT a.cash_transaction_id, i.counterparty_id "
-                                  "FROM cash_transactions t "
-                                  "JOIN allocations a ON a.cash_transaction_id = t.id "
-                                  "JOIN cash_items i ON i.id = a.cash_item_id "
-                                  "WHERE t.account_id = ? AND t.transaction_date BETWEEN ? AND ? "
-                                  "AND i.counterparty_id IS NOT NULL "
-                                  "ORDER BY a.cash_transaction_id, i.counterparty_id");
-        parties.bind(1, account_id);
-        parties.bind(2, std::string(date_from));
-        parties.bind(3, std::string(date_to));
-        while (parties.executeStep()) {
-            const auto found = index_of.find(parties.getColumn(0).getInt64());
-            if (found == index_of.end()) continue;
-            history.unlinked_movements[found->second].counterparty_ids.push_back(
-                parties.getColumn(1).getInt64());
-        }
+        history.unlinked_movements =
+            unlinked_movements(connection, AccountPeriod{account_id, date_from, date_to});
         return history;
     });
 }

@@ -275,12 +275,7 @@ void StatementImportWindow::show_statement() {
         "Период: " +
         (shown.from_date.empty() ? std::string("—") : shown.from_date + " – " + shown.to_date);
     const std::string currency = review_ ? review_->account().currency_code : shown.currency;
-    period +=
-        "     Начално салдо: " + statement_balance_text(shown.opening_balance_minor,
-                                                        shown.opening_balance_currency, currency);
-    period +=
-        "     Крайно салдо: " + statement_balance_text(shown.closing_balance_minor,
-                                                       shown.closing_balance_currency, currency);
+    period += "     " + statement_balances_text(shown, currency);
     if (review_ && !review_->opening_comparison().empty()) {
         period += "\n" + review_->opening_comparison();
     }

@@ -57,12 +57,6 @@ bool proposes_booking(ProposalKind kind) {
     return kind != ProposalKind::skip && kind != ProposalKind::none;
 }
 
-// Whether a balance given in `currency` is in the account's; a file that
-// names no currency for it speaks of the account's own.
-bool in_account_currency(const std::string& currency, const AccountView& account) {
-    return currency.empty() || currency == account.currency_code;
-}
-
 std::optional<AccountView> account_named_by(const std::vector<AccountView>& accounts,
                                             const std::string& iban, Id chosen) {
     const std::optional<Id> named = account_with_iban(accounts, iban);
@@ -109,6 +103,7 @@ StatementReview::StatementReview(const Database& database, Statement statement, 
         item_index_.emplace(items[index].id, index);
 
     const std::vector<std::string> keys = statement_line_keys(statement_);
+    std::vector<bool> wanted;
     lines_.reserve(statement_.lines.size());
     for (std::size_t index = 0; index < statement_.lines.size(); ++index) {
         ReviewLine line;
@@ -117,16 +112,22 @@ StatementReview::StatementReview(const Database& database, Statement statement, 
         if (!line.line.currency.empty() && line.line.currency != account_.currency_code) {
             line.state = ReviewState::refused;
             line.foreign_currency = true;
-            line.message = "Редът е във валута " + line.line.currency + ".";
+            line.message = "Редът е във валута " + line.line.currency + ", а сметката — в " +
+                           account_.currency_code + ": той не се внася.";
         } else if (matcher_.book().history.line_keys.contains(line.key)) {
             line.state = ReviewState::imported;
-        } else {
-            line.proposal = matcher_.propose(line.line);
-            line.state =
-                proposes_booking(line.proposal.kind) ? ReviewState::fresh : ReviewState::unmatched;
-            line.ticked = account_confirmed_ && line.state == ReviewState::fresh;
         }
+        wanted.push_back(line.state == ReviewState::unmatched);
         lines_.push_back(std::move(line));
+    }
+    std::vector<LineProposal> proposals = matcher_.propose_all(statement_.lines, wanted);
+    for (std::size_t index = 0; index < lines_.size(); ++index) {
+        if (!wanted[index]) continue;
+        ReviewLine& line = lines_[index];
+        line.proposal = std::move(proposals[index]);
+        line.state =
+            proposes_booking(line.proposal.kind) ? ReviewState::fresh : ReviewState::unmatched;
+        line.ticked = account_confirmed_ && line.state == ReviewState::fresh;
     }
 }
 
@@ -262,18 +263,21 @@ std::size_t StatementReview::book_ticked() {
 }
 
 std::string StatementReview::balance_comparison() const {
-    if (!statement_.closing_balance_minor) return "";
-    if (!in_account_currency(statement_.closing_balance_currency, account_)) {
-        return "Крайното салдо по извлечението е във валута " +
-               statement_.closing_balance_currency + ", а сметката е в " + account_.currency_code +
-               ": то не се сравнява със салдото на сметката.";
+    const std::string& currency = account_.currency_code;
+    const std::optional<StatementBalance> closing = closing_balance(statement_, currency);
+    if (!closing) {
+        for (const StatementBalance& other : other_currency_balances(statement_, currency)) {
+            if (other.code != "CLBD") continue;
+            return "Крайното салдо по извлечението е във валута " + other.currency +
+                   ", а сметката е в " + currency + ": то не се сравнява със салдото на сметката.";
+        }
+        return "";
     }
-    std::string date = statement_.to_date;
+    std::string date = closing->date.empty() ? statement_.to_date : closing->date;
     for (const StatementLine& line : statement_.lines) date = std::max(date, line.booking_date);
     if (date.empty()) return "";
     const Minor books = database_.account_balance(account_.id, date);
-    const Minor bank = *statement_.closing_balance_minor;
-    const std::string& currency = account_.currency_code;
+    const Minor bank = closing->amount_minor;
     if (books == bank) {
         return "Салдото на сметката към " + date + " (" + format_money(books, currency) +
                ") е равно на крайното салдо по извлечението.";
@@ -285,14 +289,14 @@ std::string StatementReview::balance_comparison() const {
 }
 
 std::string StatementReview::opening_comparison() const {
-    if (!statement_.opening_balance_minor || statement_.from_date.empty() ||
-        !in_account_currency(statement_.opening_balance_currency, account_)) {
-        return "";
-    }
-    const Minor books = database_.account_balance(account_.id, add_days(statement_.from_date, -1));
-    const Minor bank = *statement_.opening_balance_minor;
-    if (books == bank) return "";
     const std::string& currency = account_.currency_code;
+    const std::optional<StatementBalance> opening = opening_balance(statement_, currency);
+    if (!opening) return "";
+    const std::string first_day = opening->date.empty() ? statement_.from_date : opening->date;
+    if (first_day.empty()) return "";
+    const Minor books = database_.account_balance(account_.id, add_days(first_day, -1));
+    const Minor bank = opening->amount_minor;
+    if (books == bank) return "";
     return "Салдото на сметката преди периода е " + format_money(books, currency) +
            ", а началното салдо по извлечението — " + format_money(bank, currency) +
            ". Въведете начално салдо или корекция за разликата, за да съвпаднат салдата.";
@@ -329,14 +333,21 @@ std::string StatementReview::proposal_label(const LineProposal& proposal) const 
     return "—";
 }
 
-std::string statement_balance_text(const std::optional<Minor>& balance,
-                                   const std::string& balance_currency,
-                                   const std::string& account_currency) {
-    if (!balance) return "—";
-    if (balance_currency.empty() || balance_currency == account_currency) {
-        return format_money(*balance, account_currency);
+std::string statement_balances_text(const Statement& statement, std::string_view currency) {
+    const auto shown = [&](const std::optional<StatementBalance>& balance) {
+        if (!balance) return std::string("—");
+        return format_money(balance->amount_minor,
+                            balance->currency.empty() ? currency : balance->currency);
+    };
+    std::string text = "Начално салдо: " + shown(opening_balance(statement, currency)) +
+                       "     Крайно салдо: " + shown(closing_balance(statement, currency));
+    const std::vector<StatementBalance> others = other_currency_balances(statement, currency);
+    for (std::size_t index = 0; index < others.size(); ++index) {
+        text += index == 0 ? "     В друга валута, не се сравнява: " : "; ";
+        text += std::string(others[index].opens() ? "начално" : "крайно") + " салдо " +
+                format_money(others[index].amount_minor, others[index].currency);
     }
-    return format_money(*balance, balance_currency) + " (в друга валута, не се сравнява)";
+    return text;
 }
 
 std::string_view StatementReview::state_label(ReviewState state) {

@@ -105,12 +105,11 @@ class StatementReview {
     std::vector<ReviewLine> lines_;
 };
 
-// A balance of the statement as the window shows it: "—" when the file gives
-// none, its amount in its own currency, and when that is not the account's,
-// a word that it is not compared.
-std::string statement_balance_text(const std::optional<Minor>& balance,
-                                   const std::string& balance_currency,
-                                   const std::string& account_currency);
+// The statement's balances as the window shows them: its opening and closing
+// balances in `currency` ("—" when the file gives none), then those in other
+// currencies, named as such and not compared. Without a currency, the first
+// opening and closing ones, each in its own.
+std::string statement_balances_text(const Statement& statement, std::string_view currency);
 
 // The active account that has this IBAN, if any.
 std::optional<Id> account_with_iban(const std::vector<AccountView>& accounts,

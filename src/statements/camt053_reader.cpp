@@ -196,8 +196,16 @@ struct Amount {
     int line = 0;
 };
 
+// An ISO currency code as the program writes it: upper case.
+std::string currency_code(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
 Amount amount_of(pugi::xml_node amount, int line) {
-    return {text_of(amount), attribute_of(amount, "Ccy"), line};
+    return {text_of(amount), currency_code(attribute_of(amount, "Ccy")), line};
 }
 
 // The statement's account: its IBAN, or an IBAN written as another kind of
@@ -293,20 +301,24 @@ class Reader {
         Statement statement;
         const pugi::xml_node account = child(node, "Acct");
         statement.account_iban = account_iban_of(account);
-        statement.currency = text_at(account, {"Ccy"});
+        // Without the account's own currency none is guessed from the
+        // entries or balances: the account chosen for the statement decides.
+        statement.currency = currency_code(text_at(account, {"Ccy"}));
 
         read_balances(node, statement);
-        if (statement.currency.empty()) {
-            for (const char* holder : {"Bal", "Ntry"}) {
-                statement.currency = attribute_of(descendant(node, {holder, "Amt"}), "Ccy");
-                if (!statement.currency.empty()) break;
-            }
-        }
         const pugi::xml_node period = child(node, "FrToDt");
         if (auto from = date_of(text_at(period, {"FrDtTm"}))) statement.from_date = *from;
         if (auto to = date_of(text_at(period, {"ToDtTm"}))) statement.to_date = *to;
-        if (statement.from_date.empty()) statement.from_date = opening_date_;
-        if (statement.to_date.empty()) statement.to_date = closing_date_;
+        // Without a period, the balances' days bound it.
+        const std::string_view currency = statement.currency;
+        if (auto opening = opening_balance(statement, currency);
+            statement.from_date.empty() && opening) {
+            statement.from_date = opening->date;
+        }
+        if (auto closing = closing_balance(statement, currency);
+            statement.to_date.empty() && closing) {
+            statement.to_date = closing->date;
+        }
 
         for (pugi::xml_node entry : children(node, "Ntry")) read_entry(entry, statement);
         return statement;
@@ -320,23 +332,12 @@ class Reader {
     void skip(int line, std::string reason) { skipped_.push_back({line, std::move(reason)}); }
 
     void read_balances(pugi::xml_node statement_node, Statement& statement) {
-        opening_date_.clear();
-        closing_date_.clear();
-        bool opening_booked = false;
         for (pugi::xml_node balance : children(statement_node, "Bal")) {
             const std::string code = text_at(balance, {"Tp", "CdOrPrtry", "Cd"});
-            const bool opening = code == "OPBD" || (code == "PRCD" && !opening_booked);
-            if (!opening && code != "CLBD") continue;
+            if (code != "OPBD" && code != "PRCD" && code != "CLBD") continue;
             const std::optional<std::int64_t> amount = balance_amount(balance, code);
             if (!amount) continue;
-            const std::string currency = attribute_of(child(balance, "Amt"), "Ccy");
             std::optional<std::string> date = date_of(date_text(child(balance, "Dt")));
-            if (code == "CLBD") {
-                statement.closing_balance_minor = amount;
-                statement.closing_balance_currency = currency;
-                closing_date_ = date.value_or("");
-                continue;
-            }
             // The previous closing balance stands at the end of the day
             // before the period.
             if (code == "PRCD" && date) {
@@ -348,10 +349,12 @@ class Reader {
                 }
                 date = add_days(*date, 1);
             }
-            statement.opening_balance_minor = amount;
-            statement.opening_balance_currency = currency;
-            opening_date_ = date.value_or("");
-            opening_booked = code == "OPBD";
+            statement.balances.push_back(StatementBalance{
+                .code = code,
+                .amount_minor = *amount,
+                .currency = currency_code(attribute_of(child(balance, "Amt"), "Ccy")),
+                .date = date.value_or(""),
+            });
         }
     }
 
@@ -403,6 +406,7 @@ class Reader {
         const int line = line_of(entry);
         std::string status = text_at(entry, {"Sts"});
         if (status.empty()) status = text_at(entry, {"Sts", "Cd"});
+        if (status.empty()) status = text_at(entry, {"Sts", "Prtry"});
         if (status != "BOOK") {
             skip(line, status.empty()
                            ? "Операцията не е осчетоводена от банката (статусът ѝ не е посочен)."
@@ -487,8 +491,10 @@ class Reader {
                 return "сумата на " + which + " („" + amount.text +
                        "“) не е точна положителна сума";
             }
-            if (amount.currency != entry.currency) {
-                return which + " е във валута " + or_dash(amount.currency) + ", а операцията — в " +
+            // A detail that names no currency speaks of the entry's.
+            if (!amount.currency.empty() && !entry.currency.empty() &&
+                amount.currency != entry.currency) {
+                return which + " е във валута " + amount.currency + ", а операцията — в " +
                        entry.currency;
             }
             const std::string indicator = text_at(details[index], {"CdtDbtInd"});
@@ -523,8 +529,6 @@ class Reader {
 
     const LineIndex& lines_;
     std::vector<SkippedStatementLine> skipped_;
-    std::string opening_date_;
-    std::string closing_date_;
 };
 
 pugi::xml_node statements_of(const pugi::xml_document& document) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace krestal {
@@ -25,19 +26,39 @@ struct StatementLine {
     std::string note;
 };
 
+// A booked balance of a statement.
+struct StatementBalance {
+    std::string code;               // "OPBD" opening, "PRCD" previous closing, "CLBD" closing
+    std::int64_t amount_minor = 0;  // signed
+    std::string currency;           // ISO code in upper case; empty when the file gives none
+    // The day it stands at the start of (an opening one) or the end of (a
+    // closing one); empty when unknown.
+    std::string date;
+
+    bool opens() const { return code == "OPBD" || code == "PRCD"; }
+};
+
 // One statement of one account.
 struct Statement {
     std::string account_iban;  // normalised; empty when the file does not say (CSV)
-    std::string currency;      // empty when the file does not say (CSV)
+    std::string currency;      // the account's, upper case; empty when the file does not say
     std::string from_date;     // YYYY-MM-DD, empty when unknown
     std::string to_date;
-    std::optional<std::int64_t> opening_balance_minor;  // signed
-    std::optional<std::int64_t> closing_balance_minor;
-    // The balances' own currencies; empty when the file gives none.
-    std::string opening_balance_currency;
-    std::string closing_balance_currency;
+    std::vector<StatementBalance> balances;  // in the file's order
     std::vector<StatementLine> lines;
 };
+
+// The statement's opening balance in `currency`, an opening booked balance
+// before a previous closing one; its closing balance in `currency`. A balance
+// that names no currency is taken for one in any, and so is any balance when
+// `currency` is empty.
+std::optional<StatementBalance> opening_balance(const Statement& statement,
+                                                std::string_view currency);
+std::optional<StatementBalance> closing_balance(const Statement& statement,
+                                                std::string_view currency);
+// The balances the statement gives in other currencies than `currency`.
+std::vector<StatementBalance> other_currency_balances(const Statement& statement,
+                                                      std::string_view currency);
 
 // A line of the file that could not be read; it is reported and never guessed.
 struct SkippedStatementLine {

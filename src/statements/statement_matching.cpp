@@ -145,12 +145,6 @@ StatementMatcher::StatementMatcher(MatchBook book) : book_(std::move(book)) {
             counterparty_by_iban_.emplace(*counterparty.iban, counterparty.id);
         counterparty_by_name_.emplace(name_key(counterparty.name), counterparty.id);
     }
-    const std::vector<UnlinkedMovement>& movements = book_.history.unlinked_movements;
-    for (std::size_t index = 0; index < movements.size(); ++index) {
-        movements_by_key_[movement_key(movements[index].transaction_date, movements[index].incoming,
-                                       movements[index].amount_minor)]
-            .push_back(index);
-    }
 }
 
 std::optional<Id> StatementMatcher::counterparty_of(const StatementLine& line) const {
@@ -169,21 +163,49 @@ std::optional<Id> StatementMatcher::counterparty_of(const StatementLine& line) c
     return std::nullopt;
 }
 
-// A document the line names, then the counterparty's documents, come before
-// a movement already in the books: what the bank says the money paid is
-// never given to another's movement.
-LineProposal StatementMatcher::propose(const StatementLine& line) {
-    const std::optional<Id> counterparty = counterparty_of(line);
-    if (auto proposal = by_document_number(line, counterparty)) return *proposal;
-    if (auto proposal = by_counterparty(line, counterparty)) return *proposal;
-    if (auto proposal = existing_movement(line, counterparty)) return *proposal;
-    if (auto proposal = by_own_account(line)) return *proposal;
-    LineProposal none;
-    none.counterparty_id = counterparty;
-    none.reason = counterparty ? "Контрагентът е разпознат, но откритите му документи не "
-                                 "отговарят на сумата."
-                               : "Няма открит документ, който да отговаря на реда.";
-    return none;
+std::vector<LineProposal> StatementMatcher::propose_all(const std::vector<StatementLine>& lines,
+                                                        const std::vector<bool>& wanted) {
+    std::vector<std::optional<Id>> counterparties;
+    for (const StatementLine& line : lines) counterparties.push_back(counterparty_of(line));
+    std::vector<std::optional<LineProposal>> proposals(lines.size());
+    using Pass =
+        std::optional<LineProposal> (StatementMatcher::*)(const StatementLine&, std::optional<Id>);
+    for (const Pass pass :
+         {&StatementMatcher::by_named_total, &StatementMatcher::by_named_of_counterparty,
+          &StatementMatcher::by_counterparty_sum, &StatementMatcher::by_counterparty_oldest}) {
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            if (!wanted[index] || proposals[index]) continue;
+            proposals[index] = (this->*pass)(lines[index], counterparties[index]);
+        }
+    }
+    std::vector<std::optional<LineProposal>> linked = proposals;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (!wanted[index]) linked[index] = LineProposal{};
+    }
+    link_existing(lines, counterparties, linked);
+    std::vector<LineProposal> result;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (!wanted[index]) {
+            result.emplace_back();
+            continue;
+        }
+        if (linked[index]) {
+            result.push_back(std::move(*linked[index]));
+            continue;
+        }
+        if (auto transfer = by_own_account(lines[index])) {
+            result.push_back(std::move(*transfer));
+            continue;
+        }
+        LineProposal none;
+        none.counterparty_id = counterparties[index];
+        none.reason = counterparties[index]
+                          ? "Контрагентът е разпознат, но откритите му документи не "
+                            "отговарят на сумата."
+                          : "Няма открит документ, който да отговаря на реда.";
+        result.push_back(std::move(none));
+    }
+    return result;
 }
 
 // Whether the movement may be the line's: it has no other party than the
@@ -214,24 +236,88 @@ std::vector<Id> StatementMatcher::counterparties_named_in(std::string_view text)
     return named;
 }
 
-std::optional<LineProposal> StatementMatcher::existing_movement(const StatementLine& line,
-                                                                std::optional<Id> counterparty) {
-    auto found =
-        movements_by_key_.find(movement_key(line.booking_date, line.credit, line.amount_minor));
-    if (found == movements_by_key_.end()) return std::nullopt;
-    std::vector<std::size_t>& candidates = found->second;
-    const auto usable = std::find_if(candidates.begin(), candidates.end(), [&](std::size_t index) {
-        return may_be_of(book_.history.unlinked_movements[index], counterparty);
-    });
-    if (usable == candidates.end()) return std::nullopt;
-    LineProposal proposal;
-    proposal.kind = ProposalKind::existing;
-    proposal.existing_transaction_id = book_.history.unlinked_movements[*usable].id;
-    proposal.counterparty_id = counterparty;
-    candidates.erase(usable);
-    proposal.reason =
-        "Движение със същата дата и сума вече е записано; редът само се свързва с него.";
-    return proposal;
+void StatementMatcher::link_existing(const std::vector<StatementLine>& lines,
+                                     const std::vector<std::optional<Id>>& counterparties,
+                                     std::vector<std::optional<LineProposal>>& proposals) {
+    // The lines still open and the movements, by date, direction and amount.
+    std::unordered_map<std::string, std::vector<std::size_t>> lines_by_key;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (proposals[index]) continue;
+        const StatementLine& line = lines[index];
+        lines_by_key[movement_key(line.booking_date, line.credit, line.amount_minor)].push_back(
+            index);
+    }
+    std::unordered_map<std::string, std::vector<std::size_t>> movements_by_key;
+    const std::vector<UnlinkedMovement>& movements = book_.history.unlinked_movements;
+    for (std::size_t index = 0; index < movements.size(); ++index) {
+        const UnlinkedMovement& movement = movements[index];
+        movements_by_key[movement_key(movement.transaction_date, movement.incoming,
+                                      movement.amount_minor)]
+            .push_back(index);
+    }
+    for (auto& [key, waiting] : lines_by_key) {
+        const auto found = movements_by_key.find(key);
+        if (found == movements_by_key.end()) continue;
+        std::vector<std::size_t> free = found->second;
+        const auto link = [&](std::size_t line, std::size_t movement) {
+            LineProposal proposal;
+            proposal.kind = ProposalKind::existing;
+            proposal.existing_transaction_id = movements[movement].id;
+            proposal.counterparty_id = counterparties[line];
+            proposal.reason =
+                "Движение със същата дата и сума вече е записано; редът само се свързва с него.";
+            proposals[line] = std::move(proposal);
+            std::erase(free, movement);
+        };
+        // A movement of a known party goes to a line of that party.
+        for (std::size_t line : waiting) {
+            if (!counterparties[line]) continue;
+            for (std::size_t movement : free) {
+                if (!movements[movement].counterparty_ids.empty() &&
+                    may_be_of(movements[movement], counterparties[line])) {
+                    link(line, movement);
+                    break;
+                }
+            }
+        }
+        // A movement of no known party may be any line's: it is linked only
+        // when there are enough of them for every line that may take one.
+        std::vector<std::size_t> rest;
+        std::vector<std::size_t> anyones;
+        for (std::size_t line : waiting) {
+            if (!proposals[line]) rest.push_back(line);
+        }
+        for (std::size_t movement : free) {
+            if (movements[movement].counterparty_ids.empty()) anyones.push_back(movement);
+        }
+        std::vector<std::size_t> takers;
+        for (std::size_t line : rest) {
+            const bool may = std::any_of(anyones.begin(), anyones.end(), [&](std::size_t movement) {
+                return may_be_of(movements[movement], counterparties[line]);
+            });
+            if (may) takers.push_back(line);
+        }
+        if (takers.size() <= anyones.size()) {
+            for (std::size_t line : takers) {
+                for (std::size_t movement : free) {
+                    if (movements[movement].counterparty_ids.empty() &&
+                        may_be_of(movements[movement], counterparties[line])) {
+                        link(line, movement);
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
+        for (std::size_t line : takers) {
+            LineProposal none;
+            none.counterparty_id = counterparties[line];
+            none.reason =
+                "Движение със същата дата и сума вече е записано, но на него отговарят няколко "
+                "реда. Ако този ред е същото движение, изберете „Пропусни“.";
+            proposals[line] = std::move(none);
+        }
+    }
 }
 
 std::vector<std::size_t> StatementMatcher::named_items(const StatementLine& line) const {
@@ -288,21 +374,24 @@ LineProposal StatementMatcher::settle(std::vector<std::pair<Id, Minor>> allocati
     return proposal;
 }
 
-std::optional<LineProposal> StatementMatcher::by_document_number(const StatementLine& line,
-                                                                 std::optional<Id> counterparty) {
+std::optional<LineProposal> StatementMatcher::by_named_total(const StatementLine& line,
+                                                             std::optional<Id> counterparty) {
     const std::vector<std::size_t> named = named_items(line);
     if (named.empty()) return std::nullopt;
-    const std::string numbers = numbers_of(named, book_.open_items);
     const Minor total =
         std::accumulate(named.begin(), named.end(), Minor{0},
                         [&](Minor sum, std::size_t index) { return sum + remaining_[index]; });
-    if (total == line.amount_minor) {
-        std::optional<Id> owner = book_.open_items[named.front()].counterparty_id;
-        return settle(
-            take_in_order(named, line.amount_minor), counterparty ? counterparty : owner,
-            "Основанието посочва документ № " + numbers + " и сумата е равна на остатъка.");
-    }
+    if (total != line.amount_minor) return std::nullopt;
+    const std::string numbers = numbers_of(named, book_.open_items);
+    const std::optional<Id> owner = book_.open_items[named.front()].counterparty_id;
+    return settle(take_in_order(named, line.amount_minor), counterparty ? counterparty : owner,
+                  "Основанието посочва документ № " + numbers + " и сумата е равна на остатъка.");
+}
+
+std::optional<LineProposal> StatementMatcher::by_named_of_counterparty(
+    const StatementLine& line, std::optional<Id> counterparty) {
     if (!counterparty) return std::nullopt;
+    const std::vector<std::size_t> named = named_items(line);
     std::vector<std::size_t> own;
     for (std::size_t index : named) {
         if (book_.open_items[index].counterparty_id == counterparty) own.push_back(index);
@@ -320,18 +409,23 @@ std::optional<LineProposal> StatementMatcher::by_document_number(const Statement
                       " на същия контрагент; сумата е разпределена от най-стария падеж.");
 }
 
-std::optional<LineProposal> StatementMatcher::by_counterparty(const StatementLine& line,
-                                                              std::optional<Id> counterparty) {
+std::optional<LineProposal> StatementMatcher::by_counterparty_sum(const StatementLine& line,
+                                                                  std::optional<Id> counterparty) {
     if (!counterparty) return std::nullopt;
-    const std::vector<std::size_t> open = open_items_of(*counterparty, line.credit);
-    for (std::size_t index : open) {
+    for (std::size_t index : open_items_of(*counterparty, line.credit)) {
         if (remaining_[index] != line.amount_minor) continue;
         const std::string number = book_.open_items[index].document_number.value_or("—");
         return settle(
             take_in_order({index}, line.amount_minor), counterparty,
             "Контрагентът съвпада и сумата е равна на остатъка по документ № " + number + ".");
     }
-    auto allocations = take_in_order(open, line.amount_minor);
+    return std::nullopt;
+}
+
+std::optional<LineProposal> StatementMatcher::by_counterparty_oldest(
+    const StatementLine& line, std::optional<Id> counterparty) {
+    if (!counterparty) return std::nullopt;
+    auto allocations = take_in_order(open_items_of(*counterparty, line.credit), line.amount_minor);
     if (allocations.empty()) return std::nullopt;
     const std::size_t count = allocations.size();
     return settle(std::move(allocations), counterparty,

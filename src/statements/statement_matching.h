@@ -42,31 +42,46 @@ struct MatchBook {
     StatementHistory history;  // with the account's unlinked movements of the period
 };
 
-// Proposes, line by line, what each line settles: the documents it names,
-// then its counterparty's, then a movement already in the books that is the
-// same money of no other party, then a transfer with another of our
-// accounts. What one line takes — an item's remaining amount, an existing
-// movement — is no longer offered to the lines after it.
+// Proposes what each line of a statement settles, the surest kind of match
+// first over all the lines: the documents a line names with their exact
+// sum, then a named document of the line's counterparty with its others,
+// then the counterparty's document of the same sum, then its documents
+// oldest first, then a movement already in the books that is the same money
+// of no other party, then a transfer with another of our accounts. What one
+// line takes — an item's remaining amount, an existing movement — is no
+// longer offered to the others; since each kind of match goes over every
+// line before the next kind, a line's place in the file does not decide
+// what it gets from another line.
 class StatementMatcher {
   public:
     explicit StatementMatcher(MatchBook book);
 
-    LineProposal propose(const StatementLine& line);
+    // One proposal per line; a line whose `wanted` is false gets none.
+    std::vector<LineProposal> propose_all(const std::vector<StatementLine>& lines,
+                                          const std::vector<bool>& wanted);
 
     // The counterparty the line names by IBAN or by name, if any.
     std::optional<Id> counterparty_of(const StatementLine& line) const;
     const MatchBook& book() const { return book_; }
 
   private:
-    std::optional<LineProposal> existing_movement(const StatementLine& line,
-                                                  std::optional<Id> counterparty);
+    std::optional<LineProposal> by_named_total(const StatementLine& line,
+                                               std::optional<Id> counterparty);
+    std::optional<LineProposal> by_named_of_counterparty(const StatementLine& line,
+                                                         std::optional<Id> counterparty);
+    std::optional<LineProposal> by_counterparty_sum(const StatementLine& line,
+                                                    std::optional<Id> counterparty);
+    std::optional<LineProposal> by_counterparty_oldest(const StatementLine& line,
+                                                       std::optional<Id> counterparty);
+    std::optional<LineProposal> by_own_account(const StatementLine& line) const;
+    // Links lines without a proposal to the movements already in the books
+    // that may be theirs; a movement more lines than one may be is left to
+    // the user, whatever the lines' order.
+    void link_existing(const std::vector<StatementLine>& lines,
+                       const std::vector<std::optional<Id>>& counterparties,
+                       std::vector<std::optional<LineProposal>>& proposals);
     bool may_be_of(const UnlinkedMovement& movement, std::optional<Id> counterparty) const;
     std::vector<Id> counterparties_named_in(std::string_view text) const;
-    std::optional<LineProposal> by_document_number(const StatementLine& line,
-                                                   std::optional<Id> counterparty);
-    std::optional<LineProposal> by_counterparty(const StatementLine& line,
-                                                std::optional<Id> counterparty);
-    std::optional<LineProposal> by_own_account(const StatementLine& line) const;
     std::vector<std::size_t> named_items(const StatementLine& line) const;
     std::vector<std::size_t> open_items_of(Id counterparty, bool incoming) const;
     // Takes up to `amount` from the items in order, the last one partly;
@@ -82,8 +97,6 @@ class StatementMatcher {
     std::unordered_map<Id, std::vector<std::size_t>> items_by_counterparty_;  // oldest due first
     std::unordered_map<std::string, Id> counterparty_by_iban_;
     std::unordered_map<std::string, Id> counterparty_by_name_;
-    // Unlinked movements by date, direction and amount, as indexes into the history.
-    std::unordered_map<std::string, std::vector<std::size_t>> movements_by_key_;
 };
 
 // How a document number is compared with the words of a statement text:

@@ -137,7 +137,7 @@ TEST(BankCsv, ASignedAmountColumnGivesTheDirection) {
     const Statement& statement = file.statements[0];
     EXPECT_EQ(statement.account_iban, "");
     EXPECT_EQ(statement.currency, "");
-    EXPECT_FALSE(statement.opening_balance_minor.has_value());
+    EXPECT_TRUE(statement.balances.empty());
     EXPECT_EQ(statement.from_date, "2026-02-01");
     EXPECT_EQ(statement.to_date, "2026-02-05");
     ASSERT_EQ(statement.lines.size(), 3u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -62,6 +63,16 @@ std::string entry(const std::string& amount, const std::string& sign, const std:
 std::string statement(const std::string& inside) {
     return "<Stmt>\n<Id>1</Id>\n<Acct><Id><IBAN>BG80BNBG96611020345678</IBAN></Id></Acct>\n" +
            inside + "</Stmt>\n";
+}
+
+// The amount of the statement's opening or closing balance in its own currency.
+std::optional<std::int64_t> opening_of(const Statement& statement) {
+    const auto balance = opening_balance(statement, statement.currency);
+    return balance ? std::optional(balance->amount_minor) : std::nullopt;
+}
+std::optional<std::int64_t> closing_of(const Statement& statement) {
+    const auto balance = closing_balance(statement, statement.currency);
+    return balance ? std::optional(balance->amount_minor) : std::nullopt;
 }
 
 // ---- One statement in each of the versions ---------------------------------
@@ -135,8 +146,8 @@ TEST_P(Camt053Version, ReadsTheStatementItsBalancesAndBothKindsOfEntry) {
     EXPECT_EQ(read.currency, "EUR");
     EXPECT_EQ(read.from_date, "2026-02-01");
     EXPECT_EQ(read.to_date, "2026-02-28");
-    EXPECT_EQ(read.opening_balance_minor, -100000);
-    EXPECT_EQ(read.closing_balance_minor, 115050);
+    EXPECT_EQ(opening_of(read), -100000);
+    EXPECT_EQ(closing_of(read), 115050);
     ASSERT_EQ(read.lines.size(), 2u);
 
     const StatementLine& in = read.lines[0];
@@ -184,7 +195,7 @@ TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
             std::regex_replace(entry("10.00", "CRDT", "2026-01-05", "A"), std::regex("EUR"),
                                "BGN") +
             "</Stmt>\n"
-            // No currency of the account: the first balance's is taken.
+            // No currency of the account: none is guessed.
             "<Stmt><Acct><Id><IBAN>BG18RZBB91550123456789</IBAN></Id></Acct>\n" +
             balance("CLBD", "0", "CRDT", "2026-01-31") + entry("20.00", "DBIT", "2026-01-06", "B") +
             entry("30.00", "CRDT", "2026-01-07", "C") + "</Stmt>\n");
@@ -197,9 +208,9 @@ TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
     ASSERT_EQ(file.statements[0].lines.size(), 1u);
     EXPECT_EQ(file.statements[0].lines[0].bank_reference, "A");
     EXPECT_EQ(file.statements[1].account_iban, "BG18RZBB91550123456789");
-    EXPECT_EQ(file.statements[1].currency, "EUR");
-    EXPECT_EQ(file.statements[1].closing_balance_minor, 0);
-    EXPECT_FALSE(file.statements[1].opening_balance_minor.has_value());
+    EXPECT_EQ(file.statements[1].currency, "");
+    EXPECT_EQ(closing_of(file.statements[1]), 0);
+    EXPECT_FALSE(opening_of(file.statements[1]).has_value());
     ASSERT_EQ(file.statements[1].lines.size(), 2u);
     EXPECT_EQ(file.statements[1].lines[0].bank_reference, "B");
     EXPECT_EQ(file.statements[1].lines[1].bank_reference, "C");
@@ -393,19 +404,38 @@ TEST(Camt053, TheAccountIsFoundByAnIbanWrittenAsAnotherIdentification) {
     EXPECT_EQ(account_of("<IBAN>BG80BNBG96611020345678</IBAN>"), "BG80BNBG96611020345678");
 }
 
-TEST(Camt053, EachBalanceKeepsItsOwnCurrency) {
+TEST(Camt053, EachBalanceKeepsItsOwnCurrencyAndTheAccountsCurrencyIsNeverGuessed) {
+    const std::string balances =
+        "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"usd\">7.00</Amt>"
+        "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2026-02-28</Dt></Dt></Bal>\n" +
+        balance("OPBD", "5.00", "CRDT", "2026-02-01") +
+        balance("CLBD", "9.00", "CRDT", "2026-02-27");
     const Statement read =
         read_camt053(camt("001.02", "",
                           "<Stmt><Acct><Id><IBAN>BG80BNBG96611020345678</IBAN></Id><Ccy>EUR</"
-                          "Ccy></Acct>\n<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp>"
-                          "<Amt Ccy=\"USD\">7.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
-                          "<Dt><Dt>2026-02-28</Dt></Dt></Bal>\n" +
-                              balance("OPBD", "5.00", "CRDT", "2026-02-01") + "</Stmt>\n"))
+                          "Ccy></Acct>\n" +
+                              balances + "</Stmt>\n"))
             .statements.at(0);
     EXPECT_EQ(read.currency, "EUR");
-    EXPECT_EQ(read.closing_balance_minor, 700);
-    EXPECT_EQ(read.closing_balance_currency, "USD");
-    EXPECT_EQ(read.opening_balance_currency, "EUR");
+    ASSERT_EQ(read.balances.size(), 3u);
+    EXPECT_EQ(read.balances[0].currency, "USD");
+    EXPECT_EQ(closing_of(read), 900);  // the euro one, wherever it stands
+    EXPECT_EQ(read.to_date, "2026-02-27");
+    EXPECT_EQ(opening_of(read), 500);
+
+    // Without the account's currency, none is taken from an entry or a
+    // balance: the account the statement is booked on decides.
+    const Statement unsaid =
+        read_camt053(camt("001.02", "",
+                          statement(balances +
+                                    std::regex_replace(entry("10.00", "CRDT", "2026-02-01", "U"),
+                                                       std::regex("EUR"), "USD") +
+                                    entry("20.00", "CRDT", "2026-02-02", "E"))))
+            .statements.at(0);
+    EXPECT_EQ(unsaid.currency, "");
+    ASSERT_EQ(unsaid.lines.size(), 2u);
+    EXPECT_EQ(unsaid.lines[0].currency, "USD");
+    EXPECT_EQ(unsaid.lines[1].currency, "EUR");
 }
 
 TEST(Camt053, APreviousClosingBalanceOnTheLastDayOfTheCalendarIsNotRead) {
@@ -414,7 +444,7 @@ TEST(Camt053, APreviousClosingBalanceOnTheLastDayOfTheCalendarIsNotRead) {
                                            entry("1.00", "CRDT", "2026-02-01", "A")));
     const StatementFile file = read_camt053(xml);
     const Statement& read = file.statements.at(0);
-    EXPECT_FALSE(read.opening_balance_minor.has_value());
+    EXPECT_TRUE(read.balances.empty());
     EXPECT_EQ(read.from_date, "");
     ASSERT_EQ(file.skipped.size(), 1u);
     EXPECT_EQ(file.skipped[0].line_number, line_of(xml, "<Bal>"));
@@ -430,8 +460,8 @@ TEST(Camt053, WithoutAPeriodTheBalancesDatesBoundIt) {
     ASSERT_EQ(previous.statements.size(), 1u);
     EXPECT_EQ(previous.statements[0].from_date, "2026-02-01");
     EXPECT_EQ(previous.statements[0].to_date, "2026-02-28");
-    EXPECT_EQ(previous.statements[0].opening_balance_minor, 500);
-    EXPECT_EQ(previous.statements[0].closing_balance_minor, 725);
+    EXPECT_EQ(opening_of(previous.statements[0]), 500);
+    EXPECT_EQ(closing_of(previous.statements[0]), 725);
 
     // An opening balance wins over the previous closing one, in any order.
     const StatementFile both =
@@ -440,7 +470,7 @@ TEST(Camt053, WithoutAPeriodTheBalancesDatesBoundIt) {
                                     balance("PRCD", "9.00", "CRDT", "2026-01-31"))));
     ASSERT_EQ(both.statements.size(), 1u);
     EXPECT_EQ(both.statements[0].from_date, "2026-02-01");
-    EXPECT_EQ(both.statements[0].opening_balance_minor, 100);
+    EXPECT_EQ(opening_of(both.statements[0]), 100);
     EXPECT_EQ(both.statements[0].to_date, "");
 }
 

@@ -228,6 +228,79 @@ TEST_F(StatementImportTest, AMovementInTheBooksNeverTakesTheLineOfAnotherParty) 
     EXPECT_EQ(interest.existing_transaction_id, correction);
 }
 
+// What each line is offered, whatever the order of the lines in the file.
+class StatementLineOrderTest : public StatementImportTest {
+  protected:
+    // The proposals of the lines, in the order given, from a review of the
+    // lines in that order and from one of the lines in reverse.
+    std::vector<LineProposal> in_both_orders(const std::vector<StatementLine>& lines) {
+        const StatementReview forward(db(), statement_of(lines), bank_);
+        const StatementReview backward(db(), statement_of({lines.rbegin(), lines.rend()}), bank_);
+        std::vector<LineProposal> proposals;
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            const LineProposal& first = forward.lines()[index].proposal;
+            const LineProposal& second = backward.lines()[lines.size() - 1 - index].proposal;
+            EXPECT_EQ(first.kind, second.kind)
+                << "line " << index << ": " << first.reason << " / " << second.reason;
+            EXPECT_EQ(first.allocations, second.allocations) << "line " << index;
+            EXPECT_EQ(first.existing_transaction_id, second.existing_transaction_id);
+            proposals.push_back(first);
+        }
+        return proposals;
+    }
+};
+
+TEST_F(StatementLineOrderTest, ALineThatNamesItsInvoiceGetsItBeforeAnyOtherLine) {
+    // Both lines of "Алфа ООД": one names 102; the other names nothing and,
+    // first in the file, would have taken 102 among the counterparty's items.
+    const std::vector<LineProposal> named = in_both_orders({
+        bank_line(true, 130000, "Алфа ООД", "превод"),
+        bank_line(true, 50000, "Алфа ООД", "ф-ра 102"),
+    });
+    EXPECT_EQ(named[1].allocations, (Allocations{{sale_102_, 50000}}));
+    EXPECT_EQ(named[0].allocations, (Allocations{{sale_101_, 100000}, {sale_103_, 30000}}));
+
+    // A movement of no known party in the books never takes the named line.
+    db().create_adjustment({"2026-11-20", bank_, 50000, true, "вноска", false});
+    const std::vector<LineProposal> with_movement = in_both_orders({
+        bank_line(true, 50000, "Алфа ООД", "превод"),
+        bank_line(true, 50000, "Алфа ООД", "ф-ра 102"),
+    });
+    EXPECT_EQ(with_movement[1].allocations, (Allocations{{sale_102_, 50000}}));
+    EXPECT_EQ(with_movement[0].allocations, (Allocations{{sale_101_, 50000}}));
+}
+
+TEST_F(StatementLineOrderTest, AMovementMoreLinesThanOneMayBeIsLeftToTheUser) {
+    // Two customers with nothing open, and one correction of no known party.
+    db().create_adjustment({"2026-11-20", bank_, 10000, true, "вноска", false});
+    const std::vector<LineProposal> proposals = in_both_orders({
+        bank_line(true, 10000, "Доставчик ЕООД", ""),
+        bank_line(true, 10000, "Непознат", ""),
+    });
+    for (const LineProposal& proposal : proposals) {
+        EXPECT_EQ(proposal.kind, ProposalKind::none);
+        EXPECT_NE(proposal.reason.find("отговарят няколко реда"), std::string::npos)
+            << proposal.reason;
+    }
+}
+
+TEST_F(StatementLineOrderTest, AnInvoicePaidByHandIsLinkedAndTheOtherInvoiceSettled) {
+    const Id sale_104 = add_item(ITEM_SALE, "Бета АД", "202", "2026-11-06", 60000);
+    const Id typed = db().create_settlement(SettlementRequest{.incoming = true,
+                                                              .transaction_date = "2026-11-20",
+                                                              .account_id = bank_,
+                                                              .payment_method_id = std::nullopt,
+                                                              .allocations = {{sale_201_, 60000}},
+                                                              .description = ""});
+    const std::vector<LineProposal> proposals = in_both_orders({
+        bank_line(true, 60000, "Бета АД", "ф-ра 202"),
+        bank_line(true, 60000, "Бета АД", "ф-ра 201"),
+    });
+    EXPECT_EQ(proposals[0].allocations, (Allocations{{sale_104, 60000}}));
+    EXPECT_EQ(proposals[1].kind, ProposalKind::existing);
+    EXPECT_EQ(proposals[1].existing_transaction_id, typed);
+}
+
 TEST_F(StatementImportTest, AMovementWhoseTextNamesAnotherPartyIsNotLinked) {
     // A refund typed by hand; the supplier has nothing open that money in would settle.
     db().create_adjustment({"2026-11-20", bank_, 7000, true, "Връщане от Доставчик ЕООД", false});
@@ -260,14 +333,14 @@ TEST_F(StatementImportTest, ARefusedLineKeepsItsMessageAndTheOthersGoOn) {
 
 TEST_F(StatementImportTest, ComparesTheClosingBalanceInWords) {
     Statement statement = statement_of({bank_line(true, 50000, "Алфа ООД", "102")});
-    statement.closing_balance_minor = 50000;
+    statement.balances = {{"CLBD", 50000, "EUR", ""}};
     StatementReview review(db(), statement, bank_);
     review.book_ticked();
     EXPECT_EQ(review.balance_comparison(),
               "Салдото на сметката към 2026-11-30 (500,00 EUR) е равно на крайното салдо по "
               "извлечението.");
 
-    statement.closing_balance_minor = 52000;
+    statement.balances = {{"CLBD", 52000, "EUR", ""}};
     StatementReview off(db(), statement, bank_);
     EXPECT_EQ(off.opening_comparison(), "");
     EXPECT_EQ(off.balance_comparison(),
@@ -278,7 +351,7 @@ TEST_F(StatementImportTest, ComparesTheClosingBalanceInWords) {
 
 TEST_F(StatementImportTest, AnOpeningBalanceTheBooksDoNotHaveIsSaid) {
     Statement statement = statement_of({bank_line(true, 50000, "Алфа ООД", "102")});
-    statement.opening_balance_minor = 1000000;
+    statement.balances = {{"OPBD", 1000000, "", ""}};
     EXPECT_EQ(StatementReview(db(), statement, bank_).opening_comparison(),
               "Салдото на сметката преди периода е 0,00 EUR, а началното салдо по извлечението — "
               "10 000,00 EUR. Въведете начално салдо или корекция за разликата, за да съвпаднат "
@@ -288,22 +361,41 @@ TEST_F(StatementImportTest, AnOpeningBalanceTheBooksDoNotHaveIsSaid) {
     EXPECT_EQ(StatementReview(db(), statement, bank_).opening_comparison(), "");
 }
 
-TEST_F(StatementImportTest, ABalanceInAnotherCurrencyIsNamedAndNeverCompared) {
+TEST_F(StatementImportTest, OnlyBalancesInTheAccountsCurrencyAreComparedTheOthersNamed) {
     Statement statement = statement_of({bank_line(true, 50000, "Алфа ООД", "102")});
-    statement.opening_balance_minor = 1000000;
-    statement.opening_balance_currency = "USD";
-    statement.closing_balance_minor = 52000;
-    statement.closing_balance_currency = "USD";
+    // In either order, the euro balances are the ones compared.
+    for (const bool usd_first : {true, false}) {
+        SCOPED_TRACE(usd_first ? "USD first" : "EUR first");
+        const std::vector<StatementBalance> euro = {{"OPBD", 700, "EUR", "2026-11-01"},
+                                                    {"CLBD", 52000, "EUR", "2026-11-30"}};
+        const std::vector<StatementBalance> dollars = {{"OPBD", 99900, "USD", "2026-11-01"},
+                                                       {"CLBD", 88800, "USD", "2026-11-30"}};
+        statement.balances = usd_first ? dollars : euro;
+        const std::vector<StatementBalance>& rest = usd_first ? euro : dollars;
+        statement.balances.insert(statement.balances.end(), rest.begin(), rest.end());
+        const StatementReview review(db(), statement, bank_);
+        EXPECT_EQ(review.opening_comparison(),
+                  "Салдото на сметката преди периода е 0,00 EUR, а началното салдо по "
+                  "извлечението — 7,00 EUR. Въведете начално салдо или корекция за разликата, за "
+                  "да съвпаднат салдата.");
+        EXPECT_EQ(review.balance_comparison(),
+                  "Салдото на сметката към 2026-11-30 е 0,00 EUR, а по извлечението — 520,00 EUR: "
+                  "разлика 520,00 EUR. Проверете неосчетоводените редове и началното салдо на "
+                  "сметката.");
+        EXPECT_EQ(statement_balances_text(statement, "EUR"),
+                  "Начално салдо: 7,00 EUR     Крайно салдо: 520,00 EUR     В друга валута, не се "
+                  "сравнява: начално салдо 999,00 USD; крайно салдо 888,00 USD");
+    }
+    // Only another currency's: said, never compared.
+    statement.balances = {{"OPBD", 99900, "USD", "2026-11-01"}, {"CLBD", 52000, "USD", ""}};
     const StatementReview review(db(), statement, bank_);
     EXPECT_EQ(review.opening_comparison(), "");
     EXPECT_EQ(review.balance_comparison(),
               "Крайното салдо по извлечението е във валута USD, а сметката е в EUR: то не се "
               "сравнява със салдото на сметката.");
-    EXPECT_EQ(statement_balance_text(52000, "USD", "EUR"),
-              "520,00 USD (в друга валута, не се сравнява)");
-    EXPECT_EQ(statement_balance_text(52000, "EUR", "EUR"), "520,00 EUR");
-    EXPECT_EQ(statement_balance_text(52000, "", "EUR"), "520,00 EUR");
-    EXPECT_EQ(statement_balance_text(std::nullopt, "", "EUR"), "—");
+    EXPECT_EQ(statement_balances_text(statement, "EUR"),
+              "Начално салдо: —     Крайно салдо: —     В друга валута, не се сравнява: начално "
+              "салдо 999,00 USD; крайно салдо 520,00 USD");
 }
 
 TEST_F(StatementImportTest, AStatementOfAnotherAccountIsBookedThereOnlyOnceConfirmed) {

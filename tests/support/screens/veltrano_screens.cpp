@@ -198,8 +198,8 @@ StatementFile sample_statement(const Database& database) {
     statement.currency = database.base_currency()->code;
     statement.from_date = "2026-11-01";
     statement.to_date = "2026-11-30";
-    statement.opening_balance_minor = 125'000'000;
-    Minor closing = *statement.opening_balance_minor;
+    Minor closing = 125'000'000;
+    statement.balances.push_back({"OPBD", closing, statement.currency, statement.from_date});
     int day = 2;
     auto add = [&](bool credit, Minor amount, std::string name, std::string text) {
         StatementLine line;
@@ -234,7 +234,7 @@ StatementFile sample_statement(const Database& database) {
     add(false, 1'250, "Банката", "Такса за обслужване на сметката за месец ноември 2026 г.");
     add(true, 4'870'000, "Непознат контрагент с много дълго наименование ЕООД",
         "Авансово плащане по договор за доставка на оборудване");
-    statement.closing_balance_minor = closing;
+    statement.balances.push_back({"CLBD", closing, statement.currency, statement.to_date});
     StatementFile file;
     file.statements.push_back(std::move(statement));
     file.skipped.push_back({41, "Датата „2026-11-31“ не е валидна."});

@@ -58,15 +58,10 @@ void print_file(const StatementFile& file) {
         std::printf("statement %zu: iban=%s currency=%s period=%s..%s\n", index,
                     statement.account_iban.c_str(), statement.currency.c_str(),
                     statement.from_date.c_str(), statement.to_date.c_str());
-        if (statement.opening_balance_minor) {
-            std::printf("  opening balance %s %s\n",
-                        format_money(*statement.opening_balance_minor).c_str(),
-                        statement.opening_balance_currency.c_str());
-        }
-        if (statement.closing_balance_minor) {
-            std::printf("  closing balance %s %s\n",
-                        format_money(*statement.closing_balance_minor).c_str(),
-                        statement.closing_balance_currency.c_str());
+        for (const StatementBalance& balance : statement.balances) {
+            std::printf("  balance %s %s %s at %s\n", balance.code.c_str(),
+                        format_money(balance.amount_minor).c_str(), balance.currency.c_str(),
+                        balance.date.c_str());
         }
         for (const StatementLine& line : statement.lines) {
             std::printf(
@@ -157,7 +152,11 @@ void print_review(const StatementReview& review) {
                     std::string(StatementReview::state_label(line.state)).c_str(),
                     review.proposal_label(line.proposal).c_str(), line.proposal.reason.c_str(),
                     line.message.empty() ? "" : " | message: ", line.message.c_str());
+        if (!line.line.note.empty()) std::printf("      note: %s\n", line.line.note.c_str());
     }
+    std::printf(
+        "balances: %s\n",
+        statement_balances_text(review.statement(), review.account().currency_code).c_str());
     const std::string opening = review.opening_comparison();
     if (!opening.empty()) std::printf("opening: %s\n", opening.c_str());
 }
