@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "statements/bank_csv.h"
 #include "statements/statement_values.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
@@ -65,8 +66,10 @@ bool has_doctype(std::string_view bytes) {
 class LineIndex {
   public:
     explicit LineIndex(std::string_view text) {
-        for (std::size_t at = text.find('\n'); at != std::string_view::npos;
-             at = text.find('\n', at + 1)) {
+        // A line ends with LF, CR LF, or a CR alone.
+        for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
+             at = text.find_first_of("\r\n", at + 1)) {
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
             breaks_.push_back(static_cast<std::ptrdiff_t>(at));
         }
     }
@@ -531,6 +534,87 @@ class Reader {
     std::vector<SkippedStatementLine> skipped_;
 };
 
+// The encoding the XML declaration names, in lower case; empty without one.
+std::string declared_encoding(std::string_view bytes) {
+    if (!bytes.starts_with("<?xml")) return "";
+    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+    std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return "";
+    at = declaration.find_first_of("\"'", at);
+    if (at == std::string_view::npos) return "";
+    const std::size_t end = declaration.find(declaration[at], at + 1);
+    std::string name(declaration.substr(at + 1, end == std::string_view::npos ? 0 : end - at - 1));
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+ValidationError not_xml(const LineIndex& lines, std::ptrdiff_t offset, std::string_view what) {
+    return ValidationError("Файлът не е валиден XML (ред " + std::to_string(lines.line_of(offset)) +
+                           (what.empty() ? std::string() : ": " + std::string(what)) +
+                           "). Изтеглете извлечението от банката отново.");
+}
+
+// Whether the text at a reference ("&...") is one XML knows without a
+// document type: a predefined entity or a character reference.
+bool known_reference(std::string_view at) {
+    for (std::string_view name : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
+        if (at.starts_with(name)) return true;
+    }
+    if (!at.starts_with("&#")) return false;
+    const std::size_t end = at.find(';');
+    if (end == std::string_view::npos || end < 3) return false;
+    const bool hex = at[2] == 'x';
+    const std::string_view digits = at.substr(hex ? 3 : 2, end - (hex ? 3 : 2));
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), [hex](char c) {
+        return (c >= '0' && c <= '9') ||
+               (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    });
+}
+
+// What the parser lets through but XML does not: a reference to an entity
+// that no document type declares (the parser leaves it as it stands), and
+// anything beside the one root element.
+void require_well_formed(std::string_view bytes, const pugi::xml_document& document,
+                         const LineIndex& lines) {
+    int roots = 0;
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+        const bool element = node.type() == pugi::node_element;
+        if ((element && ++roots > 1) || node.type() == pugi::node_pcdata) {
+            throw not_xml(lines, node.offset_debug(), "след основния елемент има още текст");
+        }
+    }
+    // References outside comments, CDATA sections and processing instructions.
+    constexpr std::pair<std::string_view, std::string_view> LITERAL[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t next = bytes.find_first_of("<&", at);
+        if (next == std::string_view::npos) break;
+        at = next;
+        if (bytes[at] == '<') {
+            std::size_t skip_to = at + 1;
+            for (const auto& [open, close] : LITERAL) {
+                if (bytes.substr(at).starts_with(open)) {
+                    const std::size_t end = bytes.find(close, at + open.size());
+                    skip_to = end == std::string_view::npos ? bytes.size() : end + close.size();
+                    break;
+                }
+            }
+            at = skip_to;
+            continue;
+        }
+        const std::string_view rest = bytes.substr(at);
+        if (!known_reference(rest)) {
+            const std::string reference(
+                rest.substr(0, std::min<std::size_t>(rest.find(';') + 1, 24)));
+            throw not_xml(lines, static_cast<std::ptrdiff_t>(at),
+                          "непозната препратка „" + valid_utf8(reference) + "“");
+        }
+        ++at;
+    }
+}
+
 pugi::xml_node statements_of(const pugi::xml_document& document) {
     const pugi::xml_node root = document.document_element();
     if (local_name(root.name()) == "BkToCstmrStmt") return root;
@@ -547,19 +631,38 @@ StatementFile read_camt053(std::string_view bytes) {
     if (bytes.starts_with(UTF8_BOM)) bytes.remove_prefix(UTF8_BOM.size());
     if (has_doctype(bytes)) throw ValidationError(DOCTYPE_REFUSED);
 
-    // Read as UTF-8, the only encoding of these messages, so that offsets
-    // stay those of the bytes and no conversion runs first.
+    // These messages are UTF-8; a bank that writes Cyrillic in Windows-1251
+    // says so in the declaration, and the text is read as it says.
+    const std::string encoding = declared_encoding(bytes);
+    std::string decoded;
+    if (encoding == "windows-1251" || encoding == "cp1251") {
+        decoded = decode_csv_text(bytes, CsvEncoding::windows1251);
+        bytes = decoded;
+    } else if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8") {
+        throw ValidationError("Файлът е в кодировка " + valid_utf8(encoding) +
+                              ", а извлеченията camt.053 се четат в UTF-8. Изтеглете "
+                              "извлечението от банката в UTF-8.");
+    }
+    const LineIndex lines(bytes);
+    if (const std::size_t bad = first_invalid_utf8(bytes); bad != std::string_view::npos) {
+        throw ValidationError("Файлът не е в кодировка UTF-8, както е обявено (ред " +
+                              std::to_string(lines.line_of(static_cast<std::ptrdiff_t>(bad))) +
+                              "). Изтеглете извлечението от банката отново.");
+    }
+
+    // Read as UTF-8 with no conversion first, so that offsets stay those of
+    // the bytes.
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
-    const LineIndex lines(bytes);
     if (!parsed) {
         // The parser's own words mean nothing to the user; where it broke off does.
-        throw ValidationError("Файлът не е валиден XML (ред " +
-                              std::to_string(lines.line_of(std::min<std::ptrdiff_t>(
-                                  parsed.offset, static_cast<std::ptrdiff_t>(bytes.size()) - 1))) +
-                              "). Изтеглете извлечението от банката отново.");
+        throw not_xml(
+            lines,
+            std::min<std::ptrdiff_t>(parsed.offset, static_cast<std::ptrdiff_t>(bytes.size()) - 1),
+            "");
     }
+    require_well_formed(bytes, document, lines);
     const pugi::xml_node report = statements_of(document);
     if (!report) throw ValidationError(NOT_CAMT053);
     const std::vector<pugi::xml_node> statement_nodes = children(report, "Stmt");

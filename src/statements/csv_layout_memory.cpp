@@ -38,6 +38,39 @@ int integer_in(const nlohmann::json& value, int low, int high) {
     return static_cast<int>(number);
 }
 
+// How many of the file's first rows a layout reads.
+std::size_t rows_read(std::string_view bytes, const CsvLayout& layout) {
+    constexpr std::size_t LOOKED_AT = 40;
+    try {
+        return read_bank_csv_head(bytes, layout, LOOKED_AT).statements.at(0).lines.size();
+    } catch (const ValidationError&) {
+        return 0;
+    }
+}
+
+// The remembered decimal mark and date format, unless the other ones read
+// more of the file's first rows: an export that changed them says so itself.
+CsvLayout with_the_files_formats(std::string_view bytes, CsvLayout layout) {
+    std::size_t best = rows_read(bytes, layout);
+    const CsvLayout remembered = layout;
+    for (const auto& [other_mark, other_dates] :
+         {std::pair{true, false}, {false, true}, {true, true}}) {
+        CsvLayout variant = remembered;
+        if (other_mark) variant.decimal_comma = !variant.decimal_comma;
+        if (other_dates) {
+            variant.date_format = variant.date_format == CsvDateFormat::iso
+                                      ? CsvDateFormat::day_month_year
+                                      : CsvDateFormat::iso;
+        }
+        const std::size_t read = rows_read(bytes, variant);
+        if (read > best) {
+            best = read;
+            layout = variant;
+        }
+    }
+    return layout;
+}
+
 }  // namespace
 
 std::string csv_layout_to_json(const CsvLayout& layout) {
@@ -112,7 +145,7 @@ CsvLayoutChoice layout_for_file(std::string_view bytes,
     if (!layout.header.empty() && layout.header != csv_header_row(bytes, layout)) {
         return {guess_csv_layout_partially(bytes), true};
     }
-    return {layout, false};
+    return {with_the_files_formats(bytes, layout), false};
 }
 
 }  // namespace krestal

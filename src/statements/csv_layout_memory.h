@@ -25,8 +25,9 @@ struct CsvLayoutChoice {
 // The layout for a file: what was remembered for its account, unless the
 // file's own bytes say otherwise. The encoding is always the file's (a byte
 // order mark or valid UTF-8 make it UTF-8); a header row other than the
-// remembered one's makes the whole layout guessed afresh. Without a
-// remembered layout, the guess.
+// remembered one's makes the whole layout guessed afresh; the other decimal
+// mark or date format is taken when it reads more of the first rows. Without
+// a remembered layout, the guess.
 CsvLayoutChoice layout_for_file(std::string_view bytes, const std::optional<CsvLayout>& remembered);
 
 }  // namespace krestal

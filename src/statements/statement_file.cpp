@@ -26,6 +26,10 @@ bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+constexpr const char* UTF16 =
+    "Файлът е в кодировка UTF-16, която не се чете. Запишете го в UTF-8 или изтеглете "
+    "извлечението от банката отново.";
+
 ValidationError not_read(const std::filesystem::path& file, std::string_view cause) {
     return ValidationError(with_cause("Файлът не може да бъде прочетен: " + platform::quoted(file) +
                                           ". Проверете дали файлът съществува и дали имате "
@@ -33,9 +37,18 @@ ValidationError not_read(const std::filesystem::path& file, std::string_view cau
                                       cause));
 }
 
+// A text in UTF-16: its byte order mark, or an ASCII start with every
+// other byte zero.
+bool is_utf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+    return bytes.size() >= 4 && ((bytes[0] != '\0' && bytes[1] == '\0' && bytes[3] == '\0') ||
+                                 (bytes[0] == '\0' && bytes[2] == '\0' && bytes[1] != '\0'));
+}
+
 }  // namespace
 
 StatementFormat detect_statement_format(std::string_view bytes) {
+    if (is_utf16(bytes)) throw ValidationError(UTF16);
     if (bytes.starts_with(UTF8_BOM)) bytes.remove_prefix(UTF8_BOM.size());
     const std::size_t first =
         std::find_if_not(bytes.begin(), bytes.end(), is_white) - bytes.begin();

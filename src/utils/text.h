@@ -29,4 +29,7 @@ std::string valid_utf8(std::string_view text);
 // Whether every byte of the text belongs to a well-formed UTF-8 character.
 bool is_valid_utf8(std::string_view text);
 
+// The offset of the first byte that does not, or npos when there is none.
+std::size_t first_invalid_utf8(std::string_view text);
+
 }  // namespace krestal

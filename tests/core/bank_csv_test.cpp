@@ -470,6 +470,18 @@ TEST(CsvLayoutMemory, TheFilesOwnEncodingAndHeaderBeatWhatWasRemembered) {
     EXPECT_EQ(fresh.layout.debit_column, 3);
     EXPECT_EQ(fresh.layout.amount_column, -1);
 
+    // The export now writes decimal points and ISO dates under the same header.
+    const std::string points =
+        "Дата;Сума;Основание\n2026-03-01;-2.50;Такса\n2026-03-02;1,234;X\n"
+        "2026-03-03;4.00;Y\n";
+    const CsvLayoutChoice reformatted = layout_for_file(points, remembered);
+    EXPECT_FALSE(reformatted.header_changed);
+    EXPECT_FALSE(reformatted.layout.decimal_comma);
+    EXPECT_EQ(reformatted.layout.date_format, CsvDateFormat::iso);
+    const StatementFile points_read = read_bank_csv(points, reformatted.layout);
+    ASSERT_EQ(points_read.statements.at(0).lines.size(), 3u);
+    EXPECT_EQ(points_read.statements[0].lines[1].amount_minor, 123400);  // grouped thousands
+
     // A layout remembered without its header is trusted; without any, the guess.
     remembered.header.clear();
     EXPECT_FALSE(layout_for_file(other, remembered).header_changed);

@@ -599,6 +599,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NoStatementInside",
                     "<Document><BkToCstmrStmt><GrpHdr/></BkToCstmrStmt></Document>",
                     "Файлът не съдържа нито едно извлечение"},
+        RefusedCase{"AnotherDeclaredEncoding",
+                    "<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?>\n<Document/>",
+                    "Файлът е в кодировка iso-8859-5, а извлеченията camt.053 се четат в UTF-8."},
+        RefusedCase{"BytesThatAreNoUtf8",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document>\n<Nm>\xC4\xEE</Nm>"
+                    "</Document>",
+                    "Файлът не е в кодировка UTF-8, както е обявено (ред 3)."},
+        RefusedCase{"AnUndeclaredEntity",
+                    "<Document>\n<BkToCstmrStmt><Stmt><Nm>Иван&nbsp;Петров</Nm></Stmt>"
+                    "</BkToCstmrStmt></Document>",
+                    "Файлът не е валиден XML (ред 2: непозната препратка „&nbsp;“)."},
+        RefusedCase{"TwoRootElements",
+                    "<Document><BkToCstmrStmt><Stmt/></BkToCstmrStmt></Document>\n<Document/>",
+                    "Файлът не е валиден XML (ред 2: след основния елемент има още текст)."},
         RefusedCase{"NotXmlAtAll", "Дата;Сума\n01.02.2026;5,00\n",
                     "Файлът не е валиден XML (ред 2). Изтеглете извлечението от банката отново."}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
@@ -616,6 +630,34 @@ TEST(Camt053, ATruncatedFileNamesTheLineWhereTheXmlBreaksOff) {
         EXPECT_EQ(message, "Файлът не е валиден XML (ред " + std::to_string(last_line) +
                                "). Изтеглете извлечението от банката отново.");
     }
+}
+
+TEST(Camt053, AFileDeclaredInWindows1251IsReadAsItSays) {
+    std::string xml = camt("001.02", "",
+                           statement(std::regex_replace(entry("1.00", "CRDT", "2026-02-01", "A"),
+                                                        std::regex("</Ntry>"),
+                                                        "<AddtlNtryInf>\xC8\xE2\xE0\xED"
+                                                        "</AddtlNtryInf></Ntry>")));
+    xml = std::regex_replace(xml, std::regex("UTF-8"), "windows-1251");
+    const StatementFile file = read_camt053(xml);
+    ASSERT_EQ(file.statements.at(0).lines.size(), 1u);
+    EXPECT_EQ(file.statements[0].lines[0].additional_text, "Иван");
+}
+
+TEST(Camt053, LinesEndingInACarriageReturnAloneAreCounted) {
+    const std::string xml =
+        std::regex_replace(camt("001.02", "",
+                                statement(entry("1.00", "CRDT", "2026-02-01", "A") +
+                                          entry("1.00", "CRDT", "2026-02-31", "B"))),
+                           std::regex("\n"), "\r");
+    const StatementFile file = read_camt053(xml);
+    ASSERT_EQ(file.statements.at(0).lines.size(), 1u);
+    EXPECT_EQ(file.statements[0].lines[0].source_line,
+              line_of(std::regex_replace(xml, std::regex("\r"), "\n"), "<Ntry>", 0));
+    ASSERT_EQ(file.skipped.size(), 1u);
+    EXPECT_EQ(file.skipped[0].line_number,
+              line_of(std::regex_replace(xml, std::regex("\r"), "\n"), "<Ntry>", 1));
+    EXPECT_GT(file.skipped[0].line_number, 1);
 }
 
 TEST(Camt053, AStatementInsideAnEnvelopeIsFound) {

@@ -22,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* NEITHER = "Файлът не е банково извлечение: очаква се camt.053 (XML) или CSV.";
+constexpr const char* UTF16 =
+    "Файлът е в кодировка UTF-16, която не се чете. Запишете го в UTF-8 или изтеглете "
+    "извлечението от банката отново.";
 
 void write_file(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
@@ -41,6 +44,7 @@ struct FormatCase {
     std::string name;
     std::string bytes;
     std::optional<StatementFormat> format;  // absent: refused
+    std::string refusal = NEITHER;
 };
 
 // Shown by its name in test listings.
@@ -54,7 +58,8 @@ TEST_P(StatementFormatOf, IsToldByTheFirstBytes) {
     if (GetParam().format) {
         EXPECT_EQ(detect_statement_format(GetParam().bytes), *GetParam().format);
     } else {
-        EXPECT_EQ(refusal_of([&] { detect_statement_format(GetParam().bytes); }), NEITHER);
+        EXPECT_EQ(refusal_of([&] { detect_statement_format(GetParam().bytes); }),
+                  GetParam().refusal);
     }
 }
 
@@ -70,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"Tabs", "Дата\tСума\n01.02.2026\t5,00\n", StatementFormat::csv},
         FormatCase{"Png", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR,;,;\n,;,;", 24),
                    std::nullopt},
-        FormatCase{"Utf16", std::string("\xFF\xFE<\0D\0o\0c\0>\0", 12), std::nullopt},
+        FormatCase{"Utf16", std::string("\xFF\xFE<\0D\0o\0c\0>\0", 12), std::nullopt, UTF16},
+        FormatCase{"Utf16WithoutItsMark", std::string("<\0D\0o\0c\0>\0", 10), std::nullopt, UTF16},
+        FormatCase{"Utf16BigEndianCsv", std::string("\0D\0;\0S\0\n", 10), std::nullopt, UTF16},
         FormatCase{"TextWithoutSeparators", "Уважаеми клиенти\nизвлечението е готово\n",
                    std::nullopt},
         FormatCase{"HeaderAlone", "Дата;Сума\n", std::nullopt},
