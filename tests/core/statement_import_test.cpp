@@ -78,6 +78,16 @@ class StatementImportTest : public ::testing::Test {
 
     Minor remaining_of(Id item) { return db().get_cash_item(item)->remaining_minor; }
 
+    // A receipt typed by hand on the day of the statement's lines.
+    Id receive_by_hand(Id item, Minor amount) {
+        return db().create_settlement(SettlementRequest{.incoming = true,
+                                                        .transaction_date = "2026-11-20",
+                                                        .account_id = bank_,
+                                                        .payment_method_id = std::nullopt,
+                                                        .allocations = {{item, amount}},
+                                                        .description = ""});
+    }
+
     TestDatabase fixture_;
     Id bank_ = 0, savings_ = 0;
     Id sale_101_ = 0, sale_102_ = 0, sale_103_ = 0, sale_201_ = 0, purchase_ = 0;
@@ -192,12 +202,7 @@ TEST_F(StatementImportTest, AMovementInTheBooksNeverTakesTheLineOfAnotherParty) 
     const Id sale_104 = add_item(ITEM_SALE, "Алфа ООД", "104", "2026-11-12", 60000);
     // The receipt of "Бета АД" typed by hand before the import, the same day
     // and sum as a receipt of "Алфа ООД" that names its own invoice.
-    const Id typed = db().create_settlement(SettlementRequest{.incoming = true,
-                                                              .transaction_date = "2026-11-20",
-                                                              .account_id = bank_,
-                                                              .payment_method_id = std::nullopt,
-                                                              .allocations = {{sale_201_, 60000}},
-                                                              .description = ""});
+    const Id typed = receive_by_hand(sale_201_, 60000);
     const StatementLine alfa = bank_line(true, 60000, "Алфа ООД", "Фактура 104");
     const StatementLine beta = bank_line(true, 60000, "Бета АД", "плащане");
     for (const bool alfa_first : {true, false}) {
@@ -286,12 +291,7 @@ TEST_F(StatementLineOrderTest, AMovementMoreLinesThanOneMayBeIsLeftToTheUser) {
 
 TEST_F(StatementLineOrderTest, AnInvoicePaidByHandIsLinkedAndTheOtherInvoiceSettled) {
     const Id sale_104 = add_item(ITEM_SALE, "Бета АД", "202", "2026-11-06", 60000);
-    const Id typed = db().create_settlement(SettlementRequest{.incoming = true,
-                                                              .transaction_date = "2026-11-20",
-                                                              .account_id = bank_,
-                                                              .payment_method_id = std::nullopt,
-                                                              .allocations = {{sale_201_, 60000}},
-                                                              .description = ""});
+    const Id typed = receive_by_hand(sale_201_, 60000);
     const std::vector<LineProposal> proposals = in_both_orders({
         bank_line(true, 60000, "Бета АД", "ф-ра 202"),
         bank_line(true, 60000, "Бета АД", "ф-ра 201"),
