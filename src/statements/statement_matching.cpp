@@ -1,7 +1,9 @@
 #include "statements/statement_matching.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
+#include <tuple>
 
 #include "models/oldest_first.h"
 #include "utils/codes.h"
@@ -92,9 +94,60 @@ std::string document_number_key(std::string_view number) {
     return key;
 }
 
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The length of the run of digits at `at`.
+std::size_t digits_at(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && is_digit(text[end])) ++end;
+    return end - at;
+}
+
+// The length of a date written at `at` (15.11.2026, 5/3/26, 2026-11-15), or 0.
+std::size_t date_at(std::string_view text, std::size_t at) {
+    const std::size_t first = digits_at(text, at);
+    if (first == 0 || at + first >= text.size()) return 0;
+    const char separator = text[at + first];
+    if (separator != '.' && separator != '/' && separator != '-') return 0;
+    const std::size_t second = digits_at(text, at + first + 1);
+    const std::size_t after_second = at + first + 1 + second;
+    if (second == 0 || second > 2 || after_second >= text.size() ||
+        text[after_second] != separator) {
+        return 0;
+    }
+    const std::size_t third = digits_at(text, after_second + 1);
+    const bool day_first = first <= 2 && third >= 2 && third <= 4;
+    const bool year_first = first == 4 && third >= 1 && third <= 2;
+    return day_first || year_first ? after_second + 1 + third - at : 0;
+}
+
+// The text with its dates blanked out: the day, month and year of a date
+// are never document numbers.
+std::string without_dates(std::string_view text) {
+    std::string result(text);
+    for (std::size_t at = 0; at < result.size();) {
+        const bool starts_run = is_digit(result[at]) && (at == 0 || !is_digit(result[at - 1]));
+        const std::size_t length = starts_run ? date_at(result, at) : 0;
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        std::fill_n(result.begin() + static_cast<std::ptrdiff_t>(at), length, ' ');
+        at += length;
+    }
+    return result;
+}
+
+}  // namespace
+
 std::vector<std::string> document_number_candidates(std::string_view text) {
     std::vector<std::string> candidates;
-    for (std::string_view word : split_words(text, ends_word)) {
+    const std::string plain = without_dates(text);
+    for (std::string_view word : split_words(plain, ends_word)) {
         while (!word.empty() && (word.back() == '.' || word.back() == '/' || word.back() == '-')) {
             word.remove_suffix(1);
         }
@@ -163,64 +216,103 @@ std::optional<Id> StatementMatcher::counterparty_of(const StatementLine& line) c
     return std::nullopt;
 }
 
+namespace {
+
+// The lines to match, in an order of their own rather than the file's: by
+// day, larger sums first, then by what they say. Lines that differ in none
+// of these are the same to the books, whichever goes first.
+std::vector<std::size_t> canonical_order(const std::vector<StatementLine>& lines,
+                                         const std::vector<bool>& wanted) {
+    std::vector<std::size_t> order;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (wanted[index]) order.push_back(index);
+    }
+    const auto said = [&](std::size_t index) {
+        const StatementLine& line = lines[index];
+        return std::tie(line.booking_date, line.credit, line.counterparty_name,
+                        line.counterparty_iban, line.remittance, line.structured_reference,
+                        line.additional_text, line.bank_reference);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
+        if (lines[left].booking_date != lines[right].booking_date) {
+            return lines[left].booking_date < lines[right].booking_date;
+        }
+        if (lines[left].amount_minor != lines[right].amount_minor) {
+            return lines[left].amount_minor > lines[right].amount_minor;
+        }
+        return said(left) < said(right);
+    });
+    return order;
+}
+
+}  // namespace
+
 std::vector<LineProposal> StatementMatcher::propose_all(const std::vector<StatementLine>& lines,
                                                         const std::vector<bool>& wanted) {
     std::vector<std::optional<Id>> counterparties;
     for (const StatementLine& line : lines) counterparties.push_back(counterparty_of(line));
+    const std::vector<std::size_t> order = canonical_order(lines, wanted);
     std::vector<std::optional<LineProposal>> proposals(lines.size());
     using Pass =
         std::optional<LineProposal> (StatementMatcher::*)(const StatementLine&, std::optional<Id>);
     for (const Pass pass :
-         {&StatementMatcher::by_named_total, &StatementMatcher::by_named_of_counterparty,
-          &StatementMatcher::by_counterparty_sum, &StatementMatcher::by_counterparty_oldest}) {
-        for (std::size_t index = 0; index < lines.size(); ++index) {
-            if (!wanted[index] || proposals[index]) continue;
-            proposals[index] = (this->*pass)(lines[index], counterparties[index]);
+         {&StatementMatcher::by_own_named_total, &StatementMatcher::by_named_total,
+          &StatementMatcher::by_named_of_counterparty, &StatementMatcher::by_counterparty_sum,
+          &StatementMatcher::by_counterparty_oldest}) {
+        for (std::size_t index : order) {
+            if (!proposals[index])
+                proposals[index] = (this->*pass)(lines[index], counterparties[index]);
         }
     }
-    std::vector<std::optional<LineProposal>> linked = proposals;
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        if (!wanted[index]) linked[index] = LineProposal{};
-    }
-    link_existing(lines, counterparties, linked);
-    std::vector<LineProposal> result;
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        if (!wanted[index]) {
-            result.emplace_back();
-            continue;
+    link_existing(lines, order, counterparties, proposals);
+    std::vector<LineProposal> result(lines.size());
+    for (std::size_t index : order) {
+        if (proposals[index]) {
+            result[index] = std::move(*proposals[index]);
+        } else if (auto transfer = by_own_account(lines[index])) {
+            result[index] = std::move(*transfer);
+        } else {
+            result[index].counterparty_id = counterparties[index];
+            result[index].reason = why_nothing(lines[index], counterparties[index]);
         }
-        if (linked[index]) {
-            result.push_back(std::move(*linked[index]));
-            continue;
-        }
-        if (auto transfer = by_own_account(lines[index])) {
-            result.push_back(std::move(*transfer));
-            continue;
-        }
-        LineProposal none;
-        none.counterparty_id = counterparties[index];
-        none.reason = counterparties[index]
-                          ? "Контрагентът е разпознат, но откритите му документи не "
-                            "отговарят на сумата."
-                          : "Няма открит документ, който да отговаря на реда.";
-        result.push_back(std::move(none));
     }
     return result;
 }
 
-// Whether the movement may be the line's: it has no other party than the
-// line's. Its party is the one of the items it settles, else a counterparty
-// its text names; a movement whose party is known is never the line of a
-// party that is not.
-bool StatementMatcher::may_be_of(const UnlinkedMovement& movement,
+// Why a line gets no proposal, as far as the books can tell.
+std::string StatementMatcher::why_nothing(const StatementLine& line,
+                                          std::optional<Id> counterparty) const {
+    if (!counterparty) return "Няма открит документ, който да отговаря на реда.";
+    bool any = false;
+    bool open = false;
+    if (auto found = items_by_counterparty_.find(*counterparty);
+        found != items_by_counterparty_.end()) {
+        for (std::size_t index : found->second) {
+            if (!settles_in(book_.open_items[index].item_type, line.credit)) continue;
+            any = true;
+            open = open || remaining_[index] > 0;
+        }
+    }
+    if (!any) {
+        return "Контрагентът е разпознат, но няма открити документи, които този ред да плаща.";
+    }
+    if (!open) {
+        return "Контрагентът е разпознат, но откритите му документи са предложени за други "
+               "редове от извлечението.";
+    }
+    return "Контрагентът е разпознат, но откритите му документи не отговарят на сумата.";
+}
+
+// Whether a movement of known parties may be the line's: a movement that
+// settles items is of those items' parties, every one of which must be the
+// line's; one whose text names counterparties must name the line's.
+bool StatementMatcher::may_be_of(const UnlinkedMovement& movement, const std::vector<Id>& parties,
                                  std::optional<Id> counterparty) const {
     const auto is_line_party = [&](Id party) { return counterparty == party; };
     if (!movement.counterparty_ids.empty()) {
-        return std::all_of(movement.counterparty_ids.begin(), movement.counterparty_ids.end(),
-                           is_line_party);
+        return std::all_of(parties.begin(), parties.end(), is_line_party);
     }
-    const std::vector<Id> named = counterparties_named_in(movement.description);
-    return named.empty() || std::any_of(named.begin(), named.end(), is_line_party);
+    return std::any_of(parties.begin(), parties.end(), is_line_party);
 }
 
 // The counterparties whose whole names stand among the words of a text.
@@ -237,25 +329,34 @@ std::vector<Id> StatementMatcher::counterparties_named_in(std::string_view text)
 }
 
 void StatementMatcher::link_existing(const std::vector<StatementLine>& lines,
+                                     const std::vector<std::size_t>& order,
                                      const std::vector<std::optional<Id>>& counterparties,
                                      std::vector<std::optional<LineProposal>>& proposals) {
+    const std::vector<UnlinkedMovement>& movements = book_.history.unlinked_movements;
+    // Whose each movement is: the parties of the items it settles, else the
+    // counterparties its text names; nobody's known when neither says.
+    std::vector<std::vector<Id>> parties;
+    for (const UnlinkedMovement& movement : movements) {
+        parties.push_back(movement.counterparty_ids.empty()
+                              ? counterparties_named_in(movement.description)
+                              : movement.counterparty_ids);
+    }
     // The lines still open and the movements, by date, direction and amount.
-    std::unordered_map<std::string, std::vector<std::size_t>> lines_by_key;
-    for (std::size_t index = 0; index < lines.size(); ++index) {
+    std::map<std::string, std::vector<std::size_t>> lines_by_key;
+    for (std::size_t index : order) {
         if (proposals[index]) continue;
         const StatementLine& line = lines[index];
         lines_by_key[movement_key(line.booking_date, line.credit, line.amount_minor)].push_back(
             index);
     }
     std::unordered_map<std::string, std::vector<std::size_t>> movements_by_key;
-    const std::vector<UnlinkedMovement>& movements = book_.history.unlinked_movements;
     for (std::size_t index = 0; index < movements.size(); ++index) {
         const UnlinkedMovement& movement = movements[index];
         movements_by_key[movement_key(movement.transaction_date, movement.incoming,
                                       movement.amount_minor)]
             .push_back(index);
     }
-    for (auto& [key, waiting] : lines_by_key) {
+    for (const auto& [key, waiting] : lines_by_key) {
         const auto found = movements_by_key.find(key);
         if (found == movements_by_key.end()) continue;
         std::vector<std::size_t> free = found->second;
@@ -272,40 +373,26 @@ void StatementMatcher::link_existing(const std::vector<StatementLine>& lines,
         // A movement of a known party goes to a line of that party.
         for (std::size_t line : waiting) {
             if (!counterparties[line]) continue;
-            for (std::size_t movement : free) {
-                if (!movements[movement].counterparty_ids.empty() &&
-                    may_be_of(movements[movement], counterparties[line])) {
-                    link(line, movement);
-                    break;
-                }
-            }
+            const auto own = std::find_if(free.begin(), free.end(), [&](std::size_t movement) {
+                return !parties[movement].empty() &&
+                       may_be_of(movements[movement], parties[movement], counterparties[line]);
+            });
+            if (own != free.end()) link(line, *own);
         }
-        // A movement of no known party may be any line's: it is linked only
-        // when there are enough of them for every line that may take one.
-        std::vector<std::size_t> rest;
+        // A movement of nobody known may be any line's: it is linked only
+        // when there are enough of them for every line that is left.
         std::vector<std::size_t> anyones;
-        for (std::size_t line : waiting) {
-            if (!proposals[line]) rest.push_back(line);
-        }
         for (std::size_t movement : free) {
-            if (movements[movement].counterparty_ids.empty()) anyones.push_back(movement);
+            if (parties[movement].empty()) anyones.push_back(movement);
         }
         std::vector<std::size_t> takers;
-        for (std::size_t line : rest) {
-            const bool may = std::any_of(anyones.begin(), anyones.end(), [&](std::size_t movement) {
-                return may_be_of(movements[movement], counterparties[line]);
-            });
-            if (may) takers.push_back(line);
+        for (std::size_t line : waiting) {
+            if (!proposals[line]) takers.push_back(line);
         }
+        if (anyones.empty()) continue;
         if (takers.size() <= anyones.size()) {
-            for (std::size_t line : takers) {
-                for (std::size_t movement : free) {
-                    if (movements[movement].counterparty_ids.empty() &&
-                        may_be_of(movements[movement], counterparties[line])) {
-                        link(line, movement);
-                        break;
-                    }
-                }
+            for (std::size_t index = 0; index < takers.size(); ++index) {
+                link(takers[index], anyones[index]);
             }
             continue;
         }
@@ -372,6 +459,19 @@ LineProposal StatementMatcher::settle(std::vector<std::pair<Id, Minor>> allocati
     proposal.counterparty_id = counterparty;
     proposal.reason = std::move(reason);
     return proposal;
+}
+
+// The documents a line names, of its own counterparty, with their exact sum:
+// before any other line may take them by number alone.
+std::optional<LineProposal> StatementMatcher::by_own_named_total(const StatementLine& line,
+                                                                 std::optional<Id> counterparty) {
+    if (!counterparty) return std::nullopt;
+    const std::vector<std::size_t> named = named_items(line);
+    const bool own = std::all_of(named.begin(), named.end(), [&](std::size_t index) {
+        return book_.open_items[index].counterparty_id == counterparty;
+    });
+    if (!own) return std::nullopt;
+    return by_named_total(line, counterparty);
 }
 
 std::optional<LineProposal> StatementMatcher::by_named_total(const StatementLine& line,

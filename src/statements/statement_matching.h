@@ -44,14 +44,13 @@ struct MatchBook {
 
 // Proposes what each line of a statement settles, the surest kind of match
 // first over all the lines: the documents a line names with their exact
-// sum, then a named document of the line's counterparty with its others,
-// then the counterparty's document of the same sum, then its documents
-// oldest first, then a movement already in the books that is the same money
-// of no other party, then a transfer with another of our accounts. What one
-// line takes — an item's remaining amount, an existing movement — is no
-// longer offered to the others; since each kind of match goes over every
-// line before the next kind, a line's place in the file does not decide
-// what it gets from another line.
+// sum (those of the line's own counterparty before any other's), then a named document of the
+// line's counterparty with its others, then the counterparty's document of the same sum, then its
+// documents oldest first, then a movement already in the books that is the same money of no other
+// party, then a transfer with another of our accounts. What one line takes — an item's remaining
+// amount, an existing movement — is no longer offered to the others; since each kind of match goes
+// over every line before the next kind, and the lines go in an order of their own (by day, larger
+// sums first), a line's place in the file does not decide what it gets.
 class StatementMatcher {
   public:
     explicit StatementMatcher(MatchBook book);
@@ -65,6 +64,8 @@ class StatementMatcher {
     const MatchBook& book() const { return book_; }
 
   private:
+    std::optional<LineProposal> by_own_named_total(const StatementLine& line,
+                                                   std::optional<Id> counterparty);
     std::optional<LineProposal> by_named_total(const StatementLine& line,
                                                std::optional<Id> counterparty);
     std::optional<LineProposal> by_named_of_counterparty(const StatementLine& line,
@@ -78,9 +79,12 @@ class StatementMatcher {
     // that may be theirs; a movement more lines than one may be is left to
     // the user, whatever the lines' order.
     void link_existing(const std::vector<StatementLine>& lines,
+                       const std::vector<std::size_t>& order,
                        const std::vector<std::optional<Id>>& counterparties,
                        std::vector<std::optional<LineProposal>>& proposals);
-    bool may_be_of(const UnlinkedMovement& movement, std::optional<Id> counterparty) const;
+    bool may_be_of(const UnlinkedMovement& movement, const std::vector<Id>& parties,
+                   std::optional<Id> counterparty) const;
+    std::string why_nothing(const StatementLine& line, std::optional<Id> counterparty) const;
     std::vector<Id> counterparties_named_in(std::string_view text) const;
     std::vector<std::size_t> named_items(const StatementLine& line) const;
     std::vector<std::size_t> open_items_of(Id counterparty, bool incoming) const;

@@ -289,6 +289,50 @@ TEST_F(StatementLineOrderTest, AMovementMoreLinesThanOneMayBeIsLeftToTheUser) {
     }
 }
 
+TEST_F(StatementLineOrderTest, LinesThatNameTheSameInvoiceGetTheSameWhateverTheirOrder) {
+    // Both name 201 of "Бета АД" for its whole sum: its own party's line gets it.
+    const std::vector<LineProposal> parties = in_both_orders({
+        bank_line(true, 60000, "Алфа ООД", "ф-ра 201"),
+        bank_line(true, 60000, "Бета АД", "ф-ра 201"),
+    });
+    EXPECT_EQ(parties[1].allocations, (Allocations{{sale_201_, 60000}}));
+    EXPECT_NE(parties[0].allocations, parties[1].allocations);
+    // Two parts of one invoice that do not both fit.
+    in_both_orders({
+        bank_line(true, 40000, "Бета АД", "ф-ра 201"),
+        bank_line(true, 30000, "Бета АД", "ф-ра 201"),
+    });
+}
+
+TEST_F(StatementLineOrderTest, MovementsOfKnownPartiesGoToTheirLinesTheRestOnlyWithoutDoubt) {
+    // Бета, with nothing left open: its receipt typed by hand, a correction
+    // whose text names it, and one of nobody's; lines of Бета twice and of the supplier, who has
+    // nothing open that money in would pay.
+    receive_by_hand(add_item(ITEM_SALE, "Бета АД", "202", "2026-11-06", 10000), 10000);
+    settle(db(), true, "2026-11-19", bank_, std::nullopt, sale_201_, 60000);
+    db().create_adjustment({"2026-11-20", bank_, 10000, true, "Плащане от Бета АД", false});
+    db().create_adjustment({"2026-11-20", bank_, 10000, true, "вноска", false});
+    const std::vector<LineProposal> all = in_both_orders({
+        bank_line(true, 10000, "Бета АД", "превод"),
+        bank_line(true, 10000, "Бета АД", "превод 2"),
+        bank_line(true, 10000, "Доставчик ЕООД", ""),
+    });
+    for (const LineProposal& proposal : all) {
+        EXPECT_EQ(proposal.kind, ProposalKind::existing) << proposal.reason;
+    }
+    // One more line than nobody's movements can be: neither of the two is linked.
+    const std::vector<LineProposal> doubt = in_both_orders({
+        bank_line(true, 10000, "Бета АД", "превод"),
+        bank_line(true, 10000, "Бета АД", "превод 2"),
+        bank_line(true, 10000, "Доставчик ЕООД", ""),
+        bank_line(true, 10000, "Непознат", ""),
+    });
+    EXPECT_EQ(doubt[0].kind, ProposalKind::existing);
+    EXPECT_EQ(doubt[1].kind, ProposalKind::existing);
+    EXPECT_EQ(doubt[2].kind, ProposalKind::none);
+    EXPECT_EQ(doubt[3].kind, ProposalKind::none);
+}
+
 TEST_F(StatementLineOrderTest, AnInvoicePaidByHandIsLinkedAndTheOtherInvoiceSettled) {
     const Id sale_104 = add_item(ITEM_SALE, "Бета АД", "202", "2026-11-06", 60000);
     const Id typed = receive_by_hand(sale_201_, 60000);
@@ -463,6 +507,17 @@ TEST(DocumentNumbers, AreFoundAmongTheWordsOfATextAsKeys) {
         EXPECT_NE(std::find(words.begin(), words.end(), std::string(expected)), words.end())
             << expected;
     }
+    // The parts of a date are no numbers: a date names no invoice 3 or 2026.
+    for (const char* text :
+         {"плащане от 05.03.2026", "ф-ра 7/15.11.2026 г.", "вальор 2026-03-05", "за 5/3/26"}) {
+        const std::vector<std::string> found = document_number_candidates(text);
+        for (const char* part : {"3", "5", "2026", "15", "11", "26"}) {
+            EXPECT_EQ(std::find(found.begin(), found.end(), std::string(part)), found.end())
+                << text << ": " << part;
+        }
+    }
+    const std::vector<std::string> seven = document_number_candidates("ф-ра 7/15.11.2026 г.");
+    EXPECT_NE(std::find(seven.begin(), seven.end(), std::string("7")), seven.end());
     EXPECT_EQ(document_number_key(" 000042 "), "42");
     EXPECT_EQ(document_number_key("Ф-0042"), "ф-0042");
 }
