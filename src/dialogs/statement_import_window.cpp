@@ -236,7 +236,11 @@ void StatementImportWindow::confirm_account_choice() {
     if (review_->names_another_account()) {
         const std::optional<AccountView> named = review_->named_account();
         const std::string chosen = review_->account().name;
-        std::string message = "Извлечението е по сметка с IBAN " + statement().account_iban;
+        std::string message = statement().account_iban.empty()
+                                  ? "Извлечението посочва сметката си като „" +
+                                        statement().account_identification +
+                                        "“, което не е валиден IBAN"
+                                  : "Извлечението е по сметка с IBAN " + statement().account_iban;
         if (named) message += " („" + named->name + "“)";
         message += ", а е избрана сметката „" + chosen + "“. Да бъдат ли редовете внесени по „" +
                    chosen + "“?";
@@ -280,10 +284,16 @@ void StatementImportWindow::show_statement() {
         period += "\n" + review_->opening_comparison();
     }
     if (!review_) {
-        period += shown.account_iban.empty()
-                      ? "     Изберете сметката, по която е извлечението."
-                      : "     Нито една сметка няма IBAN " + shown.account_iban +
-                            ": изберете сметката, по която е извлечението.";
+        if (!shown.account_iban.empty()) {
+            period += "     Нито една сметка няма IBAN " + shown.account_iban +
+                      ": изберете сметката, по която е извлечението.";
+        } else if (!shown.account_identification.empty()) {
+            period += "     Извлечението посочва сметката си като „" +
+                      shown.account_identification +
+                      "“, което не е IBAN: изберете сметката, по която е извлечението.";
+        } else {
+            period += "     Изберете сметката, по която е извлечението.";
+        }
     } else if (!review_->account_confirmed()) {
         period +=
             "\nИзвлечението е по друга сметка: потвърдете избора на сметка, за да внесете "

@@ -89,9 +89,13 @@ StatementReview::StatementReview(const Database& database, Statement statement, 
       }()),
       method_id_(bank_method(database)),
       named_account_(account_named_by(accounts, statement_.account_iban, account_id)) {
-    names_another_account_ = named_account_.has_value() ||
-                             (!statement_.account_iban.empty() && has_text(account_.iban) &&
-                              *account_.iban != statement_.account_iban);
+    // An account the file names by something that is no IBAN cannot be
+    // recognised, so it is taken only once the user confirms it too.
+    names_another_account_ =
+        named_account_.has_value() ||
+        (!statement_.account_iban.empty() && has_text(account_.iban) &&
+         *account_.iban != statement_.account_iban) ||
+        (statement_.account_iban.empty() && !statement_.account_identification.empty());
     account_confirmed_ = !names_another_account_;
     for (const AccountView& account : matcher_.book().accounts) {
         if (account.id != account_.id && account.currency_id == account_.currency_id) {
@@ -292,7 +296,9 @@ std::string StatementReview::opening_comparison() const {
     const std::string& currency = account_.currency_code;
     const std::optional<StatementBalance> opening = opening_balance(statement_, currency);
     if (!opening) return "";
-    const std::string first_day = opening->date.empty() ? statement_.from_date : opening->date;
+    // The period's first day when the file gives one: a balance may be dated otherwise.
+    const std::string first_day =
+        statement_.from_date.empty() ? opening->date : statement_.from_date;
     if (first_day.empty()) return "";
     const Minor books = database_.account_balance(account_.id, add_days(first_day, -1));
     const Minor bank = opening->amount_minor;

@@ -49,8 +49,9 @@ class StatementReview {
     const std::vector<AccountView>& other_accounts() const { return other_accounts_; }
 
     // Whether the statement names another account than the chosen one: its
-    // IBAN is another account's, or not the chosen account's own. Until the
-    // user confirms the choice, no line is ticked and none can be.
+    // IBAN is another account's, or not the chosen account's own, or it
+    // names its account by something that is no IBAN. Until the user
+    // confirms the choice, no line is ticked and none can be.
     bool names_another_account() const { return names_another_account_; }
     bool account_confirmed() const { return account_confirmed_; }
     // The user books the statement on the chosen account all the same: every

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "statements/bank_csv.h"
+#include "statements/line_index.h"
 #include "statements/statement_values.h"
+#include "statements/strict_xml.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/iban.h"
@@ -29,10 +30,6 @@ using statement_values::real_iso_date;
 // parsing when it has one.
 static_assert((pugi::parse_default & pugi::parse_doctype) == 0);
 
-constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
-constexpr const char* DOCTYPE_REFUSED =
-    "Файлът съдържа декларация на тип на документа (DTD) и не се чете от съображения за "
-    "сигурност.";
 constexpr const char* NOT_CAMT053 = "Файлът не е банково извлечение във формат camt.053.";
 constexpr const char* NO_STATEMENT =
     "Файлът не съдържа нито едно извлечение по сметка. Изтеглете извлечението от банката "
@@ -40,51 +37,18 @@ constexpr const char* NO_STATEMENT =
 
 const statement_values::AmountStyle CAMT_AMOUNT{};  // "1234.56": no sign, no grouping
 
+// An amount as the messages' decimal type writes it ("+7.00", ".5", "100."
+// are all allowed) in hundredths, when it is exact to the hundredth.
+std::optional<std::int64_t> camt_amount(std::string_view text) {
+    std::string plain(trim(text));
+    if (plain.starts_with('+')) plain.erase(0, 1);
+    if (plain.starts_with('.')) plain.insert(0, "0");
+    if (plain.ends_with('.')) plain.pop_back();
+    return exact_amount_minor(plain, CAMT_AMOUNT);
+}
+
 // The last day a date can name; the day after it cannot be written.
 constexpr std::string_view LAST_DAY = "9999-12-31";
-
-bool same_ignoring_ascii_case(std::string_view left, std::string_view right) {
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-        return upper(a) == upper(b);
-    });
-}
-
-// "<!DOCTYPE" anywhere in the bytes. A comment or CDATA section that only
-// mentions one refuses the file too: bank files have no reason to.
-bool has_doctype(std::string_view bytes) {
-    constexpr std::string_view WORD = "DOCTYPE";
-    for (std::size_t at = bytes.find("<!"); at != std::string_view::npos;
-         at = bytes.find("<!", at + 2)) {
-        if (same_ignoring_ascii_case(bytes.substr(at + 2, WORD.size()), WORD)) return true;
-    }
-    return false;
-}
-
-// Line numbers of byte offsets, found by a binary search over the offsets of
-// the line breaks, counted once for the whole file.
-class LineIndex {
-  public:
-    explicit LineIndex(std::string_view text) {
-        // A line ends with LF, CR LF, or a CR alone.
-        for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
-             at = text.find_first_of("\r\n", at + 1)) {
-            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-            breaks_.push_back(static_cast<std::ptrdiff_t>(at));
-        }
-    }
-
-    int line_of(std::ptrdiff_t offset) const {
-        if (offset < 0) return 0;
-        // One more than the breaks before the offset.
-        return static_cast<int>(std::lower_bound(breaks_.begin(), breaks_.end(), offset) -
-                                breaks_.begin()) +
-               1;
-    }
-
-  private:
-    std::vector<std::ptrdiff_t> breaks_;
-};
 
 // The name without its namespace prefix.
 std::string_view local_name(const char* name) {
@@ -212,14 +176,24 @@ Amount amount_of(pugi::xml_node amount, int line) {
 }
 
 // The statement's account: its IBAN, or an IBAN written as another kind of
-// identification; empty when neither is a valid IBAN.
-std::string account_iban_of(pugi::xml_node account) {
+// identification, with spaces, dashes or dots between its groups.
+struct AccountIdentification {
+    std::string iban;   // valid and normalised, or empty
+    std::string other;  // what names it when that is no valid IBAN
+};
+
+AccountIdentification account_of(pugi::xml_node account) {
+    AccountIdentification found;
     for (const auto& path : {std::initializer_list<std::string_view>{"Id", "IBAN"},
                              std::initializer_list<std::string_view>{"Id", "Othr", "Id"}}) {
-        const std::string iban = normalize_iban(text_at(account, path));
-        if (is_valid_iban(iban)) return iban;
+        const std::string written = text_at(account, path);
+        std::string plain = written;
+        std::erase_if(plain, [](char c) { return c == '-' || c == '.'; });
+        const std::string iban = normalize_iban(plain);
+        if (is_valid_iban(iban)) return {iban, ""};
+        if (found.other.empty()) found.other = written;
     }
-    return "";
+    return found;
 }
 
 std::string money_text(std::int64_t amount, const std::string& currency) {
@@ -303,7 +277,9 @@ class Reader {
     Statement statement(pugi::xml_node node) {
         Statement statement;
         const pugi::xml_node account = child(node, "Acct");
-        statement.account_iban = account_iban_of(account);
+        const AccountIdentification identification = account_of(account);
+        statement.account_iban = identification.iban;
+        statement.account_identification = identification.other;
         // Without the account's own currency none is guessed from the
         // entries or balances: the account chosen for the statement decides.
         statement.currency = currency_code(text_at(account, {"Ccy"}));
@@ -364,7 +340,7 @@ class Reader {
     std::optional<std::int64_t> balance_amount(pugi::xml_node balance, const std::string& code) {
         const std::string text = text_at(balance, {"Amt"});
         const std::string indicator = text_at(balance, {"CdtDbtInd"});
-        const std::optional<std::int64_t> magnitude = exact_amount_minor(text, CAMT_AMOUNT);
+        const std::optional<std::int64_t> magnitude = camt_amount(text);
         const std::optional<bool> credit = credit_of(indicator);
         if (!magnitude) {
             skip(line_of(balance),
@@ -388,7 +364,7 @@ class Reader {
             skip(amount.line, "Операцията няма сума.");
             return false;
         }
-        const std::optional<std::int64_t> minor = exact_amount_minor(amount.text, CAMT_AMOUNT);
+        const std::optional<std::int64_t> minor = camt_amount(amount.text);
         if (!minor || *minor <= 0) {
             skip(amount.line, invalid_amount_reason(amount.text));
             return false;
@@ -489,7 +465,7 @@ class Reader {
                 first_of(details[index], {{"AmtDtls", "TxAmt", "Amt"}, {"Amt"}});
             if (!own) return which + " няма своя сума";
             const Amount amount = amount_of(own, 0);
-            const std::optional<std::int64_t> minor = exact_amount_minor(amount.text, CAMT_AMOUNT);
+            const std::optional<std::int64_t> minor = camt_amount(amount.text);
             if (!minor || *minor <= 0) {
                 return "сумата на " + which + " („" + amount.text +
                        "“) не е точна положителна сума";
@@ -534,87 +510,6 @@ class Reader {
     std::vector<SkippedStatementLine> skipped_;
 };
 
-// The encoding the XML declaration names, in lower case; empty without one.
-std::string declared_encoding(std::string_view bytes) {
-    if (!bytes.starts_with("<?xml")) return "";
-    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
-    std::size_t at = declaration.find("encoding");
-    if (at == std::string_view::npos) return "";
-    at = declaration.find_first_of("\"'", at);
-    if (at == std::string_view::npos) return "";
-    const std::size_t end = declaration.find(declaration[at], at + 1);
-    std::string name(declaration.substr(at + 1, end == std::string_view::npos ? 0 : end - at - 1));
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
-}
-
-ValidationError not_xml(const LineIndex& lines, std::ptrdiff_t offset, std::string_view what) {
-    return ValidationError("Файлът не е валиден XML (ред " + std::to_string(lines.line_of(offset)) +
-                           (what.empty() ? std::string() : ": " + std::string(what)) +
-                           "). Изтеглете извлечението от банката отново.");
-}
-
-// Whether the text at a reference ("&...") is one XML knows without a
-// document type: a predefined entity or a character reference.
-bool known_reference(std::string_view at) {
-    for (std::string_view name : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
-        if (at.starts_with(name)) return true;
-    }
-    if (!at.starts_with("&#")) return false;
-    const std::size_t end = at.find(';');
-    if (end == std::string_view::npos || end < 3) return false;
-    const bool hex = at[2] == 'x';
-    const std::string_view digits = at.substr(hex ? 3 : 2, end - (hex ? 3 : 2));
-    return !digits.empty() && std::all_of(digits.begin(), digits.end(), [hex](char c) {
-        return (c >= '0' && c <= '9') ||
-               (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-    });
-}
-
-// What the parser lets through but XML does not: a reference to an entity
-// that no document type declares (the parser leaves it as it stands), and
-// anything beside the one root element.
-void require_well_formed(std::string_view bytes, const pugi::xml_document& document,
-                         const LineIndex& lines) {
-    int roots = 0;
-    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-        const bool element = node.type() == pugi::node_element;
-        if ((element && ++roots > 1) || node.type() == pugi::node_pcdata) {
-            throw not_xml(lines, node.offset_debug(), "след основния елемент има още текст");
-        }
-    }
-    // References outside comments, CDATA sections and processing instructions.
-    constexpr std::pair<std::string_view, std::string_view> LITERAL[] = {
-        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t next = bytes.find_first_of("<&", at);
-        if (next == std::string_view::npos) break;
-        at = next;
-        if (bytes[at] == '<') {
-            std::size_t skip_to = at + 1;
-            for (const auto& [open, close] : LITERAL) {
-                if (bytes.substr(at).starts_with(open)) {
-                    const std::size_t end = bytes.find(close, at + open.size());
-                    skip_to = end == std::string_view::npos ? bytes.size() : end + close.size();
-                    break;
-                }
-            }
-            at = skip_to;
-            continue;
-        }
-        const std::string_view rest = bytes.substr(at);
-        if (!known_reference(rest)) {
-            const std::string reference(
-                rest.substr(0, std::min<std::size_t>(rest.find(';') + 1, 24)));
-            throw not_xml(lines, static_cast<std::ptrdiff_t>(at),
-                          "непозната препратка „" + valid_utf8(reference) + "“");
-        }
-        ++at;
-    }
-}
-
 pugi::xml_node statements_of(const pugi::xml_document& document) {
     const pugi::xml_node root = document.document_element();
     if (local_name(root.name()) == "BkToCstmrStmt") return root;
@@ -628,27 +523,9 @@ pugi::xml_node statements_of(const pugi::xml_document& document) {
 }  // namespace
 
 StatementFile read_camt053(std::string_view bytes) {
-    if (bytes.starts_with(UTF8_BOM)) bytes.remove_prefix(UTF8_BOM.size());
-    if (has_doctype(bytes)) throw ValidationError(DOCTYPE_REFUSED);
-
-    // These messages are UTF-8; a bank that writes Cyrillic in Windows-1251
-    // says so in the declaration, and the text is read as it says.
-    const std::string encoding = declared_encoding(bytes);
     std::string decoded;
-    if (encoding == "windows-1251" || encoding == "cp1251") {
-        decoded = decode_csv_text(bytes, CsvEncoding::windows1251);
-        bytes = decoded;
-    } else if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8") {
-        throw ValidationError("Файлът е в кодировка " + valid_utf8(encoding) +
-                              ", а извлеченията camt.053 се четат в UTF-8. Изтеглете "
-                              "извлечението от банката в UTF-8.");
-    }
+    bytes = xml_text_as_utf8(bytes, decoded);
     const LineIndex lines(bytes);
-    if (const std::size_t bad = first_invalid_utf8(bytes); bad != std::string_view::npos) {
-        throw ValidationError("Файлът не е в кодировка UTF-8, както е обявено (ред " +
-                              std::to_string(lines.line_of(static_cast<std::ptrdiff_t>(bad))) +
-                              "). Изтеглете извлечението от банката отново.");
-    }
 
     // Read as UTF-8 with no conversion first, so that offsets stay those of
     // the bytes.
@@ -657,7 +534,7 @@ StatementFile read_camt053(std::string_view bytes) {
         document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
         // The parser's own words mean nothing to the user; where it broke off does.
-        throw not_xml(
+        throw not_valid_xml(
             lines,
             std::min<std::ptrdiff_t>(parsed.offset, static_cast<std::ptrdiff_t>(bytes.size()) - 1),
             "");

@@ -145,7 +145,14 @@ CsvLayoutChoice layout_for_file(std::string_view bytes,
     if (!layout.header.empty() && layout.header != csv_header_row(bytes, layout)) {
         return {guess_csv_layout_partially(bytes), true};
     }
-    return {with_the_files_formats(bytes, layout), false};
+    layout = with_the_files_formats(bytes, layout);
+    // A remembered layout that reads none of the rows another reading does
+    // is no longer the file's.
+    if (rows_read(bytes, layout) == 0) {
+        CsvLayout guessed = guess_csv_layout_partially(bytes);
+        if (rows_read(bytes, guessed) > 0) return {std::move(guessed), true};
+    }
+    return {layout, false};
 }
 
 }  // namespace krestal

@@ -17,15 +17,16 @@ CsvLayout csv_layout_from_json(std::string_view json);
 // Where a file's columns are, to start the mapping from.
 struct CsvLayoutChoice {
     CsvLayout layout;
-    // The remembered layout's header differs from the file's, so the
-    // columns were recognised afresh from the file.
+    // The remembered layout no longer fits the file (another header, or
+    // none of its rows read), so the columns were recognised afresh.
     bool header_changed = false;
 };
 
 // The layout for a file: what was remembered for its account, unless the
 // file's own bytes say otherwise. The encoding is always the file's (a byte
 // order mark or valid UTF-8 make it UTF-8); a header row other than the
-// remembered one's makes the whole layout guessed afresh; the other decimal
+// remembered one's, or a layout that reads none of the first rows where the
+// guess reads some, makes the whole layout guessed afresh; the other decimal
 // mark or date format is taken when it reads more of the first rows. Without
 // a remembered layout, the guess.
 CsvLayoutChoice layout_for_file(std::string_view bytes, const std::optional<CsvLayout>& remembered);

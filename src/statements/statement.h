@@ -41,6 +41,9 @@ struct StatementBalance {
 // One statement of one account.
 struct Statement {
     std::string account_iban;  // normalised; empty when the file does not say (CSV)
+    // What the file names the account by when that is no valid IBAN (a local
+    // number, a mistyped IBAN); empty otherwise.
+    std::string account_identification;
     std::string currency;      // the account's, upper case; empty when the file does not say
     std::string from_date;     // YYYY-MM-DD, empty when unknown
     std::string to_date;

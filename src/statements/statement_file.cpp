@@ -26,6 +26,9 @@ bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+constexpr const char* UTF32 =
+    "Файлът е в кодировка UTF-32, която не се чете. Запишете го в UTF-8 или изтеглете "
+    "извлечението от банката отново.";
 constexpr const char* UTF16 =
     "Файлът е в кодировка UTF-16, която не се чете. Запишете го в UTF-8 или изтеглете "
     "извлечението от банката отново.";
@@ -35,6 +38,15 @@ ValidationError not_read(const std::filesystem::path& file, std::string_view cau
                                           ". Проверете дали файлът съществува и дали имате "
                                           "право да го четете.",
                                       cause));
+}
+
+// A text in UTF-32: its byte order mark, or an ASCII start with three zero
+// bytes to each character.
+bool is_utf32(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv)) return true;
+    return bytes.size() >= 4 && ((bytes[0] != '\0' && bytes.substr(1, 3) == "\0\0\0"sv) ||
+                                 (bytes.substr(0, 3) == "\0\0\0"sv && bytes[3] != '\0'));
 }
 
 // A text in UTF-16: its byte order mark, or an ASCII start with every
@@ -48,6 +60,7 @@ bool is_utf16(std::string_view bytes) {
 }  // namespace
 
 StatementFormat detect_statement_format(std::string_view bytes) {
+    if (is_utf32(bytes)) throw ValidationError(UTF32);
     if (is_utf16(bytes)) throw ValidationError(UTF16);
     if (bytes.starts_with(UTF8_BOM)) bytes.remove_prefix(UTF8_BOM.size());
     const std::size_t first =

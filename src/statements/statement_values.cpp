@@ -60,6 +60,28 @@ bool has_more_than_two_decimals(std::string_view text) {
            is_digit(text[mark - 1]);
 }
 
+// A well-written amount whose whole part has more digits than the largest
+// amount's twelve. The decimal mark is the last "." or ","; one that three
+// digits end, with no other mark before it, is taken for a group mark.
+bool is_too_large(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    std::size_t mark = text.find_last_of(".,");
+    if (mark != std::string_view::npos && text.size() - mark - 1 == 3 &&
+        text.find_first_of(".,") == mark) {
+        mark = std::string_view::npos;
+    }
+    const std::string_view whole = text.substr(0, mark);
+    std::size_t digits = 0;
+    for (char c : whole) {
+        if (is_digit(c)) {
+            if (digits > 0 || c != '0') ++digits;
+        } else if (c != ' ' && c != '\'' && c != '.' && c != ',') {
+            return false;
+        }
+    }
+    return digits > 12;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> exact_amount_minor(std::string_view text, const AmountStyle& style) {
@@ -99,6 +121,10 @@ std::optional<std::int64_t> exact_amount_minor(std::string_view text, const Amou
 
 std::string invalid_amount_reason(std::string_view text) {
     const std::string shown = valid_utf8(trim(text));
+    if (is_too_large(trim(text))) {
+        return "Сумата „" + shown + "“ е по-голяма от най-голямата, която програмата записва (" +
+               format_money(MAX_AMOUNT_MINOR) + ").";
+    }
     if (has_more_than_two_decimals(trim(text))) {
         return "Сумата „" + shown +
                "“ е с повече от два десетични знака и не може да бъде записана точно.";

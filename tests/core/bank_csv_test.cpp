@@ -482,9 +482,16 @@ TEST(CsvLayoutMemory, TheFilesOwnEncodingAndHeaderBeatWhatWasRemembered) {
     ASSERT_EQ(points_read.statements.at(0).lines.size(), 3u);
     EXPECT_EQ(points_read.statements[0].lines[1].amount_minor, 123400);  // grouped thousands
 
-    // A layout remembered without its header is trusted; without any, the guess.
+    // A remembered column the rows do not reach reads nothing: guessed afresh.
+    CsvLayout beyond = remembered;
+    beyond.reference_column = 9;
+    EXPECT_TRUE(layout_for_file(with_bom, beyond).header_changed);
+
+    // A layout remembered without its header is trusted while it reads the
+    // rows; without any, the guess.
     remembered.header.clear();
-    EXPECT_FALSE(layout_for_file(other, remembered).header_changed);
+    EXPECT_FALSE(layout_for_file(with_bom, remembered).header_changed);
+    EXPECT_TRUE(layout_for_file(other, remembered).header_changed);
     EXPECT_EQ(layout_for_file(other, std::nullopt).layout.debit_column, 3);
 }
 

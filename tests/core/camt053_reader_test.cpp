@@ -400,8 +400,20 @@ TEST(Camt053, TheAccountIsFoundByAnIbanWrittenAsAnotherIdentification) {
     };
     EXPECT_EQ(account_of("<Othr><Id>bg80 bnbg 9661 1020 3456 78</Id></Othr>"),
               "BG80BNBG96611020345678");
+    EXPECT_EQ(account_of("<Othr><Id>BG80-BNBG-9661-1020-3456-78</Id></Othr>"),
+              "BG80BNBG96611020345678");
     EXPECT_EQ(account_of("<Othr><Id>1020345678</Id></Othr>"), "");  // no IBAN
     EXPECT_EQ(account_of("<IBAN>BG80BNBG96611020345678</IBAN>"), "BG80BNBG96611020345678");
+}
+
+TEST(Camt053, AnAccountNamedByNoValidIbanIsKeptAsItIsWritten) {
+    const Statement read =
+        read_camt053(camt("001.02", "",
+                          "<Stmt><Acct><Id><IBAN>BG81BNBG96611020345678</IBAN></Id></Acct>\n" +
+                              entry("1.00", "CRDT", "2026-02-01", "A") + "</Stmt>\n"))
+            .statements.at(0);
+    EXPECT_EQ(read.account_iban, "");
+    EXPECT_EQ(read.account_identification, "BG81BNBG96611020345678");
 }
 
 TEST(Camt053, EachBalanceKeepsItsOwnCurrencyAndTheAccountsCurrencyIsNeverGuessed) {
@@ -524,12 +536,23 @@ INSTANTIATE_TEST_SUITE_P(
         SkippedCase{"DecimalComma", entry("5,00", "CRDT", "2026-02-01", "X"),
                     "Сумата „5,00“ не е валидна."},
         SkippedCase{"AboveTheLimit", entry("1000000000000.00", "CRDT", "2026-02-01", "X"),
-                    "Сумата „1000000000000.00“ не е валидна."},
+                    "Сумата „1000000000000.00“ е по-голяма от най-голямата, която програмата "
+                    "записва (999 999 999 999,99)."},
         SkippedCase{"NoRealDay", entry("5.00", "CRDT", "2026-02-30", "X"),
                     "Датата „2026-02-30“ не е валидна."},
         SkippedCase{"NoDirection", entry("5.00", "BOTH", "2026-02-01", "X"),
                     "Посоката на операцията „BOTH“ не е разпозната (очаква се CRDT или DBIT)."}),
     [](const ::testing::TestParamInfo<SkippedCase>& info) { return info.param.name; });
+
+TEST(Camt053, EveryWayTheDecimalTypeWritesAnAmountIsRead) {
+    for (const auto& [text, minor] : std::vector<std::pair<std::string, std::int64_t>>{
+             {"+7.00", 700}, {".5", 50}, {"100.", 10000}, {"007.10", 710}}) {
+        const StatementFile file =
+            read_camt053(camt("001.02", "", statement(entry(text, "CRDT", "2026-02-01", "X"))));
+        ASSERT_EQ(file.statements.at(0).lines.size(), 1u) << text;
+        EXPECT_EQ(file.statements[0].lines[0].amount_minor, minor) << text;
+    }
+}
 
 TEST(Camt053, ZerosPastTheHundredthsChangeNothingAndAreAccepted) {
     const StatementFile file =
@@ -612,7 +635,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "Файлът не е валиден XML (ред 2: непозната препратка „&nbsp;“)."},
         RefusedCase{"TwoRootElements",
                     "<Document><BkToCstmrStmt><Stmt/></BkToCstmrStmt></Document>\n<Document/>",
-                    "Файлът не е валиден XML (ред 2: след основния елемент има още текст)."},
+                    "Файлът не е валиден XML (ред 2: след основния елемент има още елемент)."},
+        RefusedCase{"TextAfterTheRoot",
+                    "<Document><BkToCstmrStmt><Stmt/></BkToCstmrStmt></Document>\nПодпис: Иван",
+                    "Файлът не е валиден XML (ред 2: текст извън основния елемент)."},
+        RefusedCase{"AReferenceToNoCharacter", "<Document>\n<Nm>Алфа&#0; ООД</Nm></Document>",
+                    "Файлът не е валиден XML (ред 2: препратка към знак, който XML не допуска "
+                    "(„&#0;“))."},
+        RefusedCase{"AControlCharacter", "<Document>\n<Nm>Алфа\x01</Nm></Document>",
+                    "Файлът не е валиден XML (ред 2: знак, който XML не допуска)."},
+        RefusedCase{"AnAttributeTwice",
+                    "<Document>\n<Amt Ccy=\"EUR\" Ccy=\"USD\">1.00</Amt></Document>",
+                    "Файлът не е валиден XML (ред 2: атрибутът Ccy е даден два пъти)."},
+        RefusedCase{"ADeclarationAfterAComment",
+                    "<!-- банка -->\n<?xml version=\"1.0\"?><Document/>",
+                    "Файлът не е валиден XML (ред 2: декларацията <?xml ?> не е в началото на "
+                    "файла)."},
+        RefusedCase{"ABareAmpersand", "<Document>\n<Nm>А & Б</Nm></Document>",
+                    "Файлът не е валиден XML (ред 2: непозната препратка „&“)."},
         RefusedCase{"NotXmlAtAll", "Дата;Сума\n01.02.2026;5,00\n",
                     "Файлът не е валиден XML (ред 2). Изтеглете извлечението от банката отново."}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
@@ -630,6 +670,23 @@ TEST(Camt053, ATruncatedFileNamesTheLineWhereTheXmlBreaksOff) {
         EXPECT_EQ(message, "Файлът не е валиден XML (ред " + std::to_string(last_line) +
                                "). Изтеглете извлечението от банката отново.");
     }
+}
+
+TEST(Camt053, WhatXmlAllowsThatLooksOddIsRead) {
+    // "&" in a comment and in CDATA, character references, a comment after
+    // the root, and a byte order mark before a declaration of another encoding.
+    const std::string xml =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<!-- А & Б -->\n" +
+        camt("001.02", "",
+             statement(std::regex_replace(entry("1.00", "CRDT", "2026-02-01", "A"),
+                                          std::regex("</Ntry>"),
+                                          "<AddtlNtryInf>&#1040;&#x411;<![CDATA[ & В]]>"
+                                          "</AddtlNtryInf></Ntry>")))
+            .substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size()) +
+        "<!-- край -->\n";
+    const StatementFile file = read_camt053(xml);
+    ASSERT_EQ(file.statements.at(0).lines.size(), 1u);
+    EXPECT_EQ(file.statements[0].lines[0].additional_text, "АБ & В");
 }
 
 TEST(Camt053, AFileDeclaredInWindows1251IsReadAsItSays) {

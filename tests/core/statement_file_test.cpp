@@ -77,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         FormatCase{"Utf16", std::string("\xFF\xFE<\0D\0o\0c\0>\0", 12), std::nullopt, UTF16},
         FormatCase{"Utf16WithoutItsMark", std::string("<\0D\0o\0c\0>\0", 10), std::nullopt, UTF16},
+        FormatCase{"Utf32", std::string("\xFF\xFE\0\0<\0\0\0D\0\0\0", 12), std::nullopt,
+                   "Файлът е в кодировка UTF-32, която не се чете. Запишете го в UTF-8 или "
+                   "изтеглете извлечението от банката отново."},
         FormatCase{"Utf16BigEndianCsv", std::string("\0D\0;\0S\0\n", 10), std::nullopt, UTF16},
         FormatCase{"TextWithoutSeparators", "Уважаеми клиенти\nизвлечението е готово\n",
                    std::nullopt},

@@ -464,6 +464,12 @@ TEST_F(StatementImportTest, AStatementOfAnotherAccountIsBookedThereOnlyOnceConfi
     unknown.account_iban = CUSTOMER_IBAN;
     EXPECT_FALSE(StatementReview(db(), unknown, cash).names_another_account());
     EXPECT_TRUE(StatementReview(db(), unknown, bank_).names_another_account());
+    // A statement that names its account by no valid IBAN is confirmed wherever it goes.
+    Statement mistyped = statement;
+    mistyped.account_iban = "";
+    mistyped.account_identification = "BG81BNBG96611020345678";
+    EXPECT_TRUE(StatementReview(db(), mistyped, bank_).names_another_account());
+    EXPECT_EQ(StatementReview(db(), mistyped, bank_).ticked_count(), 0u);
 }
 
 TEST_F(StatementImportTest, AStatementInAnotherCurrencyIsRefusedBeforeAnythingIsWritten) {
