@@ -35,6 +35,9 @@ constexpr const char* RESTORE_TEMPORARY = "krestal.restore.tmp";
 constexpr const char* NEW_DATABASE_TEMPORARY = "krestal.new.tmp";
 constexpr const char* BACKUPS_FOLDER = "Backups";
 constexpr const char* DAILY_PREFIX = "krestal-";
+constexpr const char* DAMAGED_COPY_SUFFIX = "-повредена.db";
+// A fresh copy before its check; never taken for a daily copy.
+constexpr const char* UNCHECKED_SUFFIX = ".непроверено";
 // Far more than any manifest the program writes; a larger one is not ours.
 constexpr std::size_t MANIFEST_LIMIT = 1 << 20;
 
@@ -97,9 +100,7 @@ std::vector<DailyCopy> daily_copies(const fs::path& folder) {
     std::vector<DailyCopy> copies;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        std::string name = platform::utf8(entry.path().filename());
-        if (name.starts_with(DAILY_PREFIX) && name.ends_with(".db") &&
-            name.size() >= std::string(DAILY_PREFIX).size() + 3) {
+        if (is_daily_copy_name(platform::utf8(entry.path().filename()))) {
             copies.push_back({entry.path(), entry.last_write_time()});
         }
     }
@@ -125,6 +126,14 @@ bool written_since(const fs::path& database_file, const fs::path& copy) {
 }
 
 }  // namespace
+
+bool is_daily_copy_name(std::string_view name) {
+    const std::string_view prefix = DAILY_PREFIX;
+    if (!name.starts_with(prefix) || !name.ends_with(".db")) return false;
+    const std::string_view date = name.substr(prefix.size(), name.size() - prefix.size() - 3);
+    return date.size() == 8 &&
+           std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string manifest_text(const BackupManifest& manifest) {
     return manifest.dump(2);
@@ -258,20 +267,57 @@ fs::path BackupService::executable_directory() {
 
 std::optional<fs::path> BackupService::create_automatic_backup(int keep) const {
     if (!fs::exists(database_.path)) return std::nullopt;
-    // A database whose currency is not yet chosen holds nothing worth a copy.
-    if (!database_.base_currency()) return std::nullopt;
     const fs::path folder = automatic_backup_directory();
-    platform::create_folders(folder);
-    const fs::path today = folder / (DAILY_PREFIX + platform::local_date_compact() + ".db");
-    // Written under a temporary name and renamed: a copy cut short never
-    // replaces a whole one.
-    if (!fs::exists(today) || written_since(database_.path, today)) database_.backup_to(today);
+    const std::string date = platform::local_date_compact();
+    const fs::path today = folder / (DAILY_PREFIX + date + ".db");
+    const fs::path damaged =
+        folder / platform::path_from_utf8(DAILY_PREFIX + date + DAMAGED_COPY_SUFFIX);
+    try {
+        // A database whose currency is not yet chosen holds nothing worth a copy.
+        if (!database_.base_currency()) return std::nullopt;
+        platform::create_folders(folder);
+        if (!fs::exists(today) || written_since(database_.path, today)) {
+            refresh_daily_copy(today, damaged);
+        }
+    } catch (const StateError&) {
+        if (!is_damaged_database(database_.path)) throw;
+        // What cannot be read whole is kept as its bytes, the day's first
+        // such copy; the good copies stay as they are.
+        if (!fs::exists(damaged)) {
+            platform::create_folders(folder);
+            copy_damaged_database(database_.path, damaged);
+        }
+        throw StateError(
+            "Файлът с данните е повреден: днешното му копие не мина проверката и "
+            "е запазено като " +
+            platform::quoted(damaged.filename()) + "; по-ранните копия са непокътнати.");
+    }
 
     std::vector<DailyCopy> copies = daily_copies(folder);
     for (std::size_t i = static_cast<std::size_t>(std::max(keep, 0)); i < copies.size(); ++i) {
         fs::remove(copies[i].path);
     }
     return today;
+}
+
+// Written under a name of its own and checked before it takes the day's
+// copy's place: a copy cut short, or one of a damaged file, never replaces a
+// whole one. A copy that fails the check is kept as `damaged` (unless the
+// day has one already) and is a StateError.
+void BackupService::refresh_daily_copy(const fs::path& today, const fs::path& damaged) const {
+    const fs::path fresh = fs::path(today) += platform::path_from_utf8(UNCHECKED_SUFFIX);
+    database_.backup_to(fresh);
+    const bool whole = passes_quick_check(fresh);
+    if (!whole && fs::exists(damaged)) {
+        fs::remove(fresh);
+    } else {
+        const fs::path target = whole ? today : damaged;
+        platform::writing(target, [&] {
+            fs::rename(fresh, target);
+            return target;
+        });
+    }
+    if (!whole) throw StateError("Днешното копие на данните не мина проверката.");
 }
 
 fs::path BackupService::create_portable_archive(const fs::path& destination) const {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "db/database.h"
 
@@ -37,6 +38,10 @@ class BackupService {
     // Today's copy in "Backups", made at the day's first call and made again
     // when the data was written since, keeping the newest `keep` daily copies;
     // absent when the database file does not exist or has no base currency yet.
+    // A new copy replaces the day's only once SQLite's quick check passes on
+    // it; one that fails is kept as "krestal-YYYYMMDD-повредена.db" (never
+    // counted among the daily copies) and a StateError says the working file
+    // is damaged.
     std::optional<std::filesystem::path> create_automatic_backup(int keep = 14) const;
     std::filesystem::path create_portable_archive(const std::filesystem::path& destination) const;
     std::filesystem::path automatic_backup_directory() const;
@@ -46,8 +51,14 @@ class BackupService {
     BackupManifest _manifest(const std::filesystem::path& snapshot) const;
 
   private:
+    void refresh_daily_copy(const std::filesystem::path& today,
+                            const std::filesystem::path& damaged) const;
+
     const Database& database_;
 };
+
+// Whether a file name in "Backups" is a daily copy's: "krestal-YYYYMMDD.db".
+bool is_daily_copy_name(std::string_view name);
 
 // The manifest's text: two-space layout, non-ASCII kept as itself, no final line end.
 std::string manifest_text(const BackupManifest& manifest);

@@ -50,6 +50,16 @@ bool is_damaged_database(const fs::path& file) {
     }
 }
 
+bool passes_quick_check(const fs::path& file) {
+    try {
+        SQLite::Database connection(platform::utf8(file), SQLite::OPEN_READWRITE);
+        SQLite::Statement check(connection, "PRAGMA quick_check(1)");
+        return check.executeStep() && check.getColumn(0).getString() == "ok";
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
+}
+
 void copy_damaged_database(const fs::path& file, const fs::path& copy) {
     if (copy.has_parent_path()) platform::create_folders(copy.parent_path());
     copy_bytes(file, copy);

@@ -9,6 +9,11 @@ namespace krestal {
 // one that another program holds locked, is not damaged.
 bool is_damaged_database(const std::filesystem::path& file);
 
+// Whether SQLite's quick check of `file` finds it whole. The file is opened
+// for writing (nothing is written), so that the log and index files reading
+// a write-ahead database makes beside it go with the connection.
+bool passes_quick_check(const std::filesystem::path& file);
+
 // Copies a damaged database file, and its write-ahead log when there is one,
 // byte for byte to `copy` (the log to `copy` + "-wal"): the online backup
 // cannot read such a file, and its bytes may still hold the user's data.

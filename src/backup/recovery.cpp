@@ -23,19 +23,14 @@ namespace {
 constexpr const char* PREPARED_NAME = "krestal.recover.tmp";
 constexpr const char* DAMAGED_PREFIX = "повредена-";
 
-struct CopyKind {
-    const char* prefix;
-    const char* name;
-};
-constexpr CopyKind COPY_KINDS[] = {{"krestal-", "Дневно копие"},
-                                   {"before-restore-", "Защитно копие"}};
+constexpr const char* DAILY_COPY = "Дневно копие";
+constexpr const char* SAFETY_COPY = "Защитно копие";
+constexpr const char* SAFETY_PREFIX = "before-restore-";
 
 std::optional<const char*> kind_of(const fs::path& file) {
     const std::string name = platform::utf8(file.filename());
-    if (!name.ends_with(".db")) return std::nullopt;
-    for (const CopyKind& kind : COPY_KINDS) {
-        if (name.starts_with(kind.prefix)) return kind.name;
-    }
+    if (is_daily_copy_name(name)) return DAILY_COPY;
+    if (name.starts_with(SAFETY_PREFIX) && name.ends_with(".db")) return SAFETY_COPY;
     return std::nullopt;
 }
 

@@ -66,10 +66,12 @@ std::vector<Currency> Database::reference_currencies() {
     return currencies;
 }
 
+// Only rows that are missing are inserted: an insert that is ignored would
+// still move the table's sequence on, and so rewrite the file at every start.
 void Database::_seed_reference_data(SQLite::Database& connection) {
     SQLite::Statement currency(connection,
-                               "INSERT OR IGNORE INTO currencies (code, name, minor_units) "
-                               "VALUES (?, ?, 2)");
+                               "INSERT INTO currencies (code, name, minor_units) SELECT ?1, ?2, 2 "
+                               "WHERE NOT EXISTS (SELECT 1 FROM currencies WHERE code = ?1)");
     for (const SeedCurrency& seed : SEED_CURRENCIES) {
         currency.bind(1, seed.code);
         currency.bind(2, seed.name);
@@ -77,8 +79,9 @@ void Database::_seed_reference_data(SQLite::Database& connection) {
         currency.reset();
     }
     SQLite::Statement vat(connection,
-                          "INSERT OR IGNORE INTO vat_rates (label, rate_basis_points, tax_code) "
-                          "VALUES (?, ?, ?)");
+                          "INSERT INTO vat_rates (label, rate_basis_points, tax_code) "
+                          "SELECT ?1, ?2, ?3 WHERE NOT EXISTS (SELECT 1 FROM vat_rates "
+                          "WHERE label = ?1 OR tax_code = ?3)");
     for (const SeedVatRate& seed : SEED_VAT_RATES) {
         vat.bind(1, seed.label);
         vat.bind(2, seed.basis_points);
@@ -86,14 +89,18 @@ void Database::_seed_reference_data(SQLite::Database& connection) {
         vat.exec();
         vat.reset();
     }
-    SQLite::Statement method(connection, "INSERT OR IGNORE INTO payment_methods (name) VALUES (?)");
+    SQLite::Statement method(connection,
+                             "INSERT INTO payment_methods (name) SELECT ?1 "
+                             "WHERE NOT EXISTS (SELECT 1 FROM payment_methods WHERE name = ?1)");
     for (const char* name : SEED_PAYMENT_METHODS) {
         method.bind(1, name);
         method.exec();
         method.reset();
     }
     SQLite::Statement category(connection,
-                               "INSERT OR IGNORE INTO categories (name, item_type) VALUES (?, ?)");
+                               "INSERT INTO categories (name, item_type) SELECT ?1, ?2 "
+                               "WHERE NOT EXISTS (SELECT 1 FROM categories "
+                               "WHERE name = ?1 AND item_type = ?2)");
     for (const SeedCategory& seed : SEED_CATEGORIES) {
         category.bind(1, seed.name);
         category.bind(2, stored(seed.item_type));

@@ -106,6 +106,62 @@ TEST_F(DamagedFileTest, EveryDamageIsRecognisedAndAHealthyFileIsNot) {
     }
 }
 
+TEST_F(DamagedFileTest, ACopyOfADamagedFileNeverReplacesTheDaysGoodCopy) {
+    // A page the store reads at once, and the last page, which the copy reads
+    // but nothing before it does.
+    const std::vector<Damage> pages = {
+        damages()[4],
+        {"last page",
+         [](const std::string& bytes) {
+             std::string damaged = bytes;
+             std::fill_n(damaged.end() - 4096 + 8, 2000, '\xff');
+             return damaged;
+         }},
+    };
+    std::string date = today_iso();
+    std::erase(date, '-');
+    const fs::path kept = backups() / platform::path_from_utf8("krestal-" + date + "-повредена.db");
+    for (const Damage& how : pages) {
+        SCOPED_TRACE(how.name);
+        fs::remove_all(backups());
+        const std::optional<fs::path> good = service_.create_automatic_backup();
+        ASSERT_TRUE(good.has_value());
+        const std::string good_bytes = read_bytes(*good);
+        // Pages enough that the last one is an item's.
+        for (int more = 0; more < 200; ++more) {
+            CashItemInput sale;
+            sale.item_type = ITEM_SALE;
+            sale.counterparty_name = "Клиент " + std::to_string(more);
+            sale.document_date = today_iso();
+            sale.net_amount_minor = 10000 + more;
+            sale.vat_rate_id = 4;
+            sale.due_date = today_iso();
+            db().add_cash_item(sale);
+        }
+        damage(how);
+
+        try {
+            service_.create_automatic_backup(1);
+            ADD_FAILURE() << "the damaged copy was taken";
+        } catch (const StateError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("Файлът с данните е повреден"))
+                << error.what();
+        }
+
+        EXPECT_EQ(read_bytes(*good), good_bytes);
+        EXPECT_TRUE(fs::exists(kept));
+        EXPECT_FALSE(passes_quick_check(kept));
+        // Only the day's good copy and the damaged one are there; the latter
+        // is no daily copy, so keeping one copy removes neither.
+        EXPECT_EQ(kept_with_prefix(backups(), "krestal-").size(), 2u);
+        EXPECT_TRUE(is_damaged_database(database_file()));
+        // The working file back whole for the next damage.
+        fs::remove(database_file());
+        db().initialize();
+        db().set_base_currency("EUR");
+    }
+}
+
 TEST_F(DamagedFileTest, ARestoreOverADamagedFileKeepsItsBytesAndBringsBackTheArchive) {
     for (const Damage& how : damages()) {
         SCOPED_TRACE(how.name);

@@ -1,8 +1,14 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "backup/backup_service.h"
+#include "db/database_access.h"
 #include "platform/temporary_folder.h"
 #include "support/failure_message.h"
+#include "support/file_bytes.h"
 #include "support/test_database.h"
 #include "utils/errors.h"
 
@@ -64,6 +70,43 @@ TEST(Schema, InitializeTwiceChangesNothing) {
     EXPECT_EQ(fixture.scalar("SELECT count(*) FROM categories"), 15);
     EXPECT_EQ(fixture.scalar("SELECT max(id) FROM categories"), 15);
     EXPECT_EQ(fixture.db().base_currency()->code, "EUR");
+}
+
+TEST(Schema, AStartThatChangesNothingLeavesTheFilesBytesAndTimeAsTheyWere) {
+    TestDatabase fixture;
+    fixture.db().save_account("Банка", ACCOUNT_BANK);
+    // A deleted reference row is missing, and is seeded again once.
+    fixture.exec("DELETE FROM payment_methods WHERE name = 'С карта'");
+    fixture.db().initialize();
+    EXPECT_EQ(fixture.scalar("SELECT count(*) FROM payment_methods"), 3);
+    const auto sequences = [&] {
+        return fixture.db().read([](SQLite::Database& connection) {
+            return connection
+                .execAndGet(
+                    "SELECT group_concat(name || '=' || seq, ' ') FROM "
+                    "(SELECT name, seq FROM sqlite_sequence ORDER BY name)")
+                .getString();
+        });
+    };
+    // What two starts do to the file: bring it up to date, copy the day's data.
+    const auto start = [&] {
+        fixture.db().initialize();
+        BackupService(fixture.db()).create_automatic_backup();
+    };
+    start();
+    fixture.db().read([](SQLite::Database& connection) {
+        connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        return 0;
+    });
+    const std::string bytes = testing::read_bytes(fixture.db().path);
+    const auto written = std::filesystem::last_write_time(fixture.db().path);
+    const auto sequence = sequences();
+    start();
+    start();
+    EXPECT_EQ(testing::read_bytes(fixture.db().path), bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(fixture.db().path), written);
+    EXPECT_EQ(sequences(), sequence);
+    EXPECT_EQ(fixture.scalar("SELECT id FROM payment_methods WHERE name = 'В брой'"), 2);
 }
 
 TEST(Schema, NewerVersionIsRefusedAndLeftUntouched) {
