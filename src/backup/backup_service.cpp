@@ -36,8 +36,6 @@ constexpr const char* NEW_DATABASE_TEMPORARY = "krestal.new.tmp";
 constexpr const char* BACKUPS_FOLDER = "Backups";
 constexpr const char* DAILY_PREFIX = "krestal-";
 constexpr const char* DAMAGED_COPY_SUFFIX = "-повредена.db";
-// A fresh copy before its check; never taken for a daily copy.
-constexpr const char* UNCHECKED_SUFFIX = ".непроверено";
 // Far more than any manifest the program writes; a larger one is not ours.
 constexpr std::size_t MANIFEST_LIMIT = 1 << 20;
 
@@ -305,7 +303,9 @@ std::optional<fs::path> BackupService::create_automatic_backup(int keep) const {
 // whole one. A copy that fails the check is kept as `damaged` (unless the
 // day has one already) and is a StateError.
 void BackupService::refresh_daily_copy(const fs::path& today, const fs::path& damaged) const {
-    const fs::path fresh = fs::path(today) += platform::path_from_utf8(UNCHECKED_SUFFIX);
+    // The name a copy has while it is written, which the next copy replaces
+    // when a write was killed.
+    const fs::path fresh = fs::path(today) += ".part";
     database_.backup_to(fresh);
     const bool whole = passes_quick_check(fresh);
     if (!whole && fs::exists(damaged)) {
