@@ -288,7 +288,9 @@ std::optional<fs::path> BackupService::create_automatic_backup(int keep) const {
         throw StateError(
             "Файлът с данните е повреден: днешното му копие не мина проверката и "
             "е запазено като " +
-            platform::quoted(damaged.filename()) + "; по-ранните копия са непокътнати.");
+            platform::quoted(damaged.filename()) +
+            "; по-ранните копия са непокътнати. Затворете програмата и я стартирайте отново, "
+            "за да възстановите данните от здраво копие.");
     }
 
     std::vector<DailyCopy> copies = daily_copies(folder);

@@ -28,9 +28,14 @@ std::vector<std::string> statement_line_keys(const Statement& statement) {
     std::vector<std::string> keys;
     keys.reserve(statement.lines.size());
     std::unordered_map<std::string, int> seen;
+    std::unordered_map<std::string, int> references_seen;
     for (const StatementLine& line : statement.lines) {
         if (!line.bank_reference.empty()) {
-            keys.push_back("ref:" + line.bank_reference);
+            // A reference the statement gives twice is no longer the line's
+            // own: the later lines of it are told apart by their place.
+            const int earlier = references_seen[line.bank_reference]++;
+            keys.push_back("ref:" + line.bank_reference +
+                           (earlier == 0 ? "" : "#" + std::to_string(earlier + 1)));
             continue;
         }
         std::string content = content_of(line);

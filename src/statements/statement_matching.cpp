@@ -125,13 +125,23 @@ std::size_t date_at(std::string_view text, std::size_t at) {
     return day_first || year_first ? after_second + 1 + third - at : 0;
 }
 
-// The text with its dates blanked out: the day, month and year of a date
-// are never document numbers.
-std::string without_dates(std::string_view text) {
+// The length of an amount written at `at` with its hundredths (100.00,
+// 12,50), or 0.
+std::size_t amount_at(std::string_view text, std::size_t at) {
+    const std::size_t whole = digits_at(text, at);
+    const std::size_t mark = at + whole;
+    if (whole == 0 || mark + 3 > text.size() || (text[mark] != '.' && text[mark] != ',')) return 0;
+    return digits_at(text, mark + 1) == 2 ? whole + 3 : 0;
+}
+
+// The text with its dates and amounts blanked out: the day, month and year
+// of a date, and the units of a sum, are never document numbers.
+std::string without_dates_and_amounts(std::string_view text) {
     std::string result(text);
     for (std::size_t at = 0; at < result.size();) {
         const bool starts_run = is_digit(result[at]) && (at == 0 || !is_digit(result[at - 1]));
-        const std::size_t length = starts_run ? date_at(result, at) : 0;
+        std::size_t length = starts_run ? date_at(result, at) : 0;
+        if (starts_run && length == 0) length = amount_at(result, at);
         if (length == 0) {
             ++at;
             continue;
@@ -142,12 +152,27 @@ std::string without_dates(std::string_view text) {
     return result;
 }
 
+// Words that name a currency: a number beside one is a sum.
+bool names_currency(std::string_view word) {
+    const std::string lower = lower_case(word);
+    for (std::string_view currency :
+         {"лв", "лв.", "лева", "eur", "bgn", "usd", "gbp", "евро", "€", "$"}) {
+        if (lower == currency) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> document_number_candidates(std::string_view text) {
     std::vector<std::string> candidates;
-    const std::string plain = without_dates(text);
-    for (std::string_view word : split_words(plain, ends_word)) {
+    const std::string plain = without_dates_and_amounts(text);
+    const std::vector<std::string_view> words = split_words(plain, ends_word);
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        std::string_view word = words[index];
+        const bool beside_currency = (index > 0 && names_currency(words[index - 1])) ||
+                                     (index + 1 < words.size() && names_currency(words[index + 1]));
+        if (beside_currency && std::all_of(word.begin(), word.end(), is_digit)) continue;
         while (!word.empty() && (word.back() == '.' || word.back() == '/' || word.back() == '-')) {
             word.remove_suffix(1);
         }
@@ -197,6 +222,19 @@ StatementMatcher::StatementMatcher(MatchBook book) : book_(std::move(book)) {
         if (has_text(counterparty.iban))
             counterparty_by_iban_.emplace(*counterparty.iban, counterparty.id);
         counterparty_by_name_.emplace(name_key(counterparty.name), counterparty.id);
+    }
+    // Whose each movement is: the parties of the items it settles, else the
+    // counterparties its text names; nobody's known when neither says.
+    const std::vector<UnlinkedMovement>& movements = book_.history.unlinked_movements;
+    taken_movements_.assign(movements.size(), false);
+    for (std::size_t index = 0; index < movements.size(); ++index) {
+        const UnlinkedMovement& movement = movements[index];
+        movement_parties_.push_back(movement.counterparty_ids.empty()
+                                        ? counterparties_named_in(movement.description)
+                                        : movement.counterparty_ids);
+        movements_by_key_[movement_key(movement.transaction_date, movement.incoming,
+                                       movement.amount_minor)]
+            .push_back(index);
     }
 }
 
@@ -255,16 +293,19 @@ std::vector<LineProposal> StatementMatcher::propose_all(const std::vector<Statem
     std::vector<std::optional<LineProposal>> proposals(lines.size());
     using Pass =
         std::optional<LineProposal> (StatementMatcher::*)(const StatementLine&, std::optional<Id>);
-    for (const Pass pass :
-         {&StatementMatcher::by_own_named_total, &StatementMatcher::by_named_total,
-          &StatementMatcher::by_named_of_counterparty, &StatementMatcher::by_counterparty_sum,
-          &StatementMatcher::by_counterparty_oldest}) {
-        for (std::size_t index : order) {
-            if (!proposals[index])
-                proposals[index] = (this->*pass)(lines[index], counterparties[index]);
+    const auto run = [&](std::initializer_list<Pass> passes) {
+        for (const Pass pass : passes) {
+            for (std::size_t index : order) {
+                if (!proposals[index])
+                    proposals[index] = (this->*pass)(lines[index], counterparties[index]);
+            }
         }
-    }
-    link_existing(lines, order, counterparties, proposals);
+    };
+    run({&StatementMatcher::by_own_named_total, &StatementMatcher::by_named_total,
+         &StatementMatcher::by_named_of_counterparty});
+    link_own_movements(lines, order, counterparties, proposals);
+    run({&StatementMatcher::by_counterparty_sum, &StatementMatcher::by_counterparty_oldest});
+    link_anyones_movements(lines, order, counterparties, proposals);
     std::vector<LineProposal> result(lines.size());
     for (std::size_t index : order) {
         if (proposals[index]) {
@@ -328,71 +369,74 @@ std::vector<Id> StatementMatcher::counterparties_named_in(std::string_view text)
     return named;
 }
 
-void StatementMatcher::link_existing(const std::vector<StatementLine>& lines,
-                                     const std::vector<std::size_t>& order,
-                                     const std::vector<std::optional<Id>>& counterparties,
-                                     std::vector<std::optional<LineProposal>>& proposals) {
-    const std::vector<UnlinkedMovement>& movements = book_.history.unlinked_movements;
-    // Whose each movement is: the parties of the items it settles, else the
-    // counterparties its text names; nobody's known when neither says.
-    std::vector<std::vector<Id>> parties;
-    for (const UnlinkedMovement& movement : movements) {
-        parties.push_back(movement.counterparty_ids.empty()
-                              ? counterparties_named_in(movement.description)
-                              : movement.counterparty_ids);
-    }
-    // The lines still open and the movements, by date, direction and amount.
-    std::map<std::string, std::vector<std::size_t>> lines_by_key;
+// The lines still waiting, by date, direction and amount.
+std::map<std::string, std::vector<std::size_t>> StatementMatcher::waiting_by_key(
+    const std::vector<StatementLine>& lines, const std::vector<std::size_t>& order,
+    const std::vector<std::optional<LineProposal>>& proposals) const {
+    std::map<std::string, std::vector<std::size_t>> waiting;
     for (std::size_t index : order) {
         if (proposals[index]) continue;
         const StatementLine& line = lines[index];
-        lines_by_key[movement_key(line.booking_date, line.credit, line.amount_minor)].push_back(
-            index);
+        waiting[movement_key(line.booking_date, line.credit, line.amount_minor)].push_back(index);
     }
-    std::unordered_map<std::string, std::vector<std::size_t>> movements_by_key;
-    for (std::size_t index = 0; index < movements.size(); ++index) {
-        const UnlinkedMovement& movement = movements[index];
-        movements_by_key[movement_key(movement.transaction_date, movement.incoming,
-                                      movement.amount_minor)]
-            .push_back(index);
-    }
-    for (const auto& [key, waiting] : lines_by_key) {
-        const auto found = movements_by_key.find(key);
-        if (found == movements_by_key.end()) continue;
-        std::vector<std::size_t> free = found->second;
-        const auto link = [&](std::size_t line, std::size_t movement) {
-            LineProposal proposal;
-            proposal.kind = ProposalKind::existing;
-            proposal.existing_transaction_id = movements[movement].id;
-            proposal.counterparty_id = counterparties[line];
-            proposal.reason =
-                "Движение със същата дата и сума вече е записано; редът само се свързва с него.";
-            proposals[line] = std::move(proposal);
-            std::erase(free, movement);
-        };
-        // A movement of a known party goes to a line of that party.
+    return waiting;
+}
+
+LineProposal StatementMatcher::take_movement(std::size_t movement, std::optional<Id> counterparty) {
+    taken_movements_[movement] = true;
+    LineProposal proposal;
+    proposal.kind = ProposalKind::existing;
+    proposal.existing_transaction_id = book_.history.unlinked_movements[movement].id;
+    proposal.counterparty_id = counterparty;
+    proposal.reason =
+        "Движение със същата дата и сума вече е записано; редът само се свързва с него.";
+    return proposal;
+}
+
+// A movement of a known party is that party's line of the same day and sum:
+// proposing another of the party's documents for it would book the money twice.
+void StatementMatcher::link_own_movements(const std::vector<StatementLine>& lines,
+                                          const std::vector<std::size_t>& order,
+                                          const std::vector<std::optional<Id>>& counterparties,
+                                          std::vector<std::optional<LineProposal>>& proposals) {
+    for (const auto& [key, waiting] : waiting_by_key(lines, order, proposals)) {
+        const auto found = movements_by_key_.find(key);
+        if (found == movements_by_key_.end()) continue;
         for (std::size_t line : waiting) {
             if (!counterparties[line]) continue;
-            const auto own = std::find_if(free.begin(), free.end(), [&](std::size_t movement) {
-                return !parties[movement].empty() &&
-                       may_be_of(movements[movement], parties[movement], counterparties[line]);
-            });
-            if (own != free.end()) link(line, *own);
+            for (std::size_t movement : found->second) {
+                if (taken_movements_[movement] || movement_parties_[movement].empty() ||
+                    !may_be_of(book_.history.unlinked_movements[movement],
+                               movement_parties_[movement], counterparties[line])) {
+                    continue;
+                }
+                proposals[line] = take_movement(movement, counterparties[line]);
+                break;
+            }
         }
-        // A movement of nobody known may be any line's: it is linked only
-        // when there are enough of them for every line that is left.
+    }
+}
+
+// A movement of nobody known may be any line's: it is linked only when there
+// are enough of them for every line that is left of that day and sum.
+void StatementMatcher::link_anyones_movements(const std::vector<StatementLine>& lines,
+                                              const std::vector<std::size_t>& order,
+                                              const std::vector<std::optional<Id>>& counterparties,
+                                              std::vector<std::optional<LineProposal>>& proposals) {
+    for (const auto& [key, takers] : waiting_by_key(lines, order, proposals)) {
+        const auto found = movements_by_key_.find(key);
+        if (found == movements_by_key_.end()) continue;
         std::vector<std::size_t> anyones;
-        for (std::size_t movement : free) {
-            if (parties[movement].empty()) anyones.push_back(movement);
-        }
-        std::vector<std::size_t> takers;
-        for (std::size_t line : waiting) {
-            if (!proposals[line]) takers.push_back(line);
+        for (std::size_t movement : found->second) {
+            if (!taken_movements_[movement] && movement_parties_[movement].empty()) {
+                anyones.push_back(movement);
+            }
         }
         if (anyones.empty()) continue;
         if (takers.size() <= anyones.size()) {
             for (std::size_t index = 0; index < takers.size(); ++index) {
-                link(takers[index], anyones[index]);
+                proposals[takers[index]] =
+                    take_movement(anyones[index], counterparties[takers[index]]);
             }
             continue;
         }

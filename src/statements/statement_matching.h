@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,14 +44,17 @@ struct MatchBook {
 };
 
 // Proposes what each line of a statement settles, the surest kind of match
-// first over all the lines: the documents a line names with their exact
-// sum (those of the line's own counterparty before any other's), then a named document of the
-// line's counterparty with its others, then the counterparty's document of the same sum, then its
-// documents oldest first, then a movement already in the books that is the same money of no other
-// party, then a transfer with another of our accounts. What one line takes — an item's remaining
-// amount, an existing movement — is no longer offered to the others; since each kind of match goes
-// over every line before the next kind, and the lines go in an order of their own (by day, larger
-// sums first), a line's place in the file does not decide what it gets.
+// first over all the lines: the documents a line names with their exact sum
+// (those of the line's own counterparty before any other's), then a named
+// document of the line's counterparty with its others, then a movement
+// already in the books of the line's own party, day and sum, then the
+// counterparty's document of the same sum, then its documents oldest first,
+// then a movement of no known party of the same day and sum, then a transfer
+// with another of our accounts. What one line takes — an item's remaining
+// amount, an existing movement — is no longer offered to the others; since
+// each kind of match goes over every line before the next kind, and the
+// lines go in an order of their own (by day, larger sums first), a line's
+// place in the file does not decide what it gets.
 class StatementMatcher {
   public:
     explicit StatementMatcher(MatchBook book);
@@ -75,13 +79,18 @@ class StatementMatcher {
     std::optional<LineProposal> by_counterparty_oldest(const StatementLine& line,
                                                        std::optional<Id> counterparty);
     std::optional<LineProposal> by_own_account(const StatementLine& line) const;
-    // Links lines without a proposal to the movements already in the books
-    // that may be theirs; a movement more lines than one may be is left to
-    // the user, whatever the lines' order.
-    void link_existing(const std::vector<StatementLine>& lines,
-                       const std::vector<std::size_t>& order,
-                       const std::vector<std::optional<Id>>& counterparties,
-                       std::vector<std::optional<LineProposal>>& proposals);
+    std::map<std::string, std::vector<std::size_t>> waiting_by_key(
+        const std::vector<StatementLine>& lines, const std::vector<std::size_t>& order,
+        const std::vector<std::optional<LineProposal>>& proposals) const;
+    LineProposal take_movement(std::size_t movement, std::optional<Id> counterparty);
+    void link_own_movements(const std::vector<StatementLine>& lines,
+                            const std::vector<std::size_t>& order,
+                            const std::vector<std::optional<Id>>& counterparties,
+                            std::vector<std::optional<LineProposal>>& proposals);
+    void link_anyones_movements(const std::vector<StatementLine>& lines,
+                                const std::vector<std::size_t>& order,
+                                const std::vector<std::optional<Id>>& counterparties,
+                                std::vector<std::optional<LineProposal>>& proposals);
     bool may_be_of(const UnlinkedMovement& movement, const std::vector<Id>& parties,
                    std::optional<Id> counterparty) const;
     std::string why_nothing(const StatementLine& line, std::optional<Id> counterparty) const;
@@ -101,6 +110,11 @@ class StatementMatcher {
     std::unordered_map<Id, std::vector<std::size_t>> items_by_counterparty_;  // oldest due first
     std::unordered_map<std::string, Id> counterparty_by_iban_;
     std::unordered_map<std::string, Id> counterparty_by_name_;
+    // The unlinked movements: whose each is, which are taken, and by date,
+    // direction and amount.
+    std::vector<std::vector<Id>> movement_parties_;
+    std::vector<bool> taken_movements_;
+    std::unordered_map<std::string, std::vector<std::size_t>> movements_by_key_;
 };
 
 // How a document number is compared with the words of a statement text:

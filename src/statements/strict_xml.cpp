@@ -67,7 +67,7 @@ std::optional<std::uint32_t> referenced_character(std::string_view reference) {
     const bool hex = reference.size() > 3 && reference[2] == 'x';
     const std::string_view digits =
         reference.substr(hex ? 3 : 2, reference.size() - (hex ? 3 : 2) - 1);
-    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    if (digits.empty()) return std::nullopt;
     std::uint32_t code = 0;
     for (char c : digits) {
         int value = -1;
@@ -75,6 +75,8 @@ std::optional<std::uint32_t> referenced_character(std::string_view reference) {
         if (hex && lower(c) >= 'a' && lower(c) <= 'f') value = lower(c) - 'a' + 10;
         if (value < 0) return std::nullopt;
         code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(value);
+        // Past the last character: leading zeros alone may make it long.
+        if (code > 0x10FFFF) return 0xFFFFFFFF;
     }
     return code;
 }
@@ -113,6 +115,55 @@ std::size_t first_disallowed_character(std::string_view text) {
         if (three == "\xEF\xBF\xBE" || three == "\xEF\xBF\xBF") return at;
     }
     return std::string_view::npos;
+}
+
+// Whether the XML declaration at the start, if any, is written as XML
+// writes it: version 1.x, then optionally the encoding and standalone yes or
+// no, each with its name, "=" and a quoted value.
+bool well_formed_declaration(std::string_view text) {
+    if (!text.starts_with("<?xml") || text.size() < 6 || !is_space(text[5])) return true;
+    const std::size_t end = text.find("?>");
+    if (end == std::string_view::npos) return false;
+    std::string_view rest = text.substr(5, end - 5);
+    const auto skip_spaces = [&] {
+        const std::size_t before = rest.size();
+        while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
+        return rest.size() < before;
+    };
+    const auto pair = [&](std::string_view name) -> std::optional<std::string_view> {
+        if (!rest.starts_with(name)) return std::nullopt;
+        rest.remove_prefix(name.size());
+        skip_spaces();
+        if (!rest.starts_with('=')) return std::nullopt;
+        rest.remove_prefix(1);
+        skip_spaces();
+        if (rest.empty() || (rest.front() != '"' && rest.front() != '\'')) return std::nullopt;
+        const char quote = rest.front();
+        const std::size_t close = rest.find(quote, 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        const std::string_view value = rest.substr(1, close - 1);
+        rest.remove_prefix(close + 1);
+        return value;
+    };
+    if (!skip_spaces()) return false;
+    const std::optional<std::string_view> version = pair("version");
+    if (!version || !version->starts_with("1.") || version->size() < 3 ||
+        !std::all_of(version->begin() + 2, version->end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    bool spaced = skip_spaces();
+    if (rest.starts_with("encoding")) {
+        const std::optional<std::string_view> encoding = pair("encoding");
+        if (!spaced || !encoding || encoding->empty()) return false;
+        spaced = skip_spaces();
+    }
+    if (rest.starts_with("standalone")) {
+        const std::optional<std::string_view> standalone = pair("standalone");
+        if (!spaced || !standalone || (*standalone != "yes" && *standalone != "no")) return false;
+        skip_spaces();
+    }
+    return rest.empty();
 }
 
 // Walks the text as XML's grammar sees it, past what the parser has already
@@ -270,6 +321,9 @@ ValidationError not_valid_xml(const LineIndex& lines, std::ptrdiff_t offset,
 
 void require_well_formed(std::string_view text, const pugi::xml_document& document,
                          const LineIndex& lines) {
+    if (!well_formed_declaration(text)) {
+        throw not_valid_xml(lines, 0, "декларацията <?xml ?> не е написана вярно");
+    }
     if (const std::size_t bad = first_disallowed_character(text); bad != std::string_view::npos) {
         throw not_valid_xml(lines, static_cast<std::ptrdiff_t>(bad), "знак, който XML не допуска");
     }

@@ -17,6 +17,33 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The length of each country's IBAN in the IBAN registry (ISO 13616).
+struct CountryLength {
+    std::string_view country;
+    std::size_t length;
+};
+constexpr CountryLength IBAN_LENGTHS[] = {
+    {"AD", 24}, {"AE", 23}, {"AL", 28}, {"AT", 20}, {"AZ", 28}, {"BA", 20}, {"BE", 16}, {"BG", 22},
+    {"BH", 22}, {"BI", 27}, {"BR", 29}, {"BY", 28}, {"CH", 21}, {"CR", 22}, {"CY", 28}, {"CZ", 24},
+    {"DE", 22}, {"DJ", 27}, {"DK", 18}, {"DO", 28}, {"EE", 20}, {"EG", 29}, {"ES", 24}, {"FI", 18},
+    {"FK", 18}, {"FO", 18}, {"FR", 27}, {"GB", 22}, {"GE", 22}, {"GI", 23}, {"GL", 18}, {"GR", 27},
+    {"GT", 28}, {"HN", 28}, {"HR", 21}, {"HU", 28}, {"IE", 22}, {"IL", 23}, {"IQ", 23}, {"IS", 26},
+    {"IT", 27}, {"JO", 30}, {"KW", 30}, {"KZ", 20}, {"LB", 28}, {"LC", 32}, {"LI", 21}, {"LT", 20},
+    {"LU", 20}, {"LV", 21}, {"LY", 25}, {"MC", 27}, {"MD", 24}, {"ME", 22}, {"MK", 19}, {"MN", 20},
+    {"MR", 27}, {"MT", 31}, {"MU", 30}, {"NI", 28}, {"NL", 18}, {"NO", 15}, {"OM", 23}, {"PK", 24},
+    {"PL", 28}, {"PS", 29}, {"PT", 25}, {"QA", 29}, {"RO", 24}, {"RS", 22}, {"RU", 33}, {"SA", 24},
+    {"SC", 31}, {"SD", 18}, {"SE", 24}, {"SI", 19}, {"SK", 24}, {"SM", 27}, {"SO", 23}, {"ST", 25},
+    {"SV", 28}, {"TL", 23}, {"TN", 24}, {"TR", 26}, {"UA", 29}, {"VA", 22}, {"VG", 24}, {"XK", 20},
+    {"YE", 30},
+};
+
+bool has_its_countrys_length(std::string_view normalized) {
+    for (const CountryLength& entry : IBAN_LENGTHS) {
+        if (normalized.substr(0, 2) == entry.country) return normalized.size() == entry.length;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string normalize_iban(std::string_view text) {
@@ -49,6 +76,7 @@ bool is_valid_iban(std::string_view normalized) {
     // may make the remainder right.
     const std::string_view check = normalized.substr(2, 2);
     if (check == "00" || check == "01" || check == "99") return false;
+    if (!has_its_countrys_length(normalized)) return false;
     // The country and check digits move to the end; each letter counts as
     // two digits (A = 10 ... Z = 35). The remainder is taken as it goes, so
     // the number never grows past a few digits.

@@ -10,9 +10,9 @@ namespace krestal {
 // result again gives it unchanged, whatever the bytes.
 std::string normalize_iban(std::string_view text);
 
-// Whether a normalised text is an IBAN: two letters of the country, two check
-// digits from 02 to 98, 11 to 30 letters and digits after them, and the check
-// digits right (ISO 7064 mod 97-10). The country's own length is not checked.
+// Whether a normalised text is an IBAN: a country of the IBAN registry, two
+// check digits from 02 to 98, letters and digits after them to the
+// country's length, and the check digits right (ISO 7064 mod 97-10).
 bool is_valid_iban(std::string_view normalized);
 
 // The normalised IBAN of a field the user filled in; an empty field stays

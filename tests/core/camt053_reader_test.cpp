@@ -554,6 +554,15 @@ TEST(Camt053, EveryWayTheDecimalTypeWritesAnAmountIsRead) {
     }
 }
 
+TEST(Camt053, ADotAfterTheFractionIsNoAmount) {
+    for (const std::string text : {"7.00.", "7.5.", "+7.00.", ".5."}) {
+        const StatementFile file =
+            read_camt053(camt("001.02", "", statement(entry(text, "CRDT", "2026-02-01", "X"))));
+        EXPECT_TRUE(file.statements.at(0).lines.empty()) << text;
+        EXPECT_EQ(file.skipped.size(), 1u) << text;
+    }
+}
+
 TEST(Camt053, ZerosPastTheHundredthsChangeNothingAndAreAccepted) {
     const StatementFile file =
         read_camt053(camt("001.02", "", statement(entry("12.3400", "CRDT", "2026-02-01", "X"))));
@@ -651,6 +660,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!-- банка -->\n<?xml version=\"1.0\"?><Document/>",
                     "Файлът не е валиден XML (ред 2: декларацията <?xml ?> не е в началото на "
                     "файла)."},
+        RefusedCase{"ADeclarationWithoutItsVersion", "<?xml encoding=\"UTF-8\"?>\n<Document/>",
+                    "Файлът не е валиден XML (ред 1: декларацията <?xml ?> не е написана вярно)."},
+        RefusedCase{"ADeclarationOfAnOddStandalone",
+                    "<?xml version=\"1.0\" standalone=\"maybe\"?>\n<Document/>",
+                    "Файлът не е валиден XML (ред 1: декларацията <?xml ?> не е написана вярно)."},
         RefusedCase{"ABareAmpersand", "<Document>\n<Nm>А & Б</Nm></Document>",
                     "Файлът не е валиден XML (ред 2: непозната препратка „&“)."},
         RefusedCase{"NotXmlAtAll", "Дата;Сума\n01.02.2026;5,00\n",
@@ -680,7 +694,7 @@ TEST(Camt053, WhatXmlAllowsThatLooksOddIsRead) {
         camt("001.02", "",
              statement(std::regex_replace(entry("1.00", "CRDT", "2026-02-01", "A"),
                                           std::regex("</Ntry>"),
-                                          "<AddtlNtryInf>&#1040;&#x411;<![CDATA[ & В]]>"
+                                          "<AddtlNtryInf>&#0001040;&#x000000411;<![CDATA[ & В]]>"
                                           "</AddtlNtryInf></Ntry>")))
             .substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size()) +
         "<!-- край -->\n";

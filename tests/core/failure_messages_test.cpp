@@ -15,6 +15,7 @@
 
 #include "backup/backup_service.h"
 #include "db/sqlite_errors.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "support/archive_fixture.h"
 #include "support/environment.h"
@@ -144,7 +145,13 @@ TEST_F(FailureMessagesTest, ADamagedWorkingFileIsNamedWithWhatToDo) {
         EXPECT_EQ(failure_of([&] { db().initialize(); }), with_cause);
         EXPECT_EQ(failure_of([&] { db().list_accounts(); }), with_cause);
         EXPECT_EQ(failure_of([&] { service_.create_backup(scratch("backup")); }), with_cause);
-        EXPECT_EQ(failure_of([&] { service_.create_automatic_backup(); }), with_cause);
+        // The day's copy of it is kept aside, never over a good one.
+        EXPECT_EQ(failure_of([&] { service_.create_automatic_backup(); }),
+                  "StateError: Файлът с данните е повреден: днешното му копие не мина "
+                  "проверката и е запазено като „krestal-" +
+                      platform::local_date_compact() +
+                      "-повредена.db“; по-ранните копия са непокътнати. Затворете програмата и "
+                      "я стартирайте отново, за да възстановите данните от здраво копие.");
         EXPECT_EQ(read_bytes(database_file()), damaged.bytes);
     }
 }

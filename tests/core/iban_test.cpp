@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         IbanCase{"BG80 BNBG 9661", "BG80BNBG9661", false},
         IbanCase{"BG80BNBG966110203456781234567890123", "BG80BNBG966110203456781234567890123",
                  false},
+        // The country's own length, and a country the registry does not know.
+        IbanCase{"BG34BNBG9661102034567", "BG34BNBG9661102034567", false},
+        IbanCase{"XX25BNBG96611020345678", "XX25BNBG96611020345678", false},
         // Letters and digits out of place, and characters no IBAN has.
         IbanCase{"1G80BNBG96611020345678", "1G80BNBG96611020345678", false},
         IbanCase{"BGX0BNBG96611020345678", "BGX0BNBG96611020345678", false},

@@ -333,6 +333,19 @@ TEST_F(StatementLineOrderTest, MovementsOfKnownPartiesGoToTheirLinesTheRestOnlyW
     EXPECT_EQ(doubt[3].kind, ProposalKind::none);
 }
 
+TEST_F(StatementLineOrderTest, AReceiptTypedByHandIsTheLineOfItsPartyNotAnotherOfItsInvoices) {
+    // 103 of "Алфа ООД" paid by hand the day of the statement; 101 and 102
+    // are still open and could take the same sum.
+    const Id typed = receive_by_hand(sale_103_, 30000);
+    for (const char* text : {"ф-ра 103", "превод"}) {
+        SCOPED_TRACE(text);
+        const std::vector<LineProposal> proposals =
+            in_both_orders({bank_line(true, 30000, "Алфа ООД", text)});
+        EXPECT_EQ(proposals[0].kind, ProposalKind::existing) << proposals[0].reason;
+        EXPECT_EQ(proposals[0].existing_transaction_id, typed);
+    }
+}
+
 TEST_F(StatementLineOrderTest, AnInvoicePaidByHandIsLinkedAndTheOtherInvoiceSettled) {
     const Id sale_104 = add_item(ITEM_SALE, "Бета АД", "202", "2026-11-06", 60000);
     const Id typed = receive_by_hand(sale_201_, 60000);
@@ -504,6 +517,13 @@ TEST(StatementLineKeys, IdenticalLinesWithoutReferenceGetTheirOwnKeys) {
     EXPECT_EQ(keys[2], "ref:REF-1");
     // The same lines read again give the same keys.
     EXPECT_EQ(statement_line_keys(statement), keys);
+    // Two lines the bank gave one reference are both their own.
+    StatementLine other = bank_line(true, 5000, "Бета АД", "");
+    other.bank_reference = "REF-1";
+    statement.lines.push_back(other);
+    const std::vector<std::string> shared = statement_line_keys(statement);
+    EXPECT_EQ(shared[2], "ref:REF-1");
+    EXPECT_EQ(shared[3], "ref:REF-1#2");
 }
 
 TEST(DocumentNumbers, AreFoundAmongTheWordsOfATextAsKeys) {
@@ -518,6 +538,15 @@ TEST(DocumentNumbers, AreFoundAmongTheWordsOfATextAsKeys) {
          {"плащане от 05.03.2026", "ф-ра 7/15.11.2026 г.", "вальор 2026-03-05", "за 5/3/26"}) {
         const std::vector<std::string> found = document_number_candidates(text);
         for (const char* part : {"3", "5", "2026", "15", "11", "26"}) {
+            EXPECT_EQ(std::find(found.begin(), found.end(), std::string(part)), found.end())
+                << text << ": " << part;
+        }
+    }
+    // Nor are the units of a sum.
+    for (const char* text :
+         {"ф-ра 5001 сума 100.00", "100,00 лв.", "сума 100 лв", "EUR 100", "100 евро", "12.50"}) {
+        const std::vector<std::string> found = document_number_candidates(text);
+        for (const char* part : {"100", "12", "50"}) {
             EXPECT_EQ(std::find(found.begin(), found.end(), std::string(part)), found.end())
                 << text << ": " << part;
         }
