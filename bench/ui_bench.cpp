@@ -42,6 +42,7 @@ struct NoHost : krestal::PageHost {
     void refresh_all() override {}
     void handle_database_reset() override {}
     void handle_database_restore() override {}
+    void handle_damaged_database() override {}
 };
 
 // One interpreter and window for the whole run: Tk starts once per process.

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "app/brand_images.h"
+#include "app/recovery_window.h"
 #include "app/window_placement.h"
+#include "backup/damaged_database.h"
 #include "dialogs/currency_setup_dialog.h"
 #include "dialogs/refusal.h"
 #include "pages/backup_page.h"
@@ -137,7 +139,8 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
                   interp_.command([this] { _on_close(); }, "krestal_close")});
     // A failure that no handler of the window caught still reaches the user,
     // in Bulgarian, and the program goes on.
-    interp_.on_background_error([](const tk::BackgroundError& error) {
+    interp_.on_background_error([this](const tk::BackgroundError& error) {
+        if (offer_recovery_if_damaged()) return;
         tk::prompts().error(ROOT, FAILED_TITLE,
                             message_for_user(error.message, error.program_message));
     });
@@ -163,8 +166,12 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
     // Before the window is first drawn, so that no other page shows meanwhile.
     place_on_top("dashboard");
     interp_.call({"wm", "deiconify", ROOT});
+    // A failure told while the window loads waits for the user, who may
+    // close the window meanwhile: nothing more is built on a closed window.
     refresh_all();
+    if (!exists()) return;
     show_page("dashboard");
+    if (!exists()) return;
     first_run_timer_ = interp_.after(FIRST_RUN_HINT_DELAY_MS, [this] { _first_run_hint(); });
 }
 
@@ -415,11 +422,36 @@ bool KrestalApp::reload(BasePage& shown) {
         shown.refresh();
         return true;
     } catch (const std::exception& failure) {
+        if (offer_recovery_if_damaged()) return false;
         // The page keeps what it showed; every other page and dialog goes on.
         set_status(STATUS_NOT_LOADED);
         tk::prompts().error(ROOT, NOT_LOADED_TITLE, message_for_user(failure));
         return false;
     }
+}
+
+bool KrestalApp::offer_recovery_if_damaged() {
+    if (recovery_shown_ || recovery_declined_ || !exists()) return false;
+    if (!is_damaged_database(database_.path)) return false;
+    recovery_shown_ = true;
+    bool recovered = false;
+    {
+        RecoveryWindow window(interp_, ROOT, database_);
+        recovered = window.show();
+    }
+    recovery_shown_ = false;
+    // Declined, the window stays on what it showed; later failures are told
+    // as they are.
+    recovery_declined_ = !recovered;
+    if (recovered && exists()) {
+        restart_requested_ = true;
+        interp_.call({"destroy", ROOT});
+    }
+    return true;
+}
+
+void KrestalApp::handle_damaged_database() {
+    offer_recovery_if_damaged();
 }
 
 void KrestalApp::style_navigation(const std::string& active_key) {

@@ -36,6 +36,11 @@ class KrestalApp : public PageHost {
     void refresh_all() override;
     void handle_database_reset() override;
     void handle_database_restore() override;
+    void handle_damaged_database() override;
+
+    // Once the data was recovered from a damaged file over this window, the
+    // window is gone and the program starts again on the recovered data.
+    bool restart_requested() const { return restart_requested_; }
 
     tk::Interp& interp() { return interp_; }
     const Database& database() const { return database_; }
@@ -65,8 +70,12 @@ class KrestalApp : public PageHost {
     void style_navigation(const std::string& active_key);
     void place_on_top(const std::string& key);
     void set_status(const std::string& text);
-    // Reloads a page; a failure is shown and named on the status bar.
+    // Reloads a page; a failure is shown and named on the status bar, or,
+    // when the file is found damaged, the way back is offered.
     bool reload(BasePage& shown);
+    // When the file is damaged, offers the recovery window (once while it is
+    // open) and says whether it was; a recovery ends this window.
+    bool offer_recovery_if_damaged();
     // Gives the stored base currency's code to the caption and every page.
     void take_base_currency();
     void _new_item_shortcut();
@@ -75,6 +84,9 @@ class KrestalApp : public PageHost {
 
     tk::Interp& interp_;
     const Database& database_;
+    bool recovery_shown_ = false;
+    bool recovery_declined_ = false;
+    bool restart_requested_ = false;
     BackupService backup_service_;
     std::optional<std::string> logo_image_;
     std::optional<std::string> full_logo_image_;

@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "tk/dialog_keys.h"
+#include "tk/placement.h"
 #include "tk/prompts.h"
 #include "widgets/theme.h"
 
@@ -86,17 +87,7 @@ void RecoveryWindow::add_choice(const std::string& name, const std::string& butt
 }
 
 bool RecoveryWindow::show() {
-    // Nothing else of the program is on screen: the window stands in the
-    // middle of the screen.
-    interp.update_idletasks();
-    const auto metric = [this](const char* name) {
-        return interp.call({"winfo", name, path()}).as_int();
-    };
-    const std::int64_t x =
-        std::max<std::int64_t>(0, (metric("screenwidth") - metric("reqwidth")) / 2);
-    const std::int64_t y =
-        std::max<std::int64_t>(0, (metric("screenheight") - metric("reqheight")) / 2);
-    interp.call({"wm", "geometry", path(), "+" + std::to_string(x) + "+" + std::to_string(y)});
+    tk::center_on_screen(interp, path());
     interp.call({"tkwait", "window", path()});
     return result;
 }

@@ -12,6 +12,7 @@
 
 #include "app/krestal_app.h"
 #include "app/recovery_window.h"
+#include "app/startup_error_window.h"
 #include "app/startup_log.h"
 #include "app/startup_timing.h"
 #include "backup/backup_service.h"
@@ -31,8 +32,8 @@ namespace krestal {
 
 namespace {
 
-constexpr const char* STARTUP_ERROR_TITLE = "Veltrano — грешка при стартиране";
 constexpr const char* EMPTY_FILE = "Файлът с данните е празен (0 байта).";
+constexpr std::chrono::milliseconds START_BUSY_TIMEOUT{2000};
 
 bool is_empty_file(const std::filesystem::path& file) {
     std::error_code failed;
@@ -47,13 +48,19 @@ bool wants_self_test(int argc, char** argv) {
     return false;
 }
 
-// A fresh, hidden root window owns the box. Without a display this throws,
-// and that failure ends the program.
-void show_startup_error(const std::exception& failure) {
+// A fresh, hidden root window owns the window that says so, in the
+// program's look. Without a display this throws, and that failure ends the
+// program.
+void show_startup_error(const std::exception& failure,
+                        const std::optional<std::filesystem::path>& log_folder) {
     tk::Interp interp;
     interp.call({"wm", "withdraw", "."});
-    tk::TkPrompts(interp).error(".", STARTUP_ERROR_TITLE, message_for_user(failure));
-    interp.call({"destroy", "."});
+    configure_styles(interp);
+    {
+        StartupErrorWindow window(interp, ".", message_for_user(failure), log_folder);
+        window.show();
+    }
+    if (!interp.application_destroyed()) interp.call({"destroy", "."});
 }
 
 // The release and check scripts have the program write its own portable
@@ -71,12 +78,15 @@ int write_portable_package(Database& database, const std::string& destination) {
     }
 }
 
-// The program's window on the data, once the data opens.
-void start(Database& database, std::chrono::steady_clock::time_point started) {
+// The program's window on the data, once the data opens; true when the data
+// was recovered over the window and the program starts again.
+bool start(Database& database, std::chrono::steady_clock::time_point started) {
     // SQLite would take an empty file for a new database; the program always
     // writes its schema, so an empty working file is a damaged one.
     if (is_empty_file(database.path)) throw StateError(EMPTY_FILE);
-    database.initialize();
+    // Another program that holds the file is told of within seconds, not
+    // after the time-out an operation of the open window waits out.
+    Database(database.path, DatabaseOptions{.busy_timeout = START_BUSY_TIMEOUT}).initialize();
     BackupService(database).create_automatic_backup();
     // A window half built when a failure comes goes with its interpreter:
     // its handlers refer to objects that no longer exist, and the error
@@ -88,6 +98,7 @@ void start(Database& database, std::chrono::steady_clock::time_point started) {
         report_timings_and_close(interp, app, database, started);
     }
     if (app.exists()) interp.main_loop();
+    return app.restart_requested();
 }
 
 // The recovery window on a fresh, hidden root window; true once the data is back.
@@ -128,7 +139,7 @@ int run(int argc, char** argv) {
     try {
         opened.emplace();
     } catch (const std::exception& failure) {
-        show_startup_error(failure);
+        show_startup_error(failure, std::nullopt);
         return 1;
     }
     Database& database = *opened;
@@ -139,7 +150,7 @@ int run(int argc, char** argv) {
     // Once the data is recovered from a damaged file, the start begins again.
     while (true) {
         try {
-            start(database, started);
+            if (start(database, started)) continue;
             return 0;
         } catch (const std::exception& failure) {
             write_startup_log(database.path.parent_path(), failure);
@@ -147,7 +158,7 @@ int run(int argc, char** argv) {
                 if (offer_recovery(database)) continue;
                 return 1;
             }
-            show_startup_error(failure);
+            show_startup_error(failure, database.path.parent_path());
             return 1;
         }
     }

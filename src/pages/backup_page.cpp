@@ -184,6 +184,12 @@ void BackupPage::refresh() {
         }
     }
     rows_->show(rows);
+    show_details(details);
+    // The integrity check comes first; when it fails the file may be damaged.
+    if (!checks.empty() && !checks.front().ok) app.handle_damaged_database();
+}
+
+void BackupPage::show_details(const std::string& details) {
     interp.call({details_label(), "configure", "-text", details});
     if (details.empty()) {
         interp.call({"pack", "forget", details_label()});

@@ -37,6 +37,8 @@ class BackupPage : public BasePage {
     std::string details_label() const { return path() + ".checks.details"; }
 
   private:
+    // The checks' longer findings under the table; none when empty.
+    void show_details(const std::string& details);
     void build_information_card();
     void build_actions();
     void build_reset_card();

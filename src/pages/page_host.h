@@ -14,6 +14,9 @@ class PageHost {
     // Called by the backup page after a restore: the restored data may carry
     // another base currency, which every page and the sidebar must show.
     virtual void handle_database_restore() = 0;
+    // Called when a page finds the file damaged (its checks fail): the way
+    // back is offered as at start.
+    virtual void handle_damaged_database() = 0;
 };
 
 }  // namespace krestal

@@ -224,6 +224,10 @@ void Interp::on_background_error(std::function<void(const BackgroundError&)> rep
     background_reporter_ = std::move(reporter);
 }
 
+bool Interp::application_destroyed() const {
+    return Tk_MainWindow(interp_) == nullptr;
+}
+
 bool Interp::exists(std::string_view window) {
     return call({"winfo", "exists", window}).as_bool(interp_);
 }

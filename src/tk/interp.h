@@ -73,6 +73,9 @@ class Interp {
     void on_background_error(std::function<void(const BackgroundError&)> reporter);
 
     bool exists(std::string_view window);
+    // Whether the main window "." has been destroyed: Tk's commands then
+    // fail, and nothing is left to show.
+    bool application_destroyed() const;
 
   private:
     void forget_widget(const std::string& widget);

@@ -32,4 +32,13 @@ void center_over(Interp& interp, const std::string& window, const std::string& r
     interp.call({"wm", "geometry", window, position_text(x, y)});
 }
 
+void center_on_screen(Interp& interp, const std::string& window) {
+    interp.update_idletasks();
+    const int x = std::max(
+        0, (metric(interp, "screenwidth", window) - metric(interp, "reqwidth", window)) / 2);
+    const int y = std::max(
+        0, (metric(interp, "screenheight", window) - metric(interp, "reqheight", window)) / 2);
+    interp.call({"wm", "geometry", window, position_text(x, y)});
+}
+
 }  // namespace krestal::tk

@@ -10,4 +10,8 @@ namespace krestal::tk {
 // 20 pixels in from the reference's left and top edges.
 void center_over(Interp& interp, const std::string& window, const std::string& reference);
 
+// Places the top-level `window` in the middle of the screen: for a window
+// shown when nothing else of the program is.
+void center_on_screen(Interp& interp, const std::string& window);
+
 }  // namespace krestal::tk

@@ -20,7 +20,18 @@ std::string TkPrompts::message_box(const std::string& parent, const std::string&
         words.push_back("-parent");
         words.push_back(parent);
     }
-    return interp_.text(words);
+    return answer_unless_closed(words);
+}
+
+// The box's answer; none when the user closed the program's window while the
+// box waited, which takes the box with it.
+std::string TkPrompts::answer_unless_closed(const std::vector<Obj>& words) {
+    try {
+        return interp_.text(words);
+    } catch (const TclError&) {
+        if (interp_.application_destroyed()) return "";
+        throw;
+    }
 }
 
 void TkPrompts::information(const std::string& parent, const std::string& title,
@@ -61,7 +72,7 @@ std::optional<std::string> TkPrompts::file_dialog(const char* command, const std
         words.push_back("-initialfile");
         words.push_back(options.initial_file);
     }
-    std::string chosen = interp_.text(words);
+    std::string chosen = answer_unless_closed(words);
     if (chosen.empty()) return std::nullopt;
     return chosen;
 }

@@ -31,6 +31,7 @@ class TkPrompts : public Prompts {
                             const std::string& message, const char* icon, const char* type);
     std::optional<std::string> file_dialog(const char* command, const std::string& parent,
                                            const FileDialogOptions& options);
+    std::string answer_unless_closed(const std::vector<Obj>& words);
 
     Interp& interp_;
 };

@@ -72,6 +72,24 @@ TEST_F(Startup, NormalStartUpgradesTheDatabaseMakesTheDailyCopyAndEndsWithTheWin
     EXPECT_TRUE(has_daily_copy());
 }
 
+TEST_F(Startup, TwoStartsThatChangeNothingLeaveTheFileAndItsCopyAsTheyWere) {
+    make_ready_version_1_database();
+    ASSERT_EQ(start_and_close_the_window(), 0);
+    const auto bytes_of = [](const fs::path& file) {
+        std::ifstream input(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(input), {});
+    };
+    fs::path copy;
+    for (const auto& entry : fs::directory_iterator(folder / "Backups")) copy = entry.path();
+    const std::string bytes = bytes_of(database);
+    const fs::file_time_type written = fs::last_write_time(database);
+    const fs::file_time_type copied = fs::last_write_time(copy);
+    for (int start = 0; start < 2; ++start) ASSERT_EQ(start_and_close_the_window(), 0);
+    EXPECT_EQ(bytes_of(database), bytes);
+    EXPECT_EQ(fs::last_write_time(database), written);
+    EXPECT_EQ(fs::last_write_time(copy), copied);
+}
+
 TEST_F(Startup, FailingDailyCopyStopsTheStart) {
     make_ready_version_1_database();
     std::ofstream(folder / "Backups") << "a file where the folder should be";

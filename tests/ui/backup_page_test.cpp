@@ -48,6 +48,8 @@ struct RecordingHost : PageHost {
     int refreshes = 0;
     int resets = 0;
     int restores = 0;
+    int damage_reports = 0;
+    void handle_damaged_database() override { ++damage_reports; }
     void refresh_all() override {
         ++refreshes;
         if (reload) reload();

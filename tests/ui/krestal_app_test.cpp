@@ -13,9 +13,12 @@
 
 #include "app/brand_images.h"
 #include "backup/backup_service.h"
+#include "backup/damaged_database.h"
+#include "db/database_access.h"
 #include "pages/backup_page.h"
 #include "pages/dashboard_page.h"
 #include "pages/master_data_page.h"
+#include "support/file_bytes.h"
 #include "support/main_window_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
@@ -371,6 +374,70 @@ TEST_F(MainWindow, ClosingWhenTheCopyFailsStillDestroysTheWindow) {
     std::ofstream(data.folder() / "Backups") << "a file where the folder should be";
     close_through_the_window_manager();
     EXPECT_FALSE(app->exists());
+}
+
+// Damage found while the window is open: the pages after the first
+// overwritten, as a disk or a copy gone wrong leaves them.
+class DamagedWhileOpen : public MainWindow {
+  protected:
+    void damage_the_pages() {
+        data.db().read([](SQLite::Database& connection) {
+            connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            return 0;
+        });
+        std::string bytes = testing::read_bytes(data.db().path);
+        // Every page after the schema's loses the byte that says what it is.
+        for (std::size_t page = 4096; page < bytes.size(); page += 4096) bytes[page] = '\xff';
+        std::ofstream(data.db().path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // The title of the window that opens next, which is then closed.
+    std::shared_ptr<std::string> close_what_opens() {
+        auto title = std::make_shared<std::string>();
+        when_dialog_opens(interp, [this, title](const std::string& dialog) {
+            *title = interp.text({"wm", "title", dialog});
+            interp.call({dialog + ".body.buttons.close", "invoke"});
+        });
+        return title;
+    }
+};
+
+TEST_F(DamagedWhileOpen, APageThatFailsToLoadOffersTheWayBackOverTheWindow) {
+    BackupService(data.db()).create_automatic_backup();
+    open();
+    damage_the_pages();
+    const auto title = close_what_opens();
+    app->show_page("master");
+    EXPECT_EQ(*title, "Veltrano — възстановяване на данните");
+    // Declined, the window goes on, and a later failure is told as it is.
+    EXPECT_TRUE(app->exists());
+    EXPECT_FALSE(app->restart_requested());
+    prompts->asked.clear();
+    app->show_page("purchases");
+    app->show_page("master");
+    ASSERT_FALSE(prompts->asked.empty());
+    EXPECT_EQ(prompts->asked.back().title, "Данните не могат да бъдат заредени");
+}
+
+TEST_F(DamagedWhileOpen, TheChecksPageFindingDamageOffersTheWayBack) {
+    open();
+    damage_the_pages();
+    const auto title = close_what_opens();
+    app->show_page("backup");
+    EXPECT_EQ(*title, "Veltrano — възстановяване на данните");
+}
+
+TEST_F(DamagedWhileOpen, RecoveredDataEndTheWindowForAStartOnThem) {
+    BackupService(data.db()).create_automatic_backup();
+    open();
+    damage_the_pages();
+    when_dialog_opens(interp, [this](const std::string& dialog) {
+        interp.call({dialog + ".body.copy.button", "invoke"});
+    });
+    app->show_page("master");
+    EXPECT_TRUE(app->restart_requested());
+    EXPECT_FALSE(app->exists());
+    EXPECT_FALSE(is_damaged_database(data.db().path));
 }
 
 TEST_F(MainWindow, LogoIsShownAtHalfSize) {

@@ -24,6 +24,8 @@ struct OnePageHost : PageHost {
     }
     void handle_database_reset() override {}
     void handle_database_restore() override {}
+    int damage_reports = 0;
+    void handle_damaged_database() override { ++damage_reports; }
 };
 
 // One row of a table: its item id, its cell texts and its tags.
