@@ -256,6 +256,11 @@ void Database::cancel_cash_item(Id item_id) const {
                                  "updated_at = CURRENT_TIMESTAMP WHERE id = ?");
         cancel.bind(1, item_id);
         cancel.exec();
+        // The occurrence the item was booked for is pending again.
+        SQLite::Statement give_back(connection,
+                                    "DELETE FROM recurring_occurrences WHERE item_id = ?");
+        give_back.bind(1, item_id);
+        give_back.exec();
     });
 }
 

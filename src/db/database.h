@@ -23,7 +23,7 @@ namespace krestal {
 
 class ClosingConnection;
 
-inline constexpr int SCHEMA_VERSION = 4;
+inline constexpr int SCHEMA_VERSION = 5;
 
 struct DatabaseOptions {
     // How long an operation waits for a lock that another connection holds
@@ -90,6 +90,10 @@ class Database {
     std::vector<VatRate> list_vat_rates(bool active_only = true) const;
     std::vector<PaymentMethod> list_payment_methods(bool active_only = true) const;
     std::vector<AccountView> list_accounts(bool active_only = true) const;
+    // The active accounts a movement may be booked on: those whose balance
+    // can be summed (one that leaves 64 bits in a file written by other
+    // means is left out rather than failing the list).
+    std::vector<AccountView> list_bookable_accounts() const;
     // An IBAN given is checked and kept without spaces, in upper case.
     Id save_account(std::string_view name, AccountType account_type, std::string_view notes = "",
                     std::optional<Id> item_id = {}, std::string_view iban = "") const;
@@ -128,6 +132,13 @@ class Database {
     Id book_occurrence(Id recurring_id, std::string_view occurrence_date,
                        const CashItemInput& item) const;
     void skip_occurrence(Id recurring_id, std::string_view occurrence_date) const;
+    // The skipped occurrences of active obligations, by date, then obligation.
+    std::vector<PendingOccurrence> skipped_occurrences() const;
+    // Makes a skipped occurrence pending again; a booked one is refused (its
+    // item is cancelled instead, which gives the occurrence back).
+    void restore_occurrence(Id recurring_id, std::string_view occurrence_date) const;
+    // The occurrence an item was booked for, if any.
+    std::optional<OccurrenceOfItem> occurrence_of_item(Id item_id) const;
 
     // Bank statements. A line is booked through the operation of its kind,
     // and recorded, in one transaction; a line recorded before is refused.
@@ -156,6 +167,7 @@ class Database {
     static void _migration_2(SQLite::Database& connection);
     static void _migration_3(SQLite::Database& connection);
     static void _migration_4(SQLite::Database& connection);
+    static void _migration_5(SQLite::Database& connection);
     static void _seed_reference_data(SQLite::Database& connection);
     // The bookings of create_settlement, create_adjustment and create_transfer,
     // each on the caller's open transaction.

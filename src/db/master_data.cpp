@@ -6,6 +6,7 @@
 #include "db/database_access.h"
 #include "db/signed_amounts.h"
 #include "db/sql_values.h"
+#include "db/sqlite_errors.h"
 #include "utils/errors.h"
 #include "utils/iban.h"
 #include "utils/letter_case.h"
@@ -256,6 +257,36 @@ std::vector<AccountView> Database::list_accounts(bool active_only) const {
         std::vector<AccountView> accounts = all_rows<AccountView>(query, account_from);
         sort_by_name(accounts, [](const AccountView& account) { return account.account_type; });
         return accounts;
+    });
+}
+
+std::vector<AccountView> Database::list_bookable_accounts() const {
+    // Each balance on its own: one that leaves 64 bits (a file written by
+    // other means) takes only its own account out of the choice.
+    static const std::string LIST_ACCOUNTS =
+        "SELECT a.id, a.name, a.account_type, a.currency_id, a.notes, a.is_active, "
+        "a.created_at, c.code, 0, a.iban "
+        "FROM accounts a JOIN currencies c ON c.id = a.currency_id "
+        "WHERE a.is_active = 1 ORDER BY a.id";
+    static const std::string BALANCE = "SELECT COALESCE(SUM(" + signed_amount("amount_minor") +
+                                       "), 0) FROM cash_transactions WHERE account_id = ?";
+    return read([&](SQLite::Database& connection) {
+        SQLite::Statement query(connection, LIST_ACCOUNTS);
+        std::vector<AccountView> fitting;
+        for (AccountView& account : all_rows<AccountView>(query, account_from)) {
+            SQLite::Statement balance(connection, BALANCE);
+            balance.bind(1, account.id);
+            try {
+                balance.executeStep();
+            } catch (const SQLite::Exception& error) {
+                if (!is_sum_overflow(error)) throw;
+                continue;
+            }
+            account.balance_minor = balance.getColumn(0).getInt64();
+            fitting.push_back(std::move(account));
+        }
+        sort_by_name(fitting, [](const AccountView& account) { return account.account_type; });
+        return fitting;
     });
 }
 

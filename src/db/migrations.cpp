@@ -168,6 +168,12 @@ void Database::_migration_4(SQLite::Database& connection) {
         "CREATE INDEX ix_statement_lines_transaction ON statement_lines(cash_transaction_id)");
 }
 
+// Why the program, rather than the user, skipped an occurrence: paid before
+// the program, or passed over when the schedule changed.
+void Database::_migration_5(SQLite::Database& connection) {
+    connection.exec("ALTER TABLE recurring_occurrences ADD COLUMN note TEXT");
+}
+
 void migrate(SQLite::Database& connection, int stored_version) {
     for (const Migration& migration : MIGRATIONS) {
         if (migration.version <= stored_version) continue;

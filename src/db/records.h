@@ -203,6 +203,9 @@ struct RecurringInput {
     std::optional<std::string> last_date;
     std::optional<std::string> notes;
     bool is_active = true;
+    // For a new obligation: its occurrences before this date were paid before
+    // the program and are marked skipped as such; absent: they stay pending.
+    std::optional<std::string> paid_before;
 };
 
 // A stored recurring obligation with the names it refers to and its next
@@ -229,7 +232,8 @@ struct RecurringView {
     std::optional<std::string> next_date;
 };
 
-// An occurrence of an active obligation that is neither booked nor skipped.
+// An occurrence of an active obligation that is neither booked nor skipped
+// (or, where skipped ones are listed, one that is skipped).
 struct PendingOccurrence {
     Id recurring_id = 0;
     std::string occurrence_date;
@@ -240,6 +244,17 @@ struct PendingOccurrence {
     std::optional<std::string> counterparty_name;
     // The counterparty's name, or the description for an obligation without one.
     std::string display_name;
+    bool skipped = false;
+    // Why a skipped occurrence was skipped, when the program skipped it:
+    // "преди програмата", "при промяна на графика"; absent for the user's own.
+    std::optional<std::string> note;
+};
+
+// The occurrence an item was booked for.
+struct OccurrenceOfItem {
+    Id recurring_id = 0;
+    std::string description;
+    std::string occurrence_date;
 };
 
 struct DashboardStats {

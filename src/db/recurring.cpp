@@ -96,15 +96,9 @@ RecurringView read_recurring(SQLite::Statement& row) {
     return view;
 }
 
-// The occurrence dates of each obligation that are booked or skipped.
-std::set<std::pair<Id, std::string>> settled_occurrences(SQLite::Database& connection) {
-    std::set<std::pair<Id, std::string>> settled;
-    SQLite::Statement query(connection,
-                            "SELECT recurring_id, occurrence_date FROM recurring_occurrences");
-    while (query.executeStep()) {
-        settled.emplace(query.getColumn(0).getInt64(), query.getColumn(1).getString());
-    }
-    return settled;
+bool same_schedule(const RecurringView& stored, const RecurringInput& input) {
+    return stored.first_date == input.first_date && stored.every_months == input.every_months &&
+           stored.last_date == input.last_date;
 }
 
 // Every obligation, or the one with `id`, or only the active ones.
@@ -129,11 +123,11 @@ std::vector<RecurringView> read_all(SQLite::Database& connection, Which which,
 // far as `horizon` (its last date permitting).
 void add_next_dates(SQLite::Database& connection, std::vector<RecurringView>& views,
                     const std::string& horizon) {
-    const std::set<std::pair<Id, std::string>> settled = settled_occurrences(connection);
+    const SettledOccurrences settled(connection);
     for (RecurringView& view : views) {
         for (std::string& date :
              occurrence_dates(view.first_date, view.every_months, view.last_date, horizon)) {
-            if (!settled.contains({view.id, date})) {
+            if (!settled.covers(view.id, date)) {
                 view.next_date = std::move(date);
                 break;
             }
@@ -168,29 +162,16 @@ void require_open_occurrence(SQLite::Database& connection, const RecurringView& 
     if (settled.executeStep()) throw StateError(ALREADY_DONE);
 }
 
-void record_occurrence(SQLite::Database& connection, Id recurring_id,
-                       std::string_view occurrence_date, std::optional<Id> item_id) {
-    SQLite::Statement insert(connection,
-                             "INSERT INTO recurring_occurrences "
-                             "(recurring_id, occurrence_date, item_id, is_skipped) "
-                             "VALUES (?, ?, ?, ?)");
-    insert.bind(1, recurring_id);
-    insert.bind(2, std::string(occurrence_date));
-    bind_optional(insert, 3, item_id);
-    insert.bind(4, item_id ? 0 : 1);
-    insert.exec();
-}
-
 }  // namespace
 
 std::vector<PendingOccurrence> pending_occurrences_on(SQLite::Database& connection,
                                                       std::string_view date_to) {
-    const std::set<std::pair<Id, std::string>> settled = settled_occurrences(connection);
+    const SettledOccurrences settled(connection);
     std::vector<PendingOccurrence> pending;
     for (const RecurringView& obligation : read_all(connection, Which::active)) {
         for (std::string& date : occurrence_dates(obligation.first_date, obligation.every_months,
                                                   obligation.last_date, date_to)) {
-            if (settled.contains({obligation.id, date})) continue;
+            if (settled.covers(obligation.id, date)) continue;
             PendingOccurrence occurrence;
             occurrence.recurring_id = obligation.id;
             occurrence.due_date = add_days(date, obligation.due_days);
@@ -221,7 +202,8 @@ Id Database::save_recurring(const RecurringInput& input, std::optional<Id> id) c
         const std::optional<Id> counterparty_id =
             _ensure_counterparty(connection, input.counterparty_name, input.item_type);
         const Minor gross = gross_of(connection, input);
-        if (id) existing(connection, *id);
+        const std::optional<RecurringView> before =
+            id ? std::optional(existing(connection, *id)) : std::nullopt;
         SQLite::Statement write(
             connection,
             id ? "UPDATE recurring_items SET item_type = :item_type, counterparty_id = "
@@ -251,7 +233,15 @@ Id Database::save_recurring(const RecurringInput& input, std::optional<Id> id) c
         write.bind(":is_active", input.is_active ? 1 : 0);
         if (id) write.bind(":id", *id);
         write.exec();
-        return id ? *id : connection.getLastInsertRowid();
+        const Id saved = id ? *id : connection.getLastInsertRowid();
+        if (before && !same_schedule(*before, input)) {
+            pass_over_earlier_months(connection, saved, input);
+        }
+        if (!before && input.paid_before) {
+            parse_iso_date(*input.paid_before);
+            mark_paid_before(connection, saved, input, *input.paid_before);
+        }
+        return saved;
     });
 }
 

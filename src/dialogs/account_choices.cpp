@@ -4,7 +4,7 @@ namespace krestal {
 
 AccountChoices account_choices(const Database& database) {
     AccountChoices choices;
-    for (const AccountView& account : database.list_accounts()) {
+    for (const AccountView& account : database.list_bookable_accounts()) {
         choices.emplace_back(account.name + " (" + account.currency_code + ")", account.id);
     }
     return choices;

@@ -11,7 +11,8 @@
 namespace krestal {
 
 // The accounts a booking dialog offers: "{name} ({currency_code})" to account
-// id, in the store's list order.
+// id, in the store's list order; an account whose balance cannot be summed
+// is not offered.
 using AccountChoices = std::vector<std::pair<std::string, Id>>;
 
 AccountChoices account_choices(const Database& database);

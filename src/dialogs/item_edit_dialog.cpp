@@ -1,5 +1,7 @@
 #include "dialogs/item_edit_dialog.h"
 
+#include <algorithm>
+
 #include "dialogs/choice_lists.h"
 #include "dialogs/notes_area.h"
 #include "tk/dropdown_width.h"
@@ -7,6 +9,7 @@
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
+#include "utils/letter_case.h"
 #include "utils/money.h"
 #include "utils/text.h"
 #include "widgets/theme.h"
@@ -247,7 +250,7 @@ std::optional<CashItemInput> ItemEditDialog::checked_input() {
     if (amount <= 0) throw ValidationError("Сумата трябва да бъде по-голяма от нула.");
     const std::string name = trimmed(counterparty_.get());
     if (has_vat() && name.empty()) throw ValidationError("Контрагентът е задължителен.");
-    if (!name.empty() && !id_for_label(counterparty_map_, name) && !confirm_counterparty(name)) {
+    if (!name.empty() && !is_known_counterparty(name) && !confirm_counterparty(name)) {
         return std::nullopt;
     }
     const std::optional<Id> category_id = id_for_label(category_map_, category_.get());
@@ -272,8 +275,14 @@ std::optional<CashItemInput> ItemEditDialog::checked_input() {
     };
 }
 
-// The exact name (same letters, same case) decides: the store itself would
-// reuse a counterparty that differs only in the case of Latin letters.
+// A name the books know in any letter case, Cyrillic included: the store
+// uses that counterparty, so there is nothing to add and nothing to ask.
+bool ItemEditDialog::is_known_counterparty(const std::string& name) const {
+    const std::string key = lower_case(name);
+    return std::any_of(counterparty_map_.begin(), counterparty_map_.end(),
+                       [&](const auto& known) { return lower_case(known.first) == key; });
+}
+
 bool ItemEditDialog::confirm_counterparty(const std::string& name) {
     return tk::prompts().ask_yes_no(
         path(), "Нов контрагент", "„" + name + "“ не съществува. Да бъде ли добавен автоматично?");

@@ -80,6 +80,7 @@ class ItemEditDialog : public ModalDialog {
 
     // The record to store, or absent when the user declined a new counterparty.
     std::optional<CashItemInput> checked_input();
+    bool is_known_counterparty(const std::string& name) const;
     bool confirm_counterparty(const std::string& name);
 
     const Database& database;

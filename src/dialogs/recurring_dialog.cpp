@@ -6,7 +6,9 @@
 #include "dialogs/notes_area.h"
 #include "models/recurring_booking.h"
 #include "tk/dropdown_width.h"
+#include "tk/prompts.h"
 #include "utils/codes.h"
+#include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
 #include "utils/recurrence.h"
@@ -205,7 +207,30 @@ RecurringInput RecurringDialog::checked_input() {
 }
 
 void RecurringDialog::_save() {
-    write_and_close([&] { database.save_recurring(checked_input(), recurring_id_); });
+    write_and_close([&] {
+        RecurringInput input = checked_input();
+        if (!recurring_id_) ask_about_the_past(input);
+        database.save_recurring(input, recurring_id_);
+    });
+}
+
+// A new obligation that began before today has payments already past: were
+// they made before the program? Asked once, when it is saved first.
+void RecurringDialog::ask_about_the_past(RecurringInput& input) const {
+    const std::string today = today_iso();
+    const std::size_t past =
+        occurrence_dates(input.first_date, input.every_months, input.last_date, add_days(today, -1))
+            .size();
+    if (past == 0) return;
+    const std::string count = past == 1 ? "1 плащане е" : std::to_string(past) + " плащания са";
+    if (tk::prompts().ask_yes_no(
+            path(), "Минали плащания",
+            "Регулярното плащане започва на " + input.first_date + ": " + count +
+                " с дата преди днес. Направени ли са преди програмата?\n\n„Да“ ги отбелязва "
+                "като пропуснати „преди програмата“ и прогнозата не ги очаква; „Не“ ги оставя "
+                "за плащане.")) {
+        input.paid_before = today;
+    }
 }
 
 }  // namespace krestal

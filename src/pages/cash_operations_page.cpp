@@ -102,7 +102,7 @@ void CashOperationsPage::refresh() {
 }
 
 void CashOperationsPage::_adjust(bool opening) {
-    if (database.list_accounts().empty()) {
+    if (database.list_bookable_accounts().empty()) {
         tk::prompts().information(path(), "Липсва сметка",
                                   "Първо добавете банкова сметка или каса в Номенклатури.");
         return;
@@ -112,7 +112,7 @@ void CashOperationsPage::_adjust(bool opening) {
 }
 
 void CashOperationsPage::_transfer() {
-    if (database.list_accounts().size() < 2) {
+    if (database.list_bookable_accounts().size() < 2) {
         tk::prompts().information(path(), "Недостатъчно сметки",
                                   "За трансфер са необходими поне две сметки или каси.");
         return;
@@ -144,7 +144,7 @@ std::string nothing_to_import(const StatementFile& file, bool xml) {
 }  // namespace
 
 void CashOperationsPage::_import_statement() {
-    if (database.list_accounts().empty()) {
+    if (database.list_bookable_accounts().empty()) {
         tk::prompts().information(path(), "Липсва сметка",
                                   "Първо добавете банкова сметка в Номенклатури.");
         return;

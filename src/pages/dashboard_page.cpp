@@ -199,8 +199,9 @@ void DashboardPage::fill_cards(const DashboardStats& stats) {
 
 void DashboardPage::fill_table(const DashboardOverview& overview) {
     interp.call({tree_, "delete", interp.call({tree_, "children", ""})});
-    // Open items and planned obligations by due date, items first on a day;
-    // as many rows as the items alone would give.
+    // Open items and planned obligations by due date, items first on a day.
+    // The real items are all there (as many as the list holds); planned
+    // rows fill what is left of it, the earliest first.
     struct Row {
         std::vector<std::string> cells;
         const char* tag;
@@ -212,7 +213,12 @@ void DashboardPage::fill_table(const DashboardOverview& overview) {
                             item.display_name, format_money(item.remaining_minor, currency)},
                            item.status == STATUS_OVERDUE ? "overdue" : nullptr}});
     }
-    for (const PendingOccurrence& occurrence : overview.planned) {
+    std::vector<PendingOccurrence> planned = overview.planned;
+    std::stable_sort(planned.begin(), planned.end(),
+                     [](const auto& a, const auto& b) { return a.due_date < b.due_date; });
+    const std::size_t room = UPCOMING_LIMIT - std::min(UPCOMING_LIMIT, merged.size());
+    if (planned.size() > room) planned.resize(room);
+    for (const PendingOccurrence& occurrence : planned) {
         merged.push_back(
             {occurrence.due_date,
              {{occurrence.due_date,

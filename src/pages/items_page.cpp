@@ -143,9 +143,15 @@ void ItemsPage::_edit() {
 void ItemsPage::_cancel() {
     const std::optional<Id> id = selected_id();
     if (!id) return ask_for_selection("Изберете ред за анулиране.");
-    if (!tk::prompts().ask_yes_no(path(), "Анулиране", "Да бъде ли анулиран избраният запис?")) {
-        return;
+    std::string question = "Да бъде ли анулиран избраният запис?";
+    // An item of a recurring obligation gives its month back.
+    if (const std::optional<OccurrenceOfItem> occurrence = database.occurrence_of_item(*id)) {
+        question += "\n\nЗаписът е създаден от регулярното плащане „" + occurrence->description +
+                    "“ за " + occurrence->occurrence_date +
+                    ". След анулирането плащането отново ще се очаква: в „Предстоящи и "
+                    "пропуснати“ и в прогнозата.";
     }
+    if (!tk::prompts().ask_yes_no(path(), "Анулиране", question)) return;
     if (unless_refused(path(), "Записът не може да бъде анулиран",
                        [&] { database.cancel_cash_item(*id); })) {
         app.refresh_all();

@@ -1,5 +1,7 @@
 #include "pages/recurring_page.h"
 
+#include <algorithm>
+
 #include "dialogs/item_edit_dialog.h"
 #include "dialogs/recurring_dialog.h"
 #include "dialogs/refusal.h"
@@ -30,7 +32,8 @@ std::string kind_text(ItemType item_type) {
 
 RecurringPage::RecurringPage(tk::Interp& interp, const std::string& parent,
                              const Database& database, PageHost& app)
-    : BasePage(interp, parent, database, app) {
+    : BasePage(interp, parent, database, app),
+      show_skipped_(std::make_unique<tk::Var>(interp, "0")) {
     const std::string block =
         title_block("Регулярни плащания",
                     "Заплати, наеми, данъци и вноски, които прогнозата знае преди документите");
@@ -54,10 +57,10 @@ void RecurringPage::build_obligations() {
                  interp.command_for(toggle_button(), [this] { _toggle(); })});
     interp.call({"pack", toggle_button(), "-side", "left", "-padx", Obj::list({7, 0})});
 
-    // A few obligations at most: what is due below takes the rest of the height.
+    // The obligations and what is due below share the height the page has.
     const std::string holder = path() + ".obligations";
     interp.call({"ttk::frame", holder, "-style", "Surface.TFrame"});
-    interp.call({"pack", holder, "-fill", "x"});
+    interp.call({"pack", holder, "-fill", "both", "-expand", 1});
     obligations_tree_ = make_tree(interp, holder,
                                   {
                                       {"description", "Описание", 200, "w"},
@@ -94,6 +97,13 @@ void RecurringPage::build_pending() {
     interp.call({"ttk::button", skip_button(), "-text", "Пропусни", "-style", "Secondary.TButton",
                  "-command", interp.command_for(skip_button(), [this] { _skip(); })});
     interp.call({"pack", skip_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+    interp.call({"ttk::button", restore_button(), "-text", "Върни", "-style", "Secondary.TButton",
+                 "-command", interp.command_for(restore_button(), [this] { _restore(); })});
+    interp.call({"pack", restore_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+    interp.call({"ttk::checkbutton", show_skipped_check(), "-text", "Покажи пропуснатите",
+                 "-variable", show_skipped_->name(), "-style", "Toolbar.TCheckbutton", "-command",
+                 interp.command_for(show_skipped_check(), [this] { refresh(); })});
+    interp.call({"pack", show_skipped_check(), "-side", "right"});
 
     const std::string holder = path() + ".pending";
     interp.call({"ttk::frame", holder, "-style", "Surface.TFrame"});
@@ -127,18 +137,33 @@ void RecurringPage::refresh() {
 
     const std::string today = today_iso();
     pending_ = database.pending_occurrences(add_days(today, PENDING_DAYS));
-    rows.clear();
-    for (const PendingOccurrence& occurrence : pending_) {
-        const bool overdue = occurrence.due_date < today;
-        rows.push_back({occurrence_key(occurrence),
-                        {occurrence.occurrence_date, occurrence.due_date,
-                         description_for_month(occurrence.description, occurrence.occurrence_date),
-                         format_money(occurrence.gross_amount_minor, currency),
-                         overdue ? "Просрочено" : "Предстои"},
-                        overdue ? "overdue" : ""});
+    if (show_skipped_->get() == "1") {
+        // What was skipped, in muted rows among what is due, by date.
+        std::vector<PendingOccurrence> skipped = database.skipped_occurrences();
+        pending_.insert(pending_.end(), skipped.begin(), skipped.end());
+        std::stable_sort(pending_.begin(), pending_.end(),
+                         [](const PendingOccurrence& a, const PendingOccurrence& b) {
+                             return a.occurrence_date < b.occurrence_date;
+                         });
     }
+    rows.clear();
+    for (const PendingOccurrence& occurrence : pending_) rows.push_back(row_of(occurrence, today));
     pending_rows_->show(rows);
     show_toggle_text();
+}
+
+TableRow RecurringPage::row_of(const PendingOccurrence& occurrence,
+                               const std::string& today) const {
+    const bool overdue = !occurrence.skipped && occurrence.due_date < today;
+    const std::string status =
+        occurrence.skipped
+            ? (occurrence.note ? "Пропуснато " + *occurrence.note : std::string("Пропуснато"))
+            : (overdue ? "Просрочено" : "Предстои");
+    return {occurrence_key(occurrence),
+            {occurrence.occurrence_date, occurrence.due_date,
+             description_for_month(occurrence.description, occurrence.occurrence_date),
+             format_money(occurrence.gross_amount_minor, currency), status},
+            occurrence.skipped ? "planned" : (overdue ? "overdue" : "")};
 }
 
 std::optional<RecurringView> RecurringPage::obligation(Id id) const {
@@ -190,6 +215,7 @@ void RecurringPage::_toggle() {
 void RecurringPage::_book() {
     const std::optional<PendingOccurrence> occurrence = selected_occurrence();
     if (!occurrence) return ask_for_selection("Изберете плащане от „Предстоящи и пропуснати“.");
+    if (occurrence->skipped) return say_it_is_skipped();
     const std::optional<RecurringView> source = obligation(occurrence->recurring_id);
     if (!source) return;
     ItemEditDialog dialog(interp, path(), database, occurrence->item_type);
@@ -204,7 +230,7 @@ void RecurringPage::_book_all() {
     std::vector<PendingOccurrence> due;
     Minor total = 0;
     for (const PendingOccurrence& occurrence : pending_) {
-        if (occurrence.due_date > today) continue;
+        if (occurrence.skipped || occurrence.due_date > today) continue;
         due.push_back(occurrence);
         add_to(total, occurrence.gross_amount_minor);
     }
@@ -243,6 +269,7 @@ void RecurringPage::_book_all() {
 void RecurringPage::_skip() {
     const std::optional<PendingOccurrence> occurrence = selected_occurrence();
     if (!occurrence) return ask_for_selection("Изберете плащане от „Предстоящи и пропуснати“.");
+    if (occurrence->skipped) return say_it_is_skipped();
     if (!tk::prompts().ask_yes_no(
             path(), "Пропускане",
             "Да бъде ли пропуснато плащането „" +
@@ -252,6 +279,25 @@ void RecurringPage::_skip() {
     }
     if (unless_refused<KrestalError>(path(), "Плащането не е пропуснато", [&] {
             database.skip_occurrence(occurrence->recurring_id, occurrence->occurrence_date);
+        })) {
+        app.refresh_all();
+    }
+}
+
+void RecurringPage::say_it_is_skipped() const {
+    tk::prompts().information(path(), "Пропуснато плащане",
+                              "Това плащане е пропуснато. Натиснете „Върни“, за да го върнете "
+                              "сред предстоящите.");
+}
+
+void RecurringPage::_restore() {
+    const std::optional<PendingOccurrence> occurrence = selected_occurrence();
+    if (!occurrence || !occurrence->skipped) {
+        return ask_for_selection(
+            "Изберете пропуснато плащане (отметнете „Покажи пропуснатите“, за да ги видите).");
+    }
+    if (unless_refused(path(), "Плащането не е върнато", [&] {
+            database.restore_occurrence(occurrence->recurring_id, occurrence->occurrence_date);
         })) {
         app.refresh_all();
     }

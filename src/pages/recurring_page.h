@@ -7,6 +7,7 @@
 
 #include "pages/base_page.h"
 #include "pages/tree_rows.h"
+#include "tk/var.h"
 
 namespace krestal {
 
@@ -28,12 +29,16 @@ class RecurringPage : public BasePage {
     std::string book_button() const { return path() + ".pending_bar.book"; }
     std::string book_all_button() const { return path() + ".pending_bar.book_all"; }
     std::string skip_button() const { return path() + ".pending_bar.skip"; }
+    std::string restore_button() const { return path() + ".pending_bar.restore"; }
+    std::string show_skipped_check() const { return path() + ".pending_bar.show_skipped"; }
+    tk::Var& show_skipped() { return *show_skipped_; }
 
     void _edit();
     void _toggle();
     void _book();
     void _book_all();
     void _skip();
+    void _restore();
 
   private:
     void build_obligations();
@@ -41,6 +46,8 @@ class RecurringPage : public BasePage {
     std::optional<PendingOccurrence> selected_occurrence() const;
     std::optional<RecurringView> obligation(Id id) const;
     void show_toggle_text();
+    TableRow row_of(const PendingOccurrence& occurrence, const std::string& today) const;
+    void say_it_is_skipped() const;
 
     std::string obligations_tree_;
     std::string pending_tree_;
@@ -48,6 +55,7 @@ class RecurringPage : public BasePage {
     std::unique_ptr<TreeRows> pending_rows_;
     std::vector<RecurringView> obligations_;
     std::vector<PendingOccurrence> pending_;
+    std::unique_ptr<tk::Var> show_skipped_;
 };
 
 }  // namespace krestal

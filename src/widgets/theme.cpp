@@ -187,6 +187,7 @@ std::vector<StyleSpec> input_styles() {
           {"selectforeground", {{"readonly focus", c("navy")}}}}},
         {"TCheckbutton", {{"background", c("background")}, {"foreground", c("text")}}, {}},
         {"Surface.TCheckbutton", {{"background", c("surface")}, {"foreground", c("text")}}, {}},
+        {"Toolbar.TCheckbutton", {{"background", c("surface_alt")}, {"foreground", c("text")}}, {}},
     };
 }
 

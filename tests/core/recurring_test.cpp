@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/migrations.h"
+#include "models/recurring_booking.h"
 #include "platform/temporary_folder.h"
 #include "support/failure_message.h"
 #include "support/test_database.h"
@@ -177,6 +178,125 @@ TEST_F(RecurringTest, PendingOccurrencesLeaveOutWhatIsBookedOrSkipped) {
     stopped.is_active = false;
     db().save_recurring(stopped, salary);
     EXPECT_EQ(dates_of(db().pending_occurrences("2027-01-31")), (Dates{"2027-01-01"}));
+}
+
+// Salaries from 25 September, each month's booked or skipped: September
+// booked, October skipped, November booked.
+class RecurringHistoryTest : public RecurringTest {
+  protected:
+    RecurringHistoryTest() {
+        salary_ = db().save_recurring(salaries("2026-09-25"));
+        for (const char* booked : {"2026-09-25", "2026-11-25"}) {
+            PendingOccurrence occurrence;
+            occurrence.item_type = ITEM_EXPENSE;
+            occurrence.description = "Заплати";
+            occurrence.occurrence_date = booked;
+            occurrence.due_date = booked;
+            occurrence.gross_amount_minor = 1800000;
+            items_.push_back(db().book_occurrence(salary_, booked, item_for(occurrence)));
+        }
+        db().skip_occurrence(salary_, "2026-10-25");
+    }
+
+    // The months pending up to the end of January.
+    Dates pending() { return dates_of(db().pending_occurrences("2027-01-31")); }
+
+    Id salary_ = 0;
+    std::vector<Id> items_;
+};
+
+TEST_F(RecurringHistoryTest, NoEditOfTheScheduleRevivesADoneMonth) {
+    struct Case {
+        const char* what;
+        std::function<void(RecurringInput&)> edit;
+        Dates pending;
+    };
+    const std::vector<Case> cases = {
+        {"the first date a day later",
+         [](RecurringInput& r) { r.first_date = "2026-09-26"; },
+         {"2026-12-26", "2027-01-26"}},
+        {"the first date a day earlier",
+         [](RecurringInput& r) { r.first_date = "2026-09-24"; },
+         {"2026-12-24", "2027-01-24"}},
+        {"the first date months earlier: the months before are passed over",
+         [](RecurringInput& r) { r.first_date = "2026-06-10"; },
+         {"2026-12-10", "2027-01-10"}},
+        {"the first date after what was done",
+         [](RecurringInput& r) { r.first_date = "2026-12-05"; },
+         {"2026-12-05", "2027-01-05"}},
+        {"every two months", [](RecurringInput& r) { r.every_months = 2; }, {"2027-01-25"}},
+        {"every two months from a day later",
+         [](RecurringInput& r) {
+             r.every_months = 2;
+             r.first_date = "2026-08-30";
+         },
+         {"2026-12-30"}},
+        {"a last date in November", [](RecurringInput& r) { r.last_date = "2026-11-30"; }, {}},
+        {"a last date in January",
+         [](RecurringInput& r) { r.last_date = "2027-01-10"; },
+         {"2026-12-25"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RecurringView before = *db().get_recurring(salary_);
+        RecurringInput input = input_of(before);
+        c.edit(input);
+        db().save_recurring(input, salary_);
+        EXPECT_EQ(pending(), c.pending);
+        // Every month counted once: what is pending never shares a month
+        // with what was done.
+        for (const std::string& date : c.pending) {
+            EXPECT_GT(date.substr(0, 7), std::string("2026-11")) << date;
+        }
+        // Back to the first schedule, for the next edit.
+        db().save_recurring(input_of(before), salary_);
+        EXPECT_EQ(pending(), (Dates{"2026-12-25", "2027-01-25"}));
+    }
+}
+
+TEST_F(RecurringHistoryTest, ACancelledItemOrAnUndoneSkipGivesTheMonthBack) {
+    ASSERT_EQ(pending(), (Dates{"2026-12-25", "2027-01-25"}));
+    const std::optional<OccurrenceOfItem> of = db().occurrence_of_item(items_[1]);
+    ASSERT_TRUE(of.has_value());
+    EXPECT_EQ(of->occurrence_date, "2026-11-25");
+    EXPECT_EQ(of->description, "Заплати");
+
+    db().cancel_cash_item(items_[1]);
+    EXPECT_EQ(pending(), (Dates{"2026-11-25", "2026-12-25", "2027-01-25"}));
+    EXPECT_FALSE(db().occurrence_of_item(items_[1]).has_value());
+
+    const std::vector<PendingOccurrence> skipped = db().skipped_occurrences();
+    ASSERT_EQ(dates_of(skipped), (Dates{"2026-10-25"}));
+    EXPECT_TRUE(skipped[0].skipped);
+    EXPECT_FALSE(skipped[0].note.has_value()) << "skipped by the user";
+    db().restore_occurrence(salary_, "2026-10-25");
+    EXPECT_EQ(pending(), (Dates{"2026-10-25", "2026-11-25", "2026-12-25", "2027-01-25"}));
+    EXPECT_TRUE(db().skipped_occurrences().empty());
+
+    // What is booked or no skip is not given back that way.
+    EXPECT_THROW(db().restore_occurrence(salary_, "2026-09-25"), ValidationError);
+    EXPECT_THROW(db().restore_occurrence(salary_, "2026-12-25"), ValidationError);
+}
+
+TEST_F(RecurringTest, PaymentsBeforeTheProgramAreSkippedOnceWhenTheUserSaysSo) {
+    RecurringInput paid = salaries("2026-01-25");
+    paid.paid_before = "2026-11-26";
+    db().save_recurring(paid);
+    EXPECT_EQ(dates_of(db().pending_occurrences("2026-12-31")), (Dates{"2026-12-25"}));
+    const std::vector<PendingOccurrence> skipped = db().skipped_occurrences();
+    ASSERT_EQ(skipped.size(), 11u);
+    EXPECT_EQ(skipped.front().occurrence_date, "2026-01-25");
+    EXPECT_EQ(skipped.back().occurrence_date, "2026-11-25");
+    EXPECT_EQ(skipped.front().note, "преди програмата");
+
+    // Without it, the past stays pending; an edit never asks again.
+    RecurringInput unpaid = salaries("2026-01-25");
+    unpaid.description = "Осигуровки";
+    const Id without = db().save_recurring(unpaid);
+    EXPECT_EQ(db().pending_occurrences("2026-12-31").size(), 1u + 12u);
+    unpaid.paid_before = "2026-11-26";
+    db().save_recurring(unpaid, without);
+    EXPECT_EQ(db().skipped_occurrences().size(), 11u);
 }
 
 TEST_F(RecurringTest, InputIsCheckedBeforeAnythingIsStored) {

@@ -202,6 +202,38 @@ TEST_F(DashboardPageTest, PlannedObligationsJoinTheListMutedAndTheProjection) {
                                            add_days(today, 5) + " — ликвиден недостиг");
 }
 
+TEST_F(DashboardPageTest, PlannedRowsNeverPushOutARealOpenItem) {
+    // Twelve weekly payments planned from a week back, before a real overdue
+    // invoice of 240,00 due yesterday and five more items in the days after.
+    for (int week = 0; week < 12; ++week) {
+        RecurringInput fee;
+        fee.item_type = ITEM_EXPENSE;
+        fee.description = "Такса " + std::to_string(week);
+        fee.net_amount_minor = 1000;
+        fee.first_date = add_days(today, -7 - week);
+        fee.every_months = 12;
+        database.db().save_recurring(fee);
+    }
+    item(ITEM_PURCHASE, "Доставчик", 24000, -1);
+    for (int day = 1; day <= 5; ++day)
+        item(ITEM_EXPENSE, "Разход " + std::to_string(day), 100, day);
+    page().refresh();
+
+    const std::vector<Row> listed = rows();
+    ASSERT_EQ(listed.size(), 12u);
+    std::size_t real = 0;
+    for (const Row& row : listed) real += row.tags != "planned";
+    EXPECT_EQ(real, 6u) << "every real item, the planned rows in what is left";
+    EXPECT_NE(std::find_if(listed.begin(), listed.end(),
+                           [](const Row& row) { return row.values[3] == "240,00 EUR"; }),
+              listed.end());
+    // By due date still, the earliest planned ones among them.
+    for (std::size_t index = 1; index < listed.size(); ++index) {
+        EXPECT_LE(listed[index - 1].values[0], listed[index].values[0]);
+    }
+    EXPECT_EQ(listed.front().values[0], add_days(today, -18));
+}
+
 TEST_F(DashboardPageTest, RefreshReplacesTheRows) {
     const Id first = item(ITEM_EXPENSE, "Първи", 100, 1);
     page().refresh();

@@ -308,7 +308,7 @@ TEST_F(ItemEditDialogTest, TheFirstFailingCheckIsShownAndTheFormStaysAsTyped) {
 }
 
 TEST_F(ItemEditDialogTest, AnUnknownCounterpartyIsAddedOnlyWhenTheUserAgrees) {
-    const Id latin_id = database.db().save_counterparty("Delta Ltd", 1);
+    database.db().save_counterparty("Delta Ltd", 1);
     struct Case {
         std::string typed;
         std::string asked_name;
@@ -319,11 +319,6 @@ TEST_F(ItemEditDialogTest, AnUnknownCounterpartyIsAddedOnlyWhenTheUserAgrees) {
     const std::vector<Case> cases = {
         {"  Бета ЕООД ", "Бета ЕООД", false, std::nullopt, 2},
         {"  Бета ЕООД ", "Бета ЕООД", true, std::nullopt, 3},
-        // Differs only in the case of Latin letters: asked, then the store reuses it.
-        {"DELTA LTD", "DELTA LTD", true, latin_id, 3},
-        // Differs only in the case of Cyrillic letters: asked, then the store
-        // reuses it too.
-        {"алфа ООД", "алфа ООД", true, supplier_id, 3},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.typed + (item.answer ? " yes" : " no"));
@@ -356,6 +351,23 @@ TEST_F(ItemEditDialogTest, AnUnknownCounterpartyIsAddedOnlyWhenTheUserAgrees) {
         } else {
             EXPECT_EQ(stored.counterparty_name, item.asked_name);
         }
+    }
+}
+
+TEST_F(ItemEditDialogTest, ACounterpartyKnownInAnotherLetterCaseIsUsedWithoutAQuestion) {
+    const Id latin_id = database.db().save_counterparty("Delta Ltd", 1);
+    for (const auto& [typed, known] : std::vector<std::pair<std::string, Id>>{
+             {"DELTA LTD", latin_id}, {"алфа ООД", supplier_id}, {"АЛФА ООД", supplier_id}}) {
+        SCOPED_TRACE(typed);
+        prompts->asked.clear();
+        auto dialog = open(ITEM_PURCHASE);
+        dialog->counterparty().set(typed);
+        dialog->amount().set("100");
+        press(dialog->save_button());
+        EXPECT_TRUE(prompts->asked.empty());
+        ASSERT_TRUE(dialog->result);
+        EXPECT_EQ(database.db().list_cash_items().front().counterparty_id, known);
+        EXPECT_EQ(database.row_count("counterparties"), 2);
     }
 }
 

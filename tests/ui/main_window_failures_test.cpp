@@ -1,20 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pages/base_page.h"
 #include "support/main_window_fixture.h"
 #include "support/sample_items.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
+#include "utils/errors.h"
+#include "utils/money.h"
 #include "widgets/theme.h"
 
 namespace krestal {
 namespace {
 
 using testing::cget;
+using testing::find_widget;
 using testing::MainWindow;
 using testing::PAGE_SHOWN;
+using testing::when_dialog_opens;
 
 constexpr const char* NOT_LOADED = "Данните не са заредени · F5 опитва отново";
 
@@ -69,17 +74,34 @@ TEST_F(OversizedSums, APageThatCannotLoadSaysSoAndTheOthersGoOn) {
 TEST_F(OversizedSums, AFailureNoHandlerCaughtIsShownInBulgarian) {
     open();
     prompts->asked.clear();
-    app->show_page("cash");
-    // "Начално салдо" lists the accounts with their balances; pressed from the
-    // event loop, as the user's click is.
-    const std::string opening = app->page("cash")->path() + ".toolbar.opening";
-    interp.call({"after", 0, tk::Obj::list({opening, "invoke"})});
+    // A handler's failure, reached from the event loop as a user's click is.
+    const std::string failing = interp.command([] { throw StateError(SUM_TOO_LARGE); });
+    interp.call({"after", 0, failing});
     interp.update();
     ASSERT_EQ(prompts->asked.size(), 1u);
     EXPECT_EQ(prompts->asked[0].kind, "error");
     EXPECT_EQ(prompts->asked[0].title, "Операцията не е изпълнена");
     EXPECT_TRUE(prompts->asked[0].message.starts_with("Сумите в базата са твърде големи"))
         << prompts->asked[0].message;
+}
+
+TEST_F(OversizedSums, TheBookingDialogsOpenForTheAccountsWhoseBalancesFit) {
+    data.db().save_account("Каса", ACCOUNT_CASH);
+    open();
+    prompts->asked.clear();
+    app->show_page("cash");
+    std::vector<std::string> offered;
+    when_dialog_opens(interp, [&](const std::string& dialog) {
+        const std::string combo = find_widget(interp, dialog, "TCombobox");
+        for (const tk::Obj& value :
+             interp.call({combo, "cget", "-values"}).elements(interp.raw())) {
+            offered.push_back(value.str());
+        }
+        interp.call({"destroy", dialog});
+    });
+    interp.call({app->page("cash")->path() + ".toolbar.opening", "invoke"});
+    EXPECT_TRUE(prompts->asked.empty());
+    EXPECT_EQ(offered, std::vector<std::string>{"Каса (EUR)"});
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "support/test_database.h"
 #include "tk/interp.h"
 #include "utils/codes.h"
+#include "utils/dates.h"
+#include "utils/recurrence.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -72,6 +74,40 @@ TEST_F(RecurringDialogTest, ARefusedFieldIsNamedAndTheFormStaysOpen) {
     EXPECT_EQ(prompts->asked[0].message,
               "Падежът трябва да бъде от 0 до 365 дни след датата на плащането.");
     EXPECT_TRUE(database.db().list_recurring().empty());
+}
+
+TEST_F(RecurringDialogTest, PastPaymentsOfANewObligationAreAskedAboutOnce) {
+    // Monthly from a hundred days back: three or four payments already past.
+    const std::string first = add_days(today_iso(), -100);
+    const std::size_t past =
+        occurrence_dates(first, 1, std::nullopt, add_days(today_iso(), -1)).size();
+    for (const bool before_the_program : {true, false}) {
+        SCOPED_TRACE(before_the_program ? "yes" : "no");
+        prompts->asked.clear();
+        prompts->yes_no_answers = {before_the_program};
+        RecurringDialog dialog(interp, ".", database.db());
+        fill_rent(dialog);
+        dialog.description().set(before_the_program ? "Наем" : "Охрана");
+        dialog.period().set("всеки месец");
+        dialog.first_date().set(first);
+        interp.call({dialog.save_button(), "invoke"});
+        ASSERT_TRUE(dialog.result);
+        ASSERT_EQ(prompts->asked.size(), 1u);
+        EXPECT_EQ(prompts->asked[0].title, "Минали плащания");
+        EXPECT_NE(prompts->asked[0].message.find(std::to_string(past) + " плащания"),
+                  std::string::npos)
+            << prompts->asked[0].message;
+    }
+    const std::vector<PendingOccurrence> skipped = database.db().skipped_occurrences();
+    EXPECT_EQ(skipped.size(), past) << "only the obligation answered yes";
+    for (const PendingOccurrence& occurrence : skipped) {
+        EXPECT_EQ(occurrence.note, "преди програмата");
+    }
+    // An edit asks nothing.
+    prompts->asked.clear();
+    RecurringDialog edit(interp, ".", database.db(), database.db().list_recurring().front().id);
+    interp.call({edit.save_button(), "invoke"});
+    EXPECT_TRUE(prompts->asked.empty());
 }
 
 }  // namespace

@@ -142,5 +142,29 @@ TEST_F(RecurringPageTest, AllDueUpToTodayAreBookedAfterOneConfirmationAndOneIsSk
     EXPECT_EQ(db().list_cash_items().size(), 3u);
 }
 
+TEST_F(RecurringPageTest, ASkippedPaymentIsShownMutedAndComesBackWithRestore) {
+    const PendingOccurrence first = db().pending_occurrences(today).front();
+    db().skip_occurrence(salary_, first.occurrence_date);
+    const std::string row = std::to_string(salary_) + "/" + first.occurrence_date;
+    EXPECT_FALSE(interp.call({page().pending_tree(), "exists", row}).as_bool());
+
+    interp.call({page().show_skipped_check(), "invoke"});
+    EXPECT_EQ(page().show_skipped().get(), "1");
+    ASSERT_TRUE(interp.call({page().pending_tree(), "exists", row}).as_bool());
+    EXPECT_EQ(interp.text({page().pending_tree(), "set", row, "status"}), "Пропуснато");
+    EXPECT_EQ(interp.text({page().pending_tree(), "item", row, "-tags"}), "planned");
+
+    // A skipped payment is neither booked nor skipped again.
+    interp.call({page().pending_tree(), "selection", "set", row});
+    interp.call({page().book_button(), "invoke"});
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].title, "Пропуснато плащане");
+    EXPECT_TRUE(db().list_cash_items().empty());
+
+    interp.call({page().restore_button(), "invoke"});
+    EXPECT_EQ(db().pending_occurrences(today).front().occurrence_date, first.occurrence_date);
+    EXPECT_EQ(interp.text({page().pending_tree(), "set", row, "status"}), "Просрочено");
+}
+
 }  // namespace
 }  // namespace krestal
