@@ -252,5 +252,37 @@ TEST_F(ItemsPageTest, CancellingAsksFirstAndRefusesAnItemWithPayments) {
     EXPECT_FALSE(page().selected_id().has_value());
 }
 
+TEST_F(ItemsPageTest, CancellingAnItemOfARecurringPaymentSaysItsMonthComesBack) {
+    RecurringInput rent;
+    rent.item_type = ITEM_PURCHASE;
+    rent.counterparty_name = "Наемодател ООД";
+    rent.description = "Наем";
+    rent.net_amount_minor = 100000;
+    rent.vat_rate_id = 1;
+    rent.first_date = add_days(today_iso(), 3);
+    const Id obligation = database.db().save_recurring(rent);
+    const PendingOccurrence due = database.db().pending_occurrences(rent.first_date).front();
+    CashItemInput booked;
+    booked.item_type = ITEM_PURCHASE;
+    booked.counterparty_name = rent.counterparty_name;
+    booked.document_date = due.occurrence_date;
+    booked.due_date = due.due_date;
+    booked.net_amount_minor = due.gross_amount_minor;
+    booked.vat_rate_id = 1;
+    const Id item_id = database.db().book_occurrence(obligation, due.occurrence_date, booked);
+    page().refresh();
+
+    select(item_id);
+    prompts->yes_no_answers = {true};
+    page()._cancel();
+    EXPECT_EQ(prompts->asked.back().message,
+              "Да бъде ли анулиран избраният запис?\n\nЗаписът е създаден от регулярното "
+              "плащане „Наем“ за " +
+                  due.occurrence_date +
+                  ". След анулирането плащането отново ще се очаква: в „Предстоящи и "
+                  "пропуснати“ и в прогнозата.");
+    EXPECT_EQ(database.db().pending_occurrences(rent.first_date).size(), 1u);
+}
+
 }  // namespace
 }  // namespace krestal
