@@ -151,7 +151,8 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
     if (!database_.base_currency()) {
         CurrencySetupDialog dialog(interp_, ROOT, database_, logo_image_);
         if (!dialog.show()) {
-            interp_.call({"destroy", ROOT});
+            // The window may have gone with the dialog (closed meanwhile).
+            if (exists()) interp_.call({"destroy", ROOT});
             return;
         }
         // The first copy of a new database, now that it has its currency.
@@ -422,17 +423,24 @@ bool KrestalApp::reload(BasePage& shown) {
         shown.refresh();
         return true;
     } catch (const std::exception& failure) {
-        if (offer_recovery_if_damaged()) return false;
         // The page keeps what it showed; every other page and dialog goes on.
         set_status(STATUS_NOT_LOADED);
+        if (offer_recovery_if_damaged()) return false;
         tk::prompts().error(ROOT, NOT_LOADED_TITLE, message_for_user(failure));
         return false;
     }
 }
 
 bool KrestalApp::offer_recovery_if_damaged() {
-    if (recovery_shown_ || recovery_declined_ || !exists()) return false;
-    if (!is_damaged_database(database_.path)) return false;
+    if (recovery_shown_ || !exists() || !is_damaged_database(database_.path)) return false;
+    offer_recovery();
+    return true;
+}
+
+// Every damage found is offered the way back, however often the user has
+// closed the window before.
+void KrestalApp::offer_recovery() {
+    if (recovery_shown_ || !exists()) return;
     recovery_shown_ = true;
     bool recovered = false;
     {
@@ -440,18 +448,16 @@ bool KrestalApp::offer_recovery_if_damaged() {
         recovered = window.show();
     }
     recovery_shown_ = false;
-    // Declined, the window stays on what it showed; later failures are told
-    // as they are.
-    recovery_declined_ = !recovered;
     if (recovered && exists()) {
         restart_requested_ = true;
         interp_.call({"destroy", ROOT});
     }
-    return true;
 }
 
+// The checks found what SQLite's quicker check may not (an index that no
+// longer matches its table): their word is enough.
 void KrestalApp::handle_damaged_database() {
-    offer_recovery_if_damaged();
+    offer_recovery();
 }
 
 void KrestalApp::style_navigation(const std::string& active_key) {

@@ -73,9 +73,10 @@ class KrestalApp : public PageHost {
     // Reloads a page; a failure is shown and named on the status bar, or,
     // when the file is found damaged, the way back is offered.
     bool reload(BasePage& shown);
-    // When the file is damaged, offers the recovery window (once while it is
-    // open) and says whether it was; a recovery ends this window.
+    // When the file is damaged, offers the recovery window (not a second one
+    // while it is open) and says whether it was; a recovery ends this window.
     bool offer_recovery_if_damaged();
+    void offer_recovery();
     // Gives the stored base currency's code to the caption and every page.
     void take_base_currency();
     void _new_item_shortcut();
@@ -85,7 +86,6 @@ class KrestalApp : public PageHost {
     tk::Interp& interp_;
     const Database& database_;
     bool recovery_shown_ = false;
-    bool recovery_declined_ = false;
     bool restart_requested_ = false;
     BackupService backup_service_;
     std::optional<std::string> logo_image_;

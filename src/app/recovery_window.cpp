@@ -45,7 +45,7 @@ void RecoveryWindow::build(const std::string& file) {
     interp.call({"pack", body() + ".title", "-anchor", "w"});
     interp.call({"ttk::label", body() + ".intro", "-style", "Subtitle.TLabel", "-wraplength",
                  TEXT_WIDTH, "-justify", "left", "-text",
-                 "Файлът с данните е повреден и програмата не може да го отвори:\n" + file +
+                 "Файлът с данните е повреден и програмата не може да работи с него:\n" + file +
                      "\n\nИзберете откъде да се върнат данните. Повреденият файл ще бъде "
                      "преместен в папка „Backups“ и няма да бъде изтрит."});
     interp.call(
@@ -81,7 +81,7 @@ void RecoveryWindow::add_choice(const std::string& name, const std::string& butt
     if (!enabled) interp.call({row + ".button", "state", "disabled"});
     interp.call({"pack", row + ".button", "-side", "left"});
     interp.call({"ttk::label", row + ".text", "-text", description, "-style", "Surface.TLabel",
-                 "-wraplength", TEXT_WIDTH - 260, "-justify", "left"});
+                 "-wraplength", TEXT_WIDTH - 300, "-justify", "left"});
     interp.call({"pack", row + ".text", "-side", "left", "-padx", Obj::list({16, 0}), "-fill", "x",
                  "-expand", 1});
 }

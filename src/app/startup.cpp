@@ -41,6 +41,20 @@ bool is_empty_file(const std::filesystem::path& file) {
            std::filesystem::file_size(file, failed) == 0 && !failed;
 }
 
+// A file a migration is about to change is checked first: nothing is ever
+// written into a damaged one.
+void refuse_damage_before_a_migration(const std::filesystem::path& file) {
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(file, failed)) return;
+    // What cannot even be read is found damaged below.
+    const int stored = Database::stored_version_of(file).value_or(0);
+    if (stored < SCHEMA_VERSION && is_damaged_database(file)) {
+        throw StateError(
+            "Файлът с данните е повреден и не е обновен до тази версия на "
+            "програмата.");
+    }
+}
+
 bool wants_self_test(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--self-test") return true;
@@ -84,6 +98,7 @@ bool start(Database& database, std::chrono::steady_clock::time_point started) {
     // SQLite would take an empty file for a new database; the program always
     // writes its schema, so an empty working file is a damaged one.
     if (is_empty_file(database.path)) throw StateError(EMPTY_FILE);
+    refuse_damage_before_a_migration(database.path);
     // Another program that holds the file is told of within seconds, not
     // after the time-out an operation of the open window waits out.
     Database(database.path, DatabaseOptions{.busy_timeout = START_BUSY_TIMEOUT}).initialize();

@@ -279,9 +279,9 @@ std::optional<fs::path> BackupService::create_automatic_backup(int keep) const {
         }
     } catch (const StateError&) {
         if (!is_damaged_database(database_.path)) throw;
-        // What cannot be read whole is kept as its bytes, the day's first
-        // such copy; the good copies stay as they are.
-        if (!fs::exists(damaged)) {
+        // What cannot be read whole is kept as its bytes, the day's latest
+        // such copy, which holds the most; the good copies stay as they are.
+        if (!fs::exists(damaged) || written_since(database_.path, damaged)) {
             platform::create_folders(folder);
             copy_damaged_database(database_.path, damaged);
         }
@@ -302,23 +302,19 @@ std::optional<fs::path> BackupService::create_automatic_backup(int keep) const {
 
 // Written under a name of its own and checked before it takes the day's
 // copy's place: a copy cut short, or one of a damaged file, never replaces a
-// whole one. A copy that fails the check is kept as `damaged` (unless the
-// day has one already) and is a StateError.
+// whole one. A copy that fails the check is kept as `damaged` (the day's
+// latest such copy) and is a StateError.
 void BackupService::refresh_daily_copy(const fs::path& today, const fs::path& damaged) const {
     // The name a copy has while it is written, which the next copy replaces
     // when a write was killed.
     const fs::path fresh = fs::path(today) += ".part";
     database_.backup_to(fresh);
     const bool whole = passes_quick_check(fresh);
-    if (!whole && fs::exists(damaged)) {
-        fs::remove(fresh);
-    } else {
-        const fs::path target = whole ? today : damaged;
-        platform::writing(target, [&] {
-            fs::rename(fresh, target);
-            return target;
-        });
-    }
+    const fs::path target = whole ? today : damaged;
+    platform::writing(target, [&] {
+        fs::rename(fresh, target);
+        return target;
+    });
     if (!whole) throw StateError("Днешното копие на данните не мина проверката.");
 }
 

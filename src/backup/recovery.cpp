@@ -34,12 +34,38 @@ std::optional<const char*> kind_of(const fs::path& file) {
     return std::nullopt;
 }
 
+// A copy opened for reading. Read-write, though nothing is written: the last
+// connection of that kind removes the log and index files that reading makes
+// beside it. Where the folder cannot be written, as a file that no one else
+// changes, which needs no such files.
+SQLite::Database open_copy(const fs::path& file) {
+    try {
+        return SQLite::Database(platform::utf8(file), SQLite::OPEN_READWRITE);
+    } catch (const SQLite::Exception&) {
+        // A URI's path: forward slashes, a Windows drive after one of them,
+        // and the characters that end a path escaped.
+        std::string path = platform::utf8(file);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        if (path.size() > 1 && path[1] == ':') path.insert(0, "/");
+        std::string uri = "file:";
+        for (char c : path) {
+            if (c == '%' || c == '?' || c == '#') {
+                static constexpr char HEX[] = "0123456789ABCDEF";
+                uri += '%';
+                uri += HEX[(static_cast<unsigned char>(c) >> 4) & 0xF];
+                uri += HEX[static_cast<unsigned char>(c) & 0xF];
+            } else {
+                uri += c;
+            }
+        }
+        return SQLite::Database(uri + "?immutable=1", SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+    }
+}
+
 // The copy's counts when it is whole; absent when SQLite finds any fault.
 std::optional<RecoveryCopy> checked(const fs::path& file, const char* kind) {
     try {
-        // Read-write, though nothing is written: the last connection of that
-        // kind removes the log and index files that reading makes beside it.
-        SQLite::Database connection(platform::utf8(file), SQLite::OPEN_READWRITE);
+        SQLite::Database connection = open_copy(file);
         if (connection.execAndGet("PRAGMA integrity_check").getString() != "ok") {
             return std::nullopt;
         }
@@ -81,11 +107,29 @@ fs::path Recovery::prepared_path() const {
 }
 
 fs::path Recovery::set_aside() const {
-    const fs::path target =
-        BackupService(database_).automatic_backup_directory() /
-        platform::path_from_utf8(DAMAGED_PREFIX + platform::local_datetime_compact() + ".db");
+    const fs::path folder = BackupService(database_).automatic_backup_directory();
+    const std::string moment = platform::local_datetime_compact();
+    const fs::path target = folder / platform::path_from_utf8(DAMAGED_PREFIX + moment + ".db");
     set_aside_damaged_database(database_.path, target);
+    keep_todays_copy(folder, moment);
     return target;
+}
+
+// The data that takes the damaged file's place is older than the day's copy
+// (an archive, a new database): the next start's copy of it must not take
+// that copy's place, so the day's copy becomes a safety copy, which is never
+// rotated and is offered by the way back like the daily ones.
+void Recovery::keep_todays_copy(const fs::path& folder, const std::string& moment) const {
+    const fs::path today =
+        folder /
+        platform::path_from_utf8(std::string("krestal-") + platform::local_date_compact() + ".db");
+    std::error_code failed;
+    if (!fs::is_regular_file(today, failed)) return;
+    const fs::path kept = folder / platform::path_from_utf8(SAFETY_PREFIX + moment + ".db");
+    platform::writing(kept, [&] {
+        fs::rename(today, kept);
+        return kept;
+    });
 }
 
 fs::path Recovery::from_copy(const RecoveryCopy& copy) const {

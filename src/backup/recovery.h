@@ -23,7 +23,9 @@ struct RecoveryCopy {
 // The ways back from a working file that SQLite cannot read. Each first sets
 // the damaged file and its companions aside in "Backups" as
 // "повредена-YYYYMMDD-HHMMSS.db" (never deleted), and only once what takes
-// its place is ready and checked; each returns where the damaged file went.
+// its place is ready and checked; the day's copy then becomes a safety copy
+// ("before-restore-…"), so that no copy of what takes the place replaces it.
+// Each returns where the damaged file went.
 class Recovery {
   public:
     explicit Recovery(const Database& database) : database_(database) {}
@@ -39,6 +41,7 @@ class Recovery {
 
   private:
     std::filesystem::path set_aside() const;
+    void keep_todays_copy(const std::filesystem::path& folder, const std::string& moment) const;
     std::filesystem::path prepared_path() const;
 
     const Database& database_;

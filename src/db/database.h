@@ -181,6 +181,10 @@ class Database {
                                                   const std::optional<std::string>& name,
                                                   ItemType item_type);
 
+    // The schema version a file holds, read without changing it; absent when
+    // it cannot be read.
+    static std::optional<int> stored_version_of(const std::filesystem::path& file);
+
     // The currencies a new database offers, for a choice made before any
     // database can be read.
     static std::vector<Currency> reference_currencies();

@@ -2,6 +2,7 @@
 
 #include "db/database_access.h"
 #include "db/migrations.h"
+#include "platform/paths.h"
 #include "utils/errors.h"
 
 namespace krestal {
@@ -19,6 +20,15 @@ Currency currency_from(SQLite::Statement& row) {
 }
 
 }  // namespace
+
+std::optional<int> Database::stored_version_of(const std::filesystem::path& file) {
+    try {
+        SQLite::Database connection(platform::utf8(file), SQLite::OPEN_READONLY);
+        return connection.execAndGet("PRAGMA user_version").getInt();
+    } catch (const SQLite::Exception&) {
+        return std::nullopt;
+    }
+}
 
 void Database::initialize() const {
     transaction([](SQLite::Database& connection) {

@@ -209,7 +209,8 @@ TEST_F(DamagedFileTest, RecoveryAtStartSetsTheDamagedFileAsideAndUsesTheChosenSo
             SCOPED_TRACE(std::string(how.name) + " / source " +
                          std::to_string(static_cast<int>(source)));
             fs::remove_all(backups());
-            service_.create_automatic_backup();
+            const fs::path day_copy = *service_.create_automatic_backup();
+            const std::string day_copy_bytes = read_bytes(day_copy);
             const fs::path archive = service_.create_backup(scratch("good"));
             const std::vector<std::string> saved = rows_of(db().backup_to(scratch("saved.db")));
             const std::string damaged = damage(how);
@@ -230,6 +231,10 @@ TEST_F(DamagedFileTest, RecoveryAtStartSetsTheDamagedFileAsideAndUsesTheChosenSo
 
             EXPECT_EQ(aside.parent_path(), backups());
             expect_kept("повредена-", damaged);
+            // The day's copy is kept aside whole, never replaced by a copy of
+            // what took the damaged file's place.
+            expect_kept("before-restore-", day_copy_bytes);
+            EXPECT_FALSE(fs::exists(day_copy));
             EXPECT_FALSE(fs::exists(database_file().parent_path() / "krestal.recover.tmp"));
             if (source == Source::empty) {
                 EXPECT_FALSE(fs::exists(database_file()));

@@ -131,6 +131,46 @@ TEST_F(StartupWindow, APageDamagedInTheMiddleLeadsToTheWayBackAndCostsNoGoodCopy
     EXPECT_TRUE(damaged_kept);
 }
 
+TEST_F(StartupWindow, ADamagedFileOfAnOlderVersionIsNeverWrittenToBringItUpToDate) {
+    make_ready_version_1_database();
+    {
+        Database ready(database);
+        auto connection = ready.connect();
+        for (int index = 0; index < 200; ++index) {
+            SQLite::Statement insert(connection.handle(),
+                                     "INSERT INTO accounts (name, account_type, currency_id) "
+                                     "VALUES (?, 1, 1)");
+            insert.bind(1, "Сметка " + std::to_string(index));
+            insert.exec();
+        }
+        connection->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    long long page = 0;
+    {
+        SQLite::Database file(database.string());
+        page = file.execAndGet(
+                       "SELECT pageno FROM dbstat WHERE name = 'accounts' AND pagetype = "
+                       "'leaf' ORDER BY pageno LIMIT 1 OFFSET 2")
+                   .getInt64();
+    }
+    {
+        std::fstream file(database, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp((page - 1) * 4096 + 8);
+        file << std::string(2000, '\xff');
+    }
+    std::ifstream before_input(database, std::ios::binary);
+    const std::string before(std::istreambuf_iterator<char>(before_input), {});
+
+    BackgroundProcess program(VELTRANO_EXECUTABLE, options());
+    DisplaySession display;
+    auto recovery = display.wait_for_window("Veltrano — възстановяване на данните", program);
+    ASSERT_TRUE(recovery) << "no recovery window appeared";
+    display.request_close(*recovery);
+    program.wait();
+    std::ifstream after_input(database, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after_input), {}), before);
+}
+
 TEST_F(StartupWindow, ClosingTheWindowWhileItsFirstQuestionShowsEndsTheProgramCleanly) {
     // A business with its currency and no account yet: the window asks for one.
     fs::create_directories(folder);

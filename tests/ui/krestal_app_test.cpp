@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -409,14 +410,13 @@ TEST_F(DamagedWhileOpen, APageThatFailsToLoadOffersTheWayBackOverTheWindow) {
     const auto title = close_what_opens();
     app->show_page("master");
     EXPECT_EQ(*title, "Veltrano — възстановяване на данните");
-    // Declined, the window goes on, and a later failure is told as it is.
+    // Declined, the window goes on, and the next damage found offers it again.
     EXPECT_TRUE(app->exists());
     EXPECT_FALSE(app->restart_requested());
-    prompts->asked.clear();
-    app->show_page("purchases");
+    EXPECT_EQ(app->status_text(), "Данните не са заредени · F5 опитва отново");
+    const auto again = close_what_opens();
     app->show_page("master");
-    ASSERT_FALSE(prompts->asked.empty());
-    EXPECT_EQ(prompts->asked.back().title, "Данните не могат да бъдат заредени");
+    EXPECT_EQ(*again, "Veltrano — възстановяване на данните");
 }
 
 TEST_F(DamagedWhileOpen, TheChecksPageFindingDamageOffersTheWayBack) {
@@ -517,6 +517,18 @@ TEST_F(FirstStart, AsksForTheBaseCurrencyWhileTheWindowIsHidden) {
     EXPECT_EQ(app.currency_text(), "VELTRANO  ·  USD");
     EXPECT_EQ(app.current_page(), "dashboard");
     EXPECT_EQ(app.status_text(), PAGE_SHOWN);
+}
+
+TEST_F(FirstStart, ClosingTheHiddenWindowDuringTheQuestionEndsItCleanly) {
+    // A window manager or the session's end closes the main window itself.
+    when_dialog_opens(interp, [&](const std::string&) {
+        interp.call({interp.text({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
+    });
+    std::optional<KrestalApp> app;
+    EXPECT_NO_THROW(app.emplace(interp, data.db()));
+    ASSERT_TRUE(app.has_value());
+    EXPECT_FALSE(app->exists());
+    EXPECT_FALSE(data.db().base_currency());
 }
 
 TEST_F(FirstStart, WithoutAChoiceTheWindowIsDestroyed) {
