@@ -18,6 +18,7 @@
 #include "backup/backup_service.h"
 #include "backup/damaged_database.h"
 #include "db/database.h"
+#include "db/sqlite_errors.h"
 #include "dialogs/refusal.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
@@ -49,9 +50,7 @@ void refuse_damage_before_a_migration(const std::filesystem::path& file) {
     // What cannot even be read is found damaged below.
     const int stored = Database::stored_version_of(file).value_or(0);
     if (stored < SCHEMA_VERSION && is_damaged_database(file)) {
-        throw StateError(
-            "Файлът с данните е повреден и не е обновен до тази версия на "
-            "програмата.");
+        throw StateError(damaged_file_message(file));
     }
 }
 

@@ -46,12 +46,6 @@ void read_columns(std::string_view message, std::string& table, std::vector<std:
     }
 }
 
-std::string damaged_file(const std::filesystem::path& file) {
-    return "Файлът на базата " + platform::quoted(file) +
-           " е повреден или не е база на Veltrano. Затворете програмата и заменете файла с "
-           "копие от папка „Backups“ до него.";
-}
-
 std::string file_not_opened(const std::filesystem::path& file) {
     return "Файлът на базата " + platform::quoted(file) +
            " не може да бъде отворен. Проверете дали на това място няма папка със същото име и "
@@ -59,6 +53,12 @@ std::string file_not_opened(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::string damaged_file_message(const std::filesystem::path& file) {
+    return "Файлът на базата " + platform::quoted(file) +
+           " е повреден или не е база на Veltrano. Затворете програмата и заменете файла с "
+           "копие от папка „Backups“ до него.";
+}
 
 bool is_sum_overflow(const SQLite::Exception& error) {
     return error.getErrorCode() == SQLITE_ERROR &&
@@ -85,7 +85,7 @@ void throw_translated(const SQLite::Exception& error, const std::filesystem::pat
             throw StateError(DATABASE_IN_USE);
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-            throw StateError(with_cause(damaged_file(file), error.what()));
+            throw StateError(with_cause(damaged_file_message(file), error.what()));
         case SQLITE_CANTOPEN:
             throw StateError(with_cause(file_not_opened(file), error.what()));
         default:

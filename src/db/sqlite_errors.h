@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <string>
 
 #include "utils/errors.h"
 #include "utils/money.h"
@@ -19,6 +20,9 @@ inline constexpr const char* DATABASE_IN_USE =
 // which rule it was, read from the extended result code and from the columns
 // the text names ("UNIQUE constraint failed: accounts.name").
 ConstraintError constraint_error_of(const SQLite::Exception& error);
+
+// What the user is told of a database file SQLite cannot read, and what to do.
+std::string damaged_file_message(const std::filesystem::path& file);
 
 // Whether the engine refused to form a sum that leaves 64 bits.
 bool is_sum_overflow(const SQLite::Exception& error);
