@@ -94,14 +94,16 @@ void RecurringPage::build_pending() {
                  "Secondary.TButton", "-command",
                  interp.command_for(book_all_button(), [this] { _book_all(); })});
     interp.call({"pack", book_all_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+    // The bar is full at the smallest window: the short buttons take their texts' width.
     interp.call({"ttk::button", skip_button(), "-text", "Пропусни", "-style", "Secondary.TButton",
-                 "-command", interp.command_for(skip_button(), [this] { _skip(); })});
+                 "-width", 0, "-command", interp.command_for(skip_button(), [this] { _skip(); })});
     interp.call({"pack", skip_button(), "-side", "left", "-padx", Obj::list({7, 0})});
     interp.call({"ttk::button", restore_button(), "-text", "Върни", "-style", "Secondary.TButton",
-                 "-command", interp.command_for(restore_button(), [this] { _restore(); })});
+                 "-width", 0, "-command",
+                 interp.command_for(restore_button(), [this] { _restore(); })});
     interp.call({"pack", restore_button(), "-side", "left", "-padx", Obj::list({7, 0})});
-    interp.call({"ttk::checkbutton", show_skipped_check(), "-text", "Покажи пропуснатите",
-                 "-variable", show_skipped_->name(), "-style", "Toolbar.TCheckbutton", "-command",
+    interp.call({"ttk::checkbutton", show_skipped_check(), "-text", "Пропуснатите", "-variable",
+                 show_skipped_->name(), "-style", "Toolbar.TCheckbutton", "-command",
                  interp.command_for(show_skipped_check(), [this] { refresh(); })});
     interp.call({"pack", show_skipped_check(), "-side", "right"});
 
@@ -116,7 +118,7 @@ void RecurringPage::build_pending() {
                                   {"total", "Сума", 130, "e"},
                                   {"status", "Статус", 110, "center"},
                               },
-                              6);
+                              4);
     pending_rows_ = std::make_unique<TreeRows>(interp, pending_tree_);
     on_row_activate(interp, pending_tree_, [this] { _book(); });
 }
@@ -134,6 +136,10 @@ void RecurringPage::refresh() {
                         ""});
     }
     obligation_rows_->show(rows);
+    // Every obligation in view where the page has room; the table and what is
+    // due below share what is left.
+    interp.call({obligations_tree_, "configure", "-height",
+                 std::clamp<int>(static_cast<int>(rows.size()), 3, 8)});
 
     const std::string today = today_iso();
     pending_ = database.pending_occurrences(add_days(today, PENDING_DAYS));
@@ -294,7 +300,7 @@ void RecurringPage::_restore() {
     const std::optional<PendingOccurrence> occurrence = selected_occurrence();
     if (!occurrence || !occurrence->skipped) {
         return ask_for_selection(
-            "Изберете пропуснато плащане (отметнете „Покажи пропуснатите“, за да ги видите).");
+            "Изберете пропуснато плащане (отметнете „Пропуснатите“, за да ги видите).");
     }
     if (unless_refused(path(), "Плащането не е върнато", [&] {
             database.restore_occurrence(occurrence->recurring_id, occurrence->occurrence_date);
