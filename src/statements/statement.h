@@ -44,8 +44,8 @@ struct Statement {
     // What the file names the account by when that is no valid IBAN (a local
     // number, a mistyped IBAN); empty otherwise.
     std::string account_identification;
-    std::string currency;      // the account's, upper case; empty when the file does not say
-    std::string from_date;     // YYYY-MM-DD, empty when unknown
+    std::string currency;   // the account's, upper case; empty when the file does not say
+    std::string from_date;  // YYYY-MM-DD, empty when unknown
     std::string to_date;
     std::vector<StatementBalance> balances;  // in the file's order
     std::vector<StatementLine> lines;
