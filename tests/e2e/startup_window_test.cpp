@@ -24,7 +24,24 @@ const std::string ERROR_BOX_TITLE = "Veltrano — грешка при старт
 const std::string NEWER_DATABASE_LINE =
     "StateError: Базата е създадена от по-нова версия на приложението.";
 
-class StartupWindow : public testing::StartupFolder {};
+class StartupWindow : public testing::StartupFolder {
+  protected:
+    // One page in the middle of the accounts', past the settings the start
+    // reads first, overwritten as a failing disk leaves it.
+    void damage_a_page_of_accounts() {
+        long long page = 0;
+        {
+            SQLite::Database file(database.string());
+            page = file.execAndGet(
+                           "SELECT pageno FROM dbstat WHERE name = 'accounts' AND pagetype = "
+                           "'leaf' ORDER BY pageno LIMIT 1 OFFSET 2")
+                       .getInt64();
+        }
+        std::fstream file(database, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp((page - 1) * 4096 + 8);
+        file << std::string(2000, '\xff');
+    }
+};
 
 TEST_F(StartupWindow, FailedStartShowsTheErrorBoxAfterWritingTheLog) {
     make_newer_database();
@@ -99,21 +116,7 @@ TEST_F(StartupWindow, APageDamagedInTheMiddleLeadsToTheWayBackAndCostsNoGoodCopy
     for (const auto& entry : fs::directory_iterator(folder / "Backups")) copy = entry.path();
     std::ifstream good_input(copy, std::ios::binary);
     const std::string good(std::istreambuf_iterator<char>(good_input), {});
-    // One page in the middle of the accounts', past the settings the start
-    // reads first.
-    long long page = 0;
-    {
-        SQLite::Database file(database.string());
-        page = file.execAndGet(
-                       "SELECT pageno FROM dbstat WHERE name = 'accounts' AND pagetype = "
-                       "'leaf' ORDER BY pageno LIMIT 1 OFFSET 2")
-                   .getInt64();
-    }
-    {
-        std::fstream file(database, std::ios::binary | std::ios::in | std::ios::out);
-        file.seekp((page - 1) * 4096 + 8);
-        file << std::string(2000, '\xff');
-    }
+    damage_a_page_of_accounts();
 
     BackgroundProcess program(VELTRANO_EXECUTABLE, options());
     DisplaySession display;
@@ -145,19 +148,7 @@ TEST_F(StartupWindow, ADamagedFileOfAnOlderVersionIsNeverWrittenToBringItUpToDat
         }
         connection->exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
-    long long page = 0;
-    {
-        SQLite::Database file(database.string());
-        page = file.execAndGet(
-                       "SELECT pageno FROM dbstat WHERE name = 'accounts' AND pagetype = "
-                       "'leaf' ORDER BY pageno LIMIT 1 OFFSET 2")
-                   .getInt64();
-    }
-    {
-        std::fstream file(database, std::ios::binary | std::ios::in | std::ios::out);
-        file.seekp((page - 1) * 4096 + 8);
-        file << std::string(2000, '\xff');
-    }
+    damage_a_page_of_accounts();
     std::ifstream before_input(database, std::ios::binary);
     const std::string before(std::istreambuf_iterator<char>(before_input), {});
 
