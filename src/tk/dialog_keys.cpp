@@ -46,6 +46,17 @@ void bind_dialog_keys(Interp& interp, const std::string& window, const std::stri
     interp.call({"bind", window, "<Escape>", escape});
 }
 
+void enter_presses_buttons(Interp& interp) {
+    // Fixed scripts: the only substitution is the button's own path. A
+    // disabled button does nothing when invoked; "break" keeps a dialog's
+    // own Enter from pressing it a second time.
+    for (const char* button_class : {"TButton", "Button"}) {
+        for (const char* key : {"<Return>", "<KP_Enter>"}) {
+            interp.call({"bind", button_class, key, "%W invoke; break"});
+        }
+    }
+}
+
 void tab_leaves_text(Interp& interp, const std::string& text) {
     // Fixed scripts: the only substitution is the widget's own path.
     interp.call({"bind", text, "<Tab>", "focus [tk_focusNext %W]; break"});

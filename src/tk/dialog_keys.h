@@ -14,6 +14,10 @@ namespace krestal::tk {
 void bind_dialog_keys(Interp& interp, const std::string& window, const std::string& confirm,
                       const std::string& cancel);
 
+// Enter presses a button that has the keyboard focus, wherever it stands (a
+// page's as a dialog's), as Space does; for every button of the program.
+void enter_presses_buttons(Interp& interp);
+
 // Tab and Shift+Tab leave a multi-line text field for the next or previous
 // field instead of typing a tab.
 void tab_leaves_text(Interp& interp, const std::string& text);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tk/dialog_keys.h"
 #include "tk/tcl_error.h"
 
 namespace krestal {
@@ -233,6 +234,7 @@ std::string_view color(std::string_view key) {
 // Themed styles and the option database belong to the whole application, so
 // the root window only says whose styles they become.
 void configure_styles(tk::Interp& interp, std::string_view /*root*/) {
+    tk::enter_presses_buttons(interp);
     try {
         interp.call({"ttk::style", "theme", "use", "clam"});
     } catch (const tk::TclError&) {

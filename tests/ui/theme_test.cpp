@@ -142,6 +142,27 @@ TEST_F(Theme, TheToolkitsOwnDialogsUseArialAndTheWindowIsNamedVeltrano) {
     EXPECT_TRUE(interp.text({"tk", "appname"}).starts_with("Veltrano"));
 }
 
+TEST_F(Theme, EnterPressesTheButtonThatHasTheKeyboardEverywhere) {
+    configure_styles(interp);
+    int pressed = 0;
+    const std::string command = interp.command([&pressed] { ++pressed; });
+    for (const char* kind : {"ttk::button", "button"}) {
+        const std::string button = std::string(".") + (kind[0] == 't' ? "themed" : "classic");
+        interp.call({kind, button, "-text", "Запиши плащането", "-command", command});
+        interp.call({"pack", button});
+        interp.update();
+        interp.call({"focus", "-force", button});
+        interp.call({"event", "generate", button, "<Return>"});
+        interp.call({"event", "generate", button, "<KP_Enter>"});
+    }
+    EXPECT_EQ(pressed, 4);
+    // A disabled one is not pressed.
+    interp.call({".themed", "state", "disabled"});
+    interp.call({"focus", "-force", ".themed"});
+    interp.call({"event", "generate", ".themed", "<Return>"});
+    EXPECT_EQ(pressed, 4);
+}
+
 TEST(ThemeWithoutClam, TheStylesAreStillConfigured) {
     Interp interp;
     // A toolkit that refuses the theme name: the refusal must be swallowed.
