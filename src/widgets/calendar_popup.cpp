@@ -163,6 +163,8 @@ std::string CalendarPopup::day_button(int day) const {
 
 void CalendarPopup::focus_day() {
     const std::string button = day_button(day_);
+    // A month drawn anew has its day buttons placed only at idle time.
+    interp_.update_idletasks();
     if (interp_.exists(button) &&
         interp_.call({"winfo", "viewable", button}).as_bool(interp_.raw())) {
         interp_.call({"focus", button});

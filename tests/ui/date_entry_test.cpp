@@ -265,6 +265,16 @@ TEST_F(DateEntryTest, SteppingAcrossTheYearEnds) {
     EXPECT_EQ(december.month(), 1);
 }
 
+TEST_F(DateEntryTest, PageUpAndPageDownLeaveTheKeyboardOnTheMarkedDay) {
+    CalendarPopup& popup = open(field("2025-01-31"));
+    popup._move(1);
+    EXPECT_EQ(heading(popup), "февруари 2025");
+    EXPECT_EQ(interp.text({"focus", "-lastfor", popup.body()}), day_button(popup, 28))
+        << "31 January moves to 28 February";
+    popup._move(-1);
+    EXPECT_EQ(interp.text({"focus", "-lastfor", popup.body()}), day_button(popup, 28));
+}
+
 TEST_F(DateEntryTest, ChoosingADayWritesItPaddedAndCloses) {
     DateEntry& entry = field("2025-03-20");
     CalendarPopup& popup = open(entry);
