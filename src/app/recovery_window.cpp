@@ -19,6 +19,7 @@ constexpr int TEXT_WIDTH = 600;
 // In characters: the three choices line up, the longest text whole.
 constexpr int BUTTON_WIDTH = 28;
 constexpr const char* ARCHIVE_EXTENSION = ".krestalbackup";
+constexpr const char* DATA_BACK = "Данните са възстановени.";
 
 std::string copy_description(const std::optional<RecoveryCopy>& copy) {
     if (!copy) return "В папка „Backups“ няма запазено копие, което да е здраво.";
@@ -92,7 +93,8 @@ bool RecoveryWindow::show() {
     return result;
 }
 
-void RecoveryWindow::recover(const std::function<std::filesystem::path()>& action) {
+void RecoveryWindow::recover(const std::function<std::filesystem::path()>& action,
+                             const std::string& done) {
     std::filesystem::path damaged;
     try {
         damaged = action();
@@ -102,16 +104,15 @@ void RecoveryWindow::recover(const std::function<std::filesystem::path()>& actio
                                 "\n\nПовреденият файл е непокътнат. Изберете друг източник.");
         return;
     }
-    tk::prompts().information(
-        path(), "Готово",
-        "Данните са възстановени. Повреденият файл е запазен в:\n" + platform::utf8(damaged));
+    tk::prompts().information(path(), "Готово",
+                              done + " Повреденият файл е запазен в:\n" + platform::utf8(damaged));
     result = true;
     destroy();
 }
 
 void RecoveryWindow::_from_copy() {
     if (!copy_) return;
-    recover([this] { return recovery_.from_copy(*copy_); });
+    recover([this] { return recovery_.from_copy(*copy_); }, DATA_BACK);
 }
 
 void RecoveryWindow::_from_archive() {
@@ -122,7 +123,8 @@ void RecoveryWindow::_from_archive() {
                                 {"Всички файлове", "*.*"}},
                  .initial_file = ""});
     if (!file || file->empty()) return;
-    recover([this, &file] { return recovery_.from_archive(platform::path_from_utf8(*file)); });
+    recover([this, &file] { return recovery_.from_archive(platform::path_from_utf8(*file)); },
+            DATA_BACK);
 }
 
 void RecoveryWindow::_start_new() {
@@ -131,7 +133,8 @@ void RecoveryWindow::_start_new() {
                                   "бъде запазен в папка „Backups“. Продължаваме ли?")) {
         return;
     }
-    recover([this] { return recovery_.start_new(); });
+    recover([this] { return recovery_.start_new(); },
+            "Създадена е нова, празна база: програмата ще попита за основната валута.");
 }
 
 }  // namespace krestal

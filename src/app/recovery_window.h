@@ -34,8 +34,9 @@ class RecoveryWindow : public ModalDialog {
     void add_choice(const std::string& name, const std::string& button_text,
                     const std::string& description, bool enabled,
                     const std::function<void()>& action);
-    // Runs a recovery; on success says where the damaged file went and closes.
-    void recover(const std::function<std::filesystem::path()>& action);
+    // Runs a recovery; on success says what was done (`done`) and where the
+    // damaged file went, and closes.
+    void recover(const std::function<std::filesystem::path()>& action, const std::string& done);
 
     Recovery recovery_;
     std::optional<RecoveryCopy> copy_;

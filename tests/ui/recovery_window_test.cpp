@@ -81,6 +81,7 @@ TEST_F(RecoveryWindowTest, TheNewestCopyIsOfferedFirstAndBringsItsDataBack) {
     EXPECT_EQ(bytes_of(set_aside()[0]), DAMAGED);
     ASSERT_EQ(prompts->asked.size(), 1u);
     EXPECT_EQ(prompts->asked[0].title, "Готово");
+    EXPECT_TRUE(prompts->asked[0].message.starts_with("Данните са възстановени."));
     EXPECT_NE(prompts->asked[0].message.find(set_aside()[0].string()), std::string::npos);
     db().initialize();
     ASSERT_EQ(db().list_accounts().size(), 1u);
@@ -111,6 +112,9 @@ TEST_F(RecoveryWindowTest, AFailedWayBackLeavesTheDamagedFileInPlaceAndTheWindow
     EXPECT_EQ(bytes_of(db().path), DAMAGED);
     interp.call({window.new_button(), "invoke"});
     EXPECT_TRUE(window.result);
+    ASSERT_EQ(prompts->asked.size(), 5u);
+    EXPECT_TRUE(prompts->asked[4].message.starts_with("Създадена е нова, празна база"))
+        << prompts->asked[4].message;
     EXPECT_FALSE(fs::exists(db().path));
     ASSERT_EQ(set_aside().size(), 1u);
     EXPECT_EQ(bytes_of(set_aside()[0]), DAMAGED);
