@@ -19,6 +19,8 @@
 namespace krestal {
 namespace {
 
+using namespace std::string_literals;
+
 namespace fs = std::filesystem;
 
 constexpr const char* NEITHER = "Файлът не е банково извлечение: очаква се camt.053 (XML) или CSV.";
@@ -73,14 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"CsvAfterAPreamble", "Извлечение\nDate,Amount\n2026-02-01,5.00",
                    StatementFormat::csv},
         FormatCase{"Tabs", "Дата\tСума\n01.02.2026\t5,00\n", StatementFormat::csv},
-        FormatCase{"Png", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR,;,;\n,;,;", 24),
-                   std::nullopt},
-        FormatCase{"Utf16", std::string("\xFF\xFE<\0D\0o\0c\0>\0", 12), std::nullopt, UTF16},
-        FormatCase{"Utf16WithoutItsMark", std::string("<\0D\0o\0c\0>\0", 10), std::nullopt, UTF16},
-        FormatCase{"Utf32", std::string("\xFF\xFE\0\0<\0\0\0D\0\0\0", 12), std::nullopt,
+        FormatCase{"Png", "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR,;,;\n,;,;"s, std::nullopt},
+        FormatCase{"Utf16", "\xFF\xFE<\0D\0o\0c\0>\0"s, std::nullopt, UTF16},
+        FormatCase{"Utf16WithoutItsMark", "<\0D\0o\0c\0>\0"s, std::nullopt, UTF16},
+        FormatCase{"Utf32", "\xFF\xFE\0\0<\0\0\0D\0\0\0"s, std::nullopt,
                    "Файлът е в кодировка UTF-32, която не се чете. Запишете го в UTF-8 или "
                    "изтеглете извлечението от банката отново."},
-        FormatCase{"Utf16BigEndianCsv", std::string("\0D\0;\0S\0\n", 10), std::nullopt, UTF16},
+        FormatCase{"Utf16BigEndianCsv", "\0D\0;\0S\0\n"s, std::nullopt, UTF16},
         FormatCase{"TextWithoutSeparators", "Уважаеми клиенти\nизвлечението е готово\n",
                    std::nullopt},
         FormatCase{"HeaderAlone", "Дата;Сума\n", std::nullopt},
