@@ -16,8 +16,6 @@ namespace {
 using tk::Obj;
 
 constexpr int TEXT_WIDTH = 600;
-// In characters: the three choices line up, the longest text whole.
-constexpr int BUTTON_WIDTH = 28;
 constexpr const char* ARCHIVE_EXTENSION = ".krestalbackup";
 constexpr const char* DATA_BACK = "Данните са възстановени.";
 
@@ -52,6 +50,9 @@ void RecoveryWindow::build(const std::string& file) {
     interp.call(
         {"pack", body() + ".intro", "-anchor", "w", "-fill", "x", "-pady", Obj::list({8, 18})});
 
+    interp.call({"ttk::frame", choices(), "-style", "Surface.TFrame", "-padding", 14});
+    interp.call({"pack", choices(), "-fill", "x", "-pady", Obj::list({0, 18})});
+    interp.call({"grid", "columnconfigure", choices(), 1, "-weight", 1});
     add_choice("copy", "Възстанови последното копие", copy_description(copy_), copy_.has_value(),
                [this] { _from_copy(); });
     add_choice("archive", "Възстанови от архив…",
@@ -73,18 +74,26 @@ void RecoveryWindow::build(const std::string& file) {
 void RecoveryWindow::add_choice(const std::string& name, const std::string& button_text,
                                 const std::string& description, bool enabled,
                                 const std::function<void()>& action) {
-    const std::string row = body() + "." + name;
-    interp.call({"ttk::frame", row, "-style", "Surface.TFrame", "-padding", 14});
-    interp.call({"pack", row, "-fill", "x", "-pady", Obj::list({0, 10})});
-    interp.call({"ttk::button", row + ".button", "-text", button_text, "-style",
-                 name == "copy" ? "Accent.TButton" : "TButton", "-width", BUTTON_WIDTH, "-command",
+    // One grid for the three: the buttons share the widest one's width and
+    // the texts start on one line.
+    const int row = static_cast<int>(choice_count_++) * 2;
+    if (row > 0) {
+        const std::string rule = choices() + ".rule" + std::to_string(row);
+        interp.call({"ttk::separator", rule});
+        interp.call({"grid", rule, "-row", row - 1, "-column", 0, "-columnspan", 2, "-sticky", "ew",
+                     "-pady", 12});
+    }
+    const std::string button = choices() + "." + name;
+    interp.call({"ttk::button", button, "-text", button_text, "-style",
+                 name == "copy" ? "Accent.TButton" : "Outline.TButton", "-command",
                  interp.command_for(path(), action)});
-    if (!enabled) interp.call({row + ".button", "state", "disabled"});
-    interp.call({"pack", row + ".button", "-side", "left"});
-    interp.call({"ttk::label", row + ".text", "-text", description, "-style", "Surface.TLabel",
+    if (!enabled) interp.call({button, "state", "disabled"});
+    interp.call({"grid", button, "-row", row, "-column", 0, "-sticky", "ew"});
+    const std::string text = button + "_text";
+    interp.call({"ttk::label", text, "-text", description, "-style", "Surface.TLabel",
                  "-wraplength", TEXT_WIDTH - 300, "-justify", "left"});
-    interp.call({"pack", row + ".text", "-side", "left", "-padx", Obj::list({16, 0}), "-fill", "x",
-                 "-expand", 1});
+    interp.call(
+        {"grid", text, "-row", row, "-column", 1, "-sticky", "w", "-padx", Obj::list({16, 0})});
 }
 
 bool RecoveryWindow::show() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -18,9 +19,9 @@ class RecoveryWindow : public ModalDialog {
     // Waits, in the middle of the screen, until the window has gone.
     bool show();
 
-    std::string copy_button() const { return path() + ".body.copy.button"; }
-    std::string archive_button() const { return path() + ".body.archive.button"; }
-    std::string new_button() const { return path() + ".body.new.button"; }
+    std::string copy_button() const { return choices() + ".copy"; }
+    std::string archive_button() const { return choices() + ".archive"; }
+    std::string new_button() const { return choices() + ".new"; }
     std::string close_button() const { return path() + ".body.buttons.close"; }
 
     void _from_copy();
@@ -29,6 +30,7 @@ class RecoveryWindow : public ModalDialog {
 
   private:
     std::string body() const { return path() + ".body"; }
+    std::string choices() const { return body() + ".choices"; }
     void build(const std::string& file);
     // One way back: a button and a line that says what it brings.
     void add_choice(const std::string& name, const std::string& button_text,
@@ -40,6 +42,7 @@ class RecoveryWindow : public ModalDialog {
 
     Recovery recovery_;
     std::optional<RecoveryCopy> copy_;
+    std::size_t choice_count_ = 0;
 };
 
 }  // namespace krestal

@@ -243,7 +243,7 @@ void LineProposalDialog::_set_amount(const std::string& row) {
         path(), "Сума по документа",
         "Въведете сума до " + format_money(item->remaining_minor, review_.account().currency_code) +
             ":",
-        minor_to_decimal(selection_.amount_of(*item)));
+        format_money(selection_.amount_of(*item)));
     if (!text) return;
     if (!unless_refused(path(), "Невалидна сума", [&] { selection_.set_amount(*id, *text); }))
         return;

@@ -382,7 +382,7 @@ void SettlementsPage::_double_click(const std::string& row, const std::string& c
     const std::optional<std::string> text = tk::prompts().ask_string(
         path(), AMOUNT_TITLE,
         "Въведете сума до " + format_money(item->remaining_minor, currency) + ":",
-        minor_to_decimal(selection_.amount_of(*item)));
+        format_money(selection_.amount_of(*item)));
     if (!text) return;
     // F5 works while the prompt is open, so the held items may have been
     // reloaded meanwhile: look the item up again.

@@ -113,6 +113,12 @@ std::vector<StyleSpec> button_styles() {
           {"foreground", c("navy")},
           {"bordercolor", c("border_strong")}},
          {{"background", {{"active", c("aqua_light")}, {"pressed", "#DDEFF3"}}}}},
+        // A plain button drawn with its border, for a white surface where the
+        // flat one would not show.
+        {"Outline.TButton",
+         {{"relief", "solid"}, {"bordercolor", c("border_strong")}, {"padding", pad(12, 8)}},
+         {{"background", {{"active", c("aqua_light")}, {"pressed", "#DDEFF3"}}},
+          {"bordercolor", {{"focus", c("aqua")}, {"active", c("aqua")}}}}},
         {"Danger.TButton",
          {{"padding", pad(10, 5)},
           {"foreground", "white"},

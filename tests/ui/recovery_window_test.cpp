@@ -69,7 +69,7 @@ TEST_F(RecoveryWindowTest, TheNewestCopyIsOfferedFirstAndBringsItsDataBack) {
     damage_working_file();
     RecoveryWindow window(interp, ".", db());
     const std::string description =
-        interp.text({window.path() + ".body.copy.text", "cget", "-text"});
+        interp.text({window.copy_button() + "_text", "cget", "-text"});
     EXPECT_TRUE(description.starts_with("Дневно копие от ")) << description;
     EXPECT_NE(description.find("движения: 0"), std::string::npos) << description;
 

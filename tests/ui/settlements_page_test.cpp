@@ -46,7 +46,7 @@ TEST_F(SettlementsPageTest, PaysTwoItemsOnePartlyWithOnePaymentOfTwoAllocations)
     EXPECT_EQ(page().amounts().at(supplier), 10000);
     enter_amount(rent, std::nullopt);  // cancelled: shows the amount held, changes nothing
     EXPECT_EQ(page().amounts().at(rent), 1250);
-    EXPECT_EQ(prompts.initial_texts, (std::vector<std::string>{"50.00", "100.00", "12.50"}));
+    EXPECT_EQ(prompts.initial_texts, (std::vector<std::string>{"50,00", "100,00", "12,50"}));
 
     confirm_settlement(true);
 
