@@ -18,6 +18,7 @@
 #include "pages/reports_page.h"
 #include "pages/settlements_page.h"
 #include "tk/geometry.h"
+#include "tk/input_grab.h"
 #include "tk/prompts.h"
 #include "tk/work_area.h"
 #include "utils/codes.h"
@@ -137,6 +138,7 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
 
     interp_.call({"wm", "protocol", ROOT, "WM_DELETE_WINDOW",
                   interp_.command([this] { _on_close(); }, "krestal_close")});
+    tk::keep_keyboard_with_holder(interp_, ROOT);
     // A failure that no handler of the window caught still reaches the user,
     // in Bulgarian, and the program goes on.
     interp_.on_background_error([this](const tk::BackgroundError& error) {

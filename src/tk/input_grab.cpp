@@ -86,7 +86,34 @@ void give_back(Interp& interp, const Previous& previous) {
     }
 }
 
+void take_keyboard(Interp& interp, const std::string& toplevel) {
+    if (!interp.exists(toplevel)) return;
+    std::string receiver = toplevel;
+    const std::vector<Obj> holders = interp.call({"grab", "current"}).elements(interp.raw());
+    if (!holders.empty()) {
+        const std::string holder_window = interp.text({"winfo", "toplevel", holders.front()});
+        if (holder_window != toplevel) {
+            interp.call({"raise", holder_window});
+            receiver = holders.front().str();
+        }
+    }
+    const std::string last = interp.text({"focus", "-lastfor", receiver});
+    // Forced: the window manager has just handed this program the keyboard.
+    interp.call({"focus", "-force", last.empty() ? receiver : last});
+}
+
 }  // namespace
+
+void keep_keyboard_with_holder(Interp& interp, const std::string& toplevel) {
+    interp.call({"wm", "protocol", toplevel, "WM_TAKE_FOCUS",
+                 interp.command_for(toplevel, [&interp, toplevel] {
+                     try {
+                         take_keyboard(interp, toplevel);
+                     } catch (const TclError&) {
+                         // A window on its way out takes no keyboard.
+                     }
+                 })});
+}
 
 void hold_input(Interp& interp, const std::string& window, FirstFocus first_focus) {
     const Previous previous = previous_holder(interp);
@@ -109,6 +136,7 @@ void hold_input(Interp& interp, const std::string& window, FirstFocus first_focu
     // Added to what the window binds already; the scripts are fixed text.
     interp.call({"bind", window, "<Map>", "+" + mapped + " %W"});
     interp.call({"bind", window, "<Destroy>", "+" + gone + " %W"});
+    keep_keyboard_with_holder(interp, window);
     take(interp, window, first_focus);
 }
 

@@ -18,4 +18,12 @@ namespace krestal::tk {
 using FirstFocus = std::function<std::string()>;
 void hold_input(Interp& interp, const std::string& window, FirstFocus first_focus = {});
 
+// When the window manager gives `toplevel` the keyboard (the user clicked it)
+// while another window holds the input, the keyboard goes on to the holder
+// and the holder comes to the front: otherwise the keys would reach a window
+// the grab shuts out, and nothing would answer them. Without a holder the
+// toplevel's own last focused widget takes the keyboard, as the toolkit does.
+// `hold_input` sets this up for the holding window itself.
+void keep_keyboard_with_holder(Interp& interp, const std::string& toplevel);
+
 }  // namespace krestal::tk

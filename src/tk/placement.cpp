@@ -1,6 +1,11 @@
 #include "tk/placement.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "tk/geometry.h"
 
@@ -10,6 +15,46 @@ namespace {
 
 int metric(Interp& interp, const char* name, const std::string& window) {
     return static_cast<int>(interp.call({"winfo", name, window}).as_int());
+}
+
+// How far a window moves down and right to leave the title bar of one it
+// would cover in view.
+constexpr int STACK_STEP = 32;
+
+// Where a top-level window stands ("WxH+X+Y"), when the toolkit says.
+std::optional<std::pair<int, int>> position_of(Interp& interp, const std::string& window) {
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    const std::string geometry = interp.text({"wm", "geometry", window});
+    if (std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y) != 4) {
+        return std::nullopt;
+    }
+    return std::make_pair(x, y);
+}
+
+// A dialog opened over a dialog of the same size would hide it exactly: it
+// moves by steps until no other window of the program (apart from
+// `reference`'s own) stands at its corner.
+std::pair<int, int> clear_of_others(Interp& interp, const std::string& window,
+                                    const std::string& reference, int x, int y) {
+    std::vector<std::pair<int, int>> taken;
+    const std::string reference_window = interp.text({"winfo", "toplevel", reference});
+    for (const Obj& other : interp.call({"wm", "stackorder", "."}).elements(interp.raw())) {
+        const std::string name = other.str();
+        if (name == window || name == reference_window) continue;
+        if (const auto position = position_of(interp, name)) taken.push_back(*position);
+    }
+    const auto covers = [&](const std::pair<int, int>& corner) {
+        return std::abs(corner.first - x) < STACK_STEP && std::abs(corner.second - y) < STACK_STEP;
+    };
+    for (std::size_t step = 0; step <= taken.size(); ++step) {
+        if (std::none_of(taken.begin(), taken.end(), covers)) break;
+        x += STACK_STEP;
+        y += STACK_STEP;
+    }
+    return {x, y};
 }
 
 }  // namespace
@@ -29,7 +74,8 @@ void center_over(Interp& interp, const std::string& window, const std::string& r
     const int y =
         metric(interp, "rooty", reference) +
         std::max(20, (metric(interp, "height", reference) - size("height", "reqheight")) / 2);
-    interp.call({"wm", "geometry", window, position_text(x, y)});
+    const auto [placed_x, placed_y] = clear_of_others(interp, window, reference, x, y);
+    interp.call({"wm", "geometry", window, position_text(placed_x, placed_y)});
 }
 
 void center_on_screen(Interp& interp, const std::string& window) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "dialogs/category_dialog.h"
 #include "dialogs/item_edit_dialog.h"
@@ -14,6 +16,7 @@
 #include "support/main_window_fixture.h"
 #include "support/page_support.h"
 #include "support/sample_items.h"
+#include "tk/input_grab.h"
 #include "utils/dates.h"
 
 namespace krestal {
@@ -84,6 +87,15 @@ class InputHoldingTest : public testing::DialogTest {
         interp.call({interp.text({"bind", page_->tree(), "<Double-Button-1>"})});
     }
 
+    // Where a window was placed: the "+X+Y" of its geometry.
+    std::pair<int, int> corner(const std::string& window) {
+        int width = 0, height = 0, x = 0, y = 0;
+        const std::string geometry = interp.text({"wm", "geometry", window});
+        EXPECT_EQ(std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y), 4)
+            << geometry;
+        return {x, y};
+    }
+
     bool inside(const std::string& widget, const std::string& window) {
         return !widget.empty() && interp.text({"winfo", "toplevel", widget}) == window;
     }
@@ -119,8 +131,11 @@ TEST_F(InputHoldingTest, TheDialogBelowTakesTheInputBackWhenTheOneOnTopCloses) {
     const std::vector<Case> cases = {
         {"a second editor (Ctrl+N)",
          [this](const std::string& editor) {
-             when_holding(page_->path(), editor, [this](const std::string& second) {
+             when_holding(page_->path(), editor, [this, editor](const std::string& second) {
                  EXPECT_TRUE(inside(focused(), second));
+                 // Offset by a step, so both title bars show.
+                 const auto [x, y] = corner(editor);
+                 EXPECT_EQ(corner(second), std::make_pair(x + 32, y + 32));
                  key("<Escape>");
              });
              page_->_add();
@@ -150,6 +165,37 @@ TEST_F(InputHoldingTest, TheDialogBelowTakesTheInputBackWhenTheOneOnTopCloses) {
         EXPECT_TRUE(checked);
         EXPECT_EQ(grab_holder(), "");
     }
+}
+
+// A window manager hands the keyboard to the window the user clicks; while a
+// dialog holds the input, the keys must still reach the dialog on top.
+TEST_F(InputHoldingTest, AWindowClickedBelowADialogPassesTheKeyboardToTheDialog) {
+    tk::keep_keyboard_with_holder(interp, ".");
+    const auto window_manager_focuses = [this](const std::string& window) {
+        interp.call({"focus", "-force", page_->tree()});
+        interp.call({interp.text({"wm", "protocol", window, "WM_TAKE_FOCUS"})});
+    };
+    bool checked = false;
+    when_holding(page_->path(), "", [&](const std::string& editor) {
+        interp.call({"focus", editor + ".body.amount"});
+        window_manager_focuses(".");
+        EXPECT_EQ(interp.text({"focus"}), editor + ".body.amount");
+        when_holding(page_->path(), editor, [&](const std::string& second) {
+            window_manager_focuses(editor);
+            EXPECT_TRUE(inside(interp.text({"focus"}), second)) << interp.text({"focus"});
+            checked = true;
+            key("<Escape>");
+        });
+        page_->_add();
+        key("<Escape>");
+    });
+    double_click_first_row();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(grab_holder(), "");
+    // With no dialog the clicked window takes the keyboard as usual.
+    interp.call({"focus", page_->tree()});
+    window_manager_focuses(".");
+    EXPECT_EQ(interp.text({"focus"}), page_->tree());
 }
 
 TEST_F(InputHoldingTest, NoButtonStaysLitAfterADialog) {
