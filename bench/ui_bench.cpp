@@ -324,6 +324,10 @@ class SavingPrompts : public krestal::tk::Prompts {
     bool ask_yes_no(const std::string&, const std::string&, const std::string&) override {
         return true;
     }
+    std::optional<bool> ask_yes_no_cancel(const std::string&, const std::string&,
+                                          const std::string&) override {
+        return true;
+    }
     std::optional<std::string> save_file(const std::string&,
                                          const krestal::tk::FileDialogOptions&) override {
         return file_;

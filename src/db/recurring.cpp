@@ -101,6 +101,11 @@ bool same_schedule(const RecurringView& stored, const RecurringInput& input) {
            stored.last_date == input.last_date;
 }
 
+template <typename Obligation>
+Schedule schedule_of(const Obligation& obligation) {
+    return {obligation.first_date, obligation.every_months, obligation.last_date};
+}
+
 // Every obligation, or the one with `id`, or only the active ones.
 enum class Which { every, active };
 
@@ -125,13 +130,8 @@ void add_next_dates(SQLite::Database& connection, std::vector<RecurringView>& vi
                     const std::string& horizon) {
     const SettledOccurrences settled(connection);
     for (RecurringView& view : views) {
-        for (std::string& date :
-             occurrence_dates(view.first_date, view.every_months, view.last_date, horizon)) {
-            if (!settled.covers(view.id, date)) {
-                view.next_date = std::move(date);
-                break;
-            }
-        }
+        std::vector<std::string> open = settled.open_dates(view.id, schedule_of(view), horizon);
+        if (!open.empty()) view.next_date = std::move(open.front());
     }
 }
 
@@ -169,9 +169,8 @@ std::vector<PendingOccurrence> pending_occurrences_on(SQLite::Database& connecti
     const SettledOccurrences settled(connection);
     std::vector<PendingOccurrence> pending;
     for (const RecurringView& obligation : read_all(connection, Which::active)) {
-        for (std::string& date : occurrence_dates(obligation.first_date, obligation.every_months,
-                                                  obligation.last_date, date_to)) {
-            if (settled.covers(obligation.id, date)) continue;
+        for (std::string& date :
+             settled.open_dates(obligation.id, schedule_of(obligation), date_to)) {
             PendingOccurrence occurrence;
             occurrence.recurring_id = obligation.id;
             occurrence.due_date = add_days(date, obligation.due_days);
@@ -235,7 +234,8 @@ Id Database::save_recurring(const RecurringInput& input, std::optional<Id> id) c
         write.exec();
         const Id saved = id ? *id : connection.getLastInsertRowid();
         if (before && !same_schedule(*before, input)) {
-            pass_over_earlier_months(connection, saved, input);
+            pass_over_new_earlier_dates(connection, saved, schedule_of(*before),
+                                        schedule_of(input));
         }
         if (!before && input.paid_before) {
             parse_iso_date(*input.paid_before);

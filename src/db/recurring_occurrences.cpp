@@ -1,5 +1,10 @@
 #include "db/recurring_occurrences.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+
 #include "db/database_access.h"
 #include "db/sql_values.h"
 #include "utils/codes.h"
@@ -15,26 +20,82 @@ namespace {
 constexpr const char* PAID_BEFORE_PROGRAM = "преди програмата";
 constexpr const char* SCHEDULE_CHANGED = "при промяна на графика";
 
-std::string month_of(const std::string& date) {
-    return date.substr(0, 7);
+int month_index(std::string_view date) {
+    const std::chrono::year_month_day day = parse_iso_date(date);
+    return static_cast<int>(day.year()) * 12 + static_cast<int>(unsigned(day.month()));
+}
+
+int days_apart(std::string_view left, std::string_view right) {
+    return std::abs(static_cast<int>(
+        (std::chrono::sys_days(parse_iso_date(left)) - std::chrono::sys_days(parse_iso_date(right)))
+            .count()));
+}
+
+// Of `dates`, the index of the one nearest to `date` that is less than
+// `months` months from it (by calendar month), if any; ties go to the earlier.
+std::optional<std::size_t> nearest_within(const std::vector<std::string>& dates,
+                                          const std::string& date, int months,
+                                          const std::vector<bool>& taken = {}) {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        if (i < taken.size() && taken[i]) continue;
+        if (std::abs(month_index(dates[i]) - month_index(date)) >= months) continue;
+        if (!best || days_apart(dates[i], date) < days_apart(dates[*best], date)) best = i;
+    }
+    return best;
+}
+
+// A date past every schedule date less than a period after `date`.
+std::string one_period_after(const std::string& date, int every_months) {
+    return add_days(date, 31 * every_months);
 }
 
 }  // namespace
 
 SettledOccurrences::SettledOccurrences(SQLite::Database& connection) {
     SQLite::Statement query(connection,
-                            "SELECT recurring_id, occurrence_date FROM recurring_occurrences");
+                            "SELECT recurring_id, occurrence_date FROM recurring_occurrences "
+                            "ORDER BY recurring_id, occurrence_date");
     while (query.executeStep()) {
-        const Id id = query.getColumn(0).getInt64();
-        const std::string date = query.getColumn(1).getString();
-        months_.emplace(id, month_of(date));
-        dates_.emplace(id, date);
+        dates_[query.getColumn(0).getInt64()].push_back(query.getColumn(1).getString());
     }
 }
 
-bool SettledOccurrences::covers(Id recurring_id, const std::string& date) const {
-    return dates_.contains({recurring_id, date}) ||
-           months_.contains({recurring_id, month_of(date)});
+std::string SettledOccurrences::latest(Id recurring_id) const {
+    const auto found = dates_.find(recurring_id);
+    return found == dates_.end() ? std::string() : found->second.back();
+}
+
+std::vector<std::string> SettledOccurrences::open_dates(Id recurring_id, const Schedule& schedule,
+                                                        std::string_view up_to) const {
+    const auto found = dates_.find(recurring_id);
+    const std::vector<std::string> no_dates;
+    const std::vector<std::string>& settled = found == dates_.end() ? no_dates : found->second;
+    // Far enough to hold the schedule's date nearest to the latest done.
+    std::string reach(up_to);
+    if (!settled.empty())
+        reach = std::max(reach, one_period_after(settled.back(), schedule.every_months));
+    std::vector<std::string> dates =
+        occurrence_dates(schedule.first_date, schedule.every_months, schedule.last_date, reach);
+    std::vector<bool> covered(dates.size(), false);
+    if (schedule.every_months == 1) {
+        std::set<int> done_months;
+        for (const std::string& done : settled) done_months.insert(month_index(done));
+        for (std::size_t i = 0; i < dates.size(); ++i) {
+            covered[i] = done_months.contains(month_index(dates[i]));
+        }
+    } else {
+        for (const std::string& done : settled) {
+            if (const auto nearest = nearest_within(dates, done, schedule.every_months)) {
+                covered[*nearest] = true;
+            }
+        }
+    }
+    std::vector<std::string> open;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        if (!covered[i] && dates[i] <= up_to) open.push_back(std::move(dates[i]));
+    }
+    return open;
 }
 
 void record_occurrence(SQLite::Database& connection, Id recurring_id,
@@ -52,22 +113,19 @@ void record_occurrence(SQLite::Database& connection, Id recurring_id,
     insert.exec();
 }
 
-void pass_over_earlier_months(SQLite::Database& connection, Id recurring_id,
-                              const RecurringInput& schedule) {
-    SQLite::Statement done(connection,
-                           "SELECT occurrence_date FROM recurring_occurrences "
-                           "WHERE recurring_id = ? ORDER BY occurrence_date");
-    done.bind(1, recurring_id);
-    std::string latest;
-    std::set<std::string> months;
-    while (done.executeStep()) {
-        latest = done.getColumn(0).getString();
-        months.insert(month_of(latest));
-    }
+void pass_over_new_earlier_dates(SQLite::Database& connection, Id recurring_id,
+                                 const Schedule& before, const Schedule& after) {
+    const SettledOccurrences settled(connection);
+    const std::string latest = settled.latest(recurring_id);
     if (latest.empty()) return;
-    for (const std::string& date :
-         occurrence_dates(schedule.first_date, schedule.every_months, schedule.last_date, latest)) {
-        if (!months.insert(month_of(date)).second) continue;
+    const std::vector<std::string> unpaid = settled.open_dates(recurring_id, before, latest);
+    const int reach = std::max(before.every_months, after.every_months);
+    std::vector<bool> kept(unpaid.size(), false);
+    for (const std::string& date : settled.open_dates(recurring_id, after, latest)) {
+        if (const auto same = nearest_within(unpaid, date, reach, kept)) {
+            kept[*same] = true;
+            continue;
+        }
         record_occurrence(connection, recurring_id, date, std::nullopt, SCHEDULE_CHANGED);
     }
 }

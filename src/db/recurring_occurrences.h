@@ -2,8 +2,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,17 +18,29 @@ namespace krestal {
 std::vector<PendingOccurrence> pending_occurrences_on(SQLite::Database& connection,
                                                       std::string_view date_to);
 
-// What of each obligation is booked or skipped: the occurrence dates, and
-// their months. A month with one is done, whatever its other dates: a date
-// moved within the month by an edit of the schedule is not the month again.
+// When an obligation recurs: the part of it an edit may change.
+struct Schedule {
+    std::string first_date;
+    int every_months = 1;
+    std::optional<std::string> last_date;
+};
+
+// What of each obligation is booked or skipped, and which dates of a schedule
+// that leaves open. Each booked or skipped occurrence stands for one period:
+// in a monthly schedule for its calendar month, in a longer one for the
+// schedule's date nearest to it, less than a period away. So a date moved by
+// an edit of the schedule is not its period again.
 class SettledOccurrences {
   public:
     explicit SettledOccurrences(SQLite::Database& connection);
-    bool covers(Id recurring_id, const std::string& date) const;
+    // The schedule's dates up to `up_to` that nothing booked or skipped stands for.
+    std::vector<std::string> open_dates(Id recurring_id, const Schedule& schedule,
+                                        std::string_view up_to) const;
+    // The latest booked or skipped date of the obligation, empty when none.
+    std::string latest(Id recurring_id) const;
 
   private:
-    std::set<std::pair<Id, std::string>> dates_;
-    std::set<std::pair<Id, std::string>> months_;
+    std::map<Id, std::vector<std::string>> dates_;  // ascending
 };
 
 // Records what became of an occurrence: booked as `item_id`, or skipped
@@ -37,11 +49,12 @@ void record_occurrence(SQLite::Database& connection, Id recurring_id,
                        std::string_view occurrence_date, std::optional<Id> item_id,
                        std::optional<std::string> note = std::nullopt);
 
-// After the schedule of an obligation changed, the months before its latest
-// booked or skipped occurrence that have none are passed over: pending
-// occurrences begin after what was done, never among it.
-void pass_over_earlier_months(SQLite::Database& connection, Id recurring_id,
-                              const RecurringInput& schedule);
+// After an edit of the schedule, the dates before the latest booked or
+// skipped occurrence that were not open before the edit (a first date moved
+// back, say) are passed over; those that stand for a period left unpaid
+// before the edit stay open, on their new dates.
+void pass_over_new_earlier_dates(SQLite::Database& connection, Id recurring_id,
+                                 const Schedule& before, const Schedule& after);
 
 // A new obligation's occurrences before `before`, paid before the program.
 void mark_paid_before(SQLite::Database& connection, Id recurring_id, const RecurringInput& schedule,

@@ -207,30 +207,39 @@ RecurringInput RecurringDialog::checked_input() {
 }
 
 void RecurringDialog::_save() {
-    write_and_close([&] {
+    write_and_close_unless_declined([&] {
         RecurringInput input = checked_input();
-        if (!recurring_id_) ask_about_the_past(input);
+        if (!recurring_id_ && !ask_about_the_past(input)) return false;
         database.save_recurring(input, recurring_id_);
+        return true;
     });
 }
 
 // A new obligation that began before today has payments already past: were
-// they made before the program? Asked once, when it is saved first.
-void RecurringDialog::ask_about_the_past(RecurringInput& input) const {
+// they made before the program? Asked once, when it is saved first; false
+// when the user cancelled the question, and nothing is saved then.
+bool RecurringDialog::ask_about_the_past(RecurringInput& input) const {
     const std::string today = today_iso();
     const std::size_t past =
         occurrence_dates(input.first_date, input.every_months, input.last_date, add_days(today, -1))
             .size();
-    if (past == 0) return;
-    const std::string count = past == 1 ? "1 плащане е" : std::to_string(past) + " плащания са";
-    if (tk::prompts().ask_yes_no(
-            path(), "Минали плащания",
-            "Регулярното плащане започва на " + input.first_date + ": " + count +
-                " с дата преди днес. Направени ли са преди програмата?\n\n„Да“ ги отбелязва "
-                "като пропуснати „преди програмата“ и прогнозата не ги очаква; „Не“ ги оставя "
-                "за плащане.")) {
-        input.paid_before = today;
-    }
+    if (past == 0) return true;
+    const std::string question =
+        past == 1
+            ? "1 плащане е с дата преди днес. Направено ли е преди програмата?\n\n„Да“ го "
+              "отбелязва като пропуснато „преди програмата“ и прогнозата не го очаква; „Не“ "
+              "го оставя за плащане."
+            : std::to_string(past) +
+                  " плащания са с дата преди днес. Направени ли са преди програмата?\n\n„Да“ "
+                  "ги отбелязва като пропуснати „преди програмата“ и прогнозата не ги очаква; "
+                  "„Не“ ги оставя за плащане.";
+    const std::optional<bool> made =
+        tk::prompts().ask_yes_no_cancel(path(), "Минали плащания",
+                                        "Регулярното плащане започва на " + input.first_date +
+                                            ": " + question + " „Отказ“ връща към формата.");
+    if (!made) return false;
+    if (*made) input.paid_before = today;
+    return true;
 }
 
 }  // namespace krestal

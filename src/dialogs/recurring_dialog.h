@@ -48,7 +48,7 @@ class RecurringDialog : public ModalDialog {
     void load(const RecurringView& obligation);
     ItemType chosen_type() const;
     RecurringInput checked_input();
-    void ask_about_the_past(RecurringInput& input) const;
+    bool ask_about_the_past(RecurringInput& input) const;
 
     const Database& database;
     std::optional<Id> recurring_id_;

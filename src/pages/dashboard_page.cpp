@@ -199,9 +199,9 @@ void DashboardPage::fill_cards(const DashboardStats& stats) {
 
 void DashboardPage::fill_table(const DashboardOverview& overview) {
     interp.call({tree_, "delete", interp.call({tree_, "children", ""})});
-    // Open items and planned obligations by due date, items first on a day.
-    // The real items are all there (as many as the list holds); planned
-    // rows fill what is left of it, the earliest first.
+    // The real open items first, by due date (as many as the list holds);
+    // planned obligations fill what is left of it, the earliest first, so a
+    // plan never stands above or in place of a real item.
     struct Row {
         std::vector<std::string> cells;
         const char* tag;
@@ -226,8 +226,6 @@ void DashboardPage::fill_table(const DashboardOverview& overview) {
                occurrence.display_name, format_money(occurrence.gross_amount_minor, currency)},
               "planned"}});
     }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     if (merged.size() > UPCOMING_LIMIT) merged.resize(UPCOMING_LIMIT);
 
     std::vector<std::vector<std::string>> rows;

@@ -19,6 +19,10 @@ using tk::Obj;
 
 // How far ahead the page lists what is coming.
 constexpr int PENDING_DAYS = 30;
+// Rows of the two tables, whatever the window's size.
+constexpr int MIN_OBLIGATION_ROWS = 3;
+constexpr int MAX_OBLIGATION_ROWS = 10;
+constexpr int MIN_PENDING_ROWS = 4;
 
 std::string occurrence_key(const PendingOccurrence& occurrence) {
     return std::to_string(occurrence.recurring_id) + "/" + occurrence.occurrence_date;
@@ -42,6 +46,30 @@ RecurringPage::RecurringPage(tk::Interp& interp, const std::string& parent,
     interp.call({"pack", block + ".add", "-side", "right"});
     build_obligations();
     build_pending();
+    interp.call({"bind", path(), "<Configure>",
+                 interp.command_for(path(), [this] { fit_obligations_height(); })});
+}
+
+// Every obligation in view where the page has room, and never fewer than
+// MIN_PENDING_ROWS rows of what is due below, which takes the rest.
+void RecurringPage::fit_obligations_height() {
+    const int row_height = std::max<int>(
+        1,
+        static_cast<int>(interp.call({"ttk::style", "lookup", "Treeview", "-rowheight"}).as_int()));
+    const auto rows_of = [this](const std::string& tree) {
+        return static_cast<int>(interp.call({tree, "cget", "-height"}).as_int());
+    };
+    const int table_rows = rows_of(obligations_tree_) + rows_of(pending_tree_);
+    const int fixed = static_cast<int>(interp.call({"winfo", "reqheight", path()}).as_int()) -
+                      table_rows * row_height;
+    const int page = static_cast<int>(interp.call({"winfo", "height", path()}).as_int());
+    const int room = std::max(0, (page - fixed) / row_height);
+    const int wanted = std::clamp<int>(static_cast<int>(obligations_.size()), MIN_OBLIGATION_ROWS,
+                                       MAX_OBLIGATION_ROWS);
+    const int rows = std::max(MIN_OBLIGATION_ROWS, std::min(wanted, room - MIN_PENDING_ROWS));
+    if (rows != rows_of(obligations_tree_)) {
+        interp.call({obligations_tree_, "configure", "-height", rows});
+    }
 }
 
 void RecurringPage::build_obligations() {
@@ -118,7 +146,7 @@ void RecurringPage::build_pending() {
                                   {"total", "Сума", 130, "e"},
                                   {"status", "Статус", 110, "center"},
                               },
-                              4);
+                              MIN_PENDING_ROWS);
     pending_rows_ = std::make_unique<TreeRows>(interp, pending_tree_);
     on_row_activate(interp, pending_tree_, [this] { _book(); });
 }
@@ -136,10 +164,7 @@ void RecurringPage::refresh() {
                         ""});
     }
     obligation_rows_->show(rows);
-    // Every obligation in view where the page has room; the table and what is
-    // due below share what is left.
-    interp.call({obligations_tree_, "configure", "-height",
-                 std::clamp<int>(static_cast<int>(rows.size()), 3, 8)});
+    fit_obligations_height();
 
     const std::string today = today_iso();
     pending_ = database.pending_occurrences(add_days(today, PENDING_DAYS));

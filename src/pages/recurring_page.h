@@ -48,6 +48,7 @@ class RecurringPage : public BasePage {
     void show_toggle_text();
     TableRow row_of(const PendingOccurrence& occurrence, const std::string& today) const;
     void say_it_is_skipped() const;
+    void fit_obligations_height();
 
     std::string obligations_tree_;
     std::string pending_tree_;

@@ -31,6 +31,10 @@ class Prompts {
                        const std::string& message) = 0;
     virtual bool ask_yes_no(const std::string& parent, const std::string& title,
                             const std::string& message) = 0;
+    // Yes or no, or absent when the user cancelled (Escape): nothing is to be done.
+    virtual std::optional<bool> ask_yes_no_cancel(const std::string& parent,
+                                                  const std::string& title,
+                                                  const std::string& message) = 0;
     // The chosen path, or absent when the dialog was cancelled.
     virtual std::optional<std::string> save_file(const std::string& parent,
                                                  const FileDialogOptions& options) = 0;

@@ -49,6 +49,15 @@ bool TkPrompts::ask_yes_no(const std::string& parent, const std::string& title,
     return message_box(parent, title, message, "question", "yesno") == "yes";
 }
 
+std::optional<bool> TkPrompts::ask_yes_no_cancel(const std::string& parent,
+                                                 const std::string& title,
+                                                 const std::string& message) {
+    const std::string answer = message_box(parent, title, message, "question", "yesnocancel");
+    if (answer == "yes") return true;
+    if (answer == "no") return false;
+    return std::nullopt;
+}
+
 std::optional<std::string> TkPrompts::file_dialog(const char* command, const std::string& parent,
                                                   const FileDialogOptions& options) {
     std::vector<Obj> types;

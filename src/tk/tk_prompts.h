@@ -16,6 +16,8 @@ class TkPrompts : public Prompts {
                      const std::string& message) override;
     void error(const std::string& parent, const std::string& title,
                const std::string& message) override;
+    std::optional<bool> ask_yes_no_cancel(const std::string& parent, const std::string& title,
+                                          const std::string& message) override;
     bool ask_yes_no(const std::string& parent, const std::string& title,
                     const std::string& message) override;
     std::optional<std::string> save_file(const std::string& parent,

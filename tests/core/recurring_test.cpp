@@ -254,6 +254,77 @@ TEST_F(RecurringHistoryTest, NoEditOfTheScheduleRevivesADoneMonth) {
     }
 }
 
+TEST_F(RecurringHistoryTest, AnEditKeepsTheMonthsLeftUnpaidOnTheirNewDates) {
+    db().cancel_cash_item(items_[1]);
+    db().restore_occurrence(salary_, "2026-10-25");
+    ASSERT_EQ(pending(), (Dates{"2026-10-25", "2026-11-25", "2026-12-25", "2027-01-25"}));
+    RecurringInput input = input_of(*db().get_recurring(salary_));
+    input.first_date = "2026-09-26";
+    db().save_recurring(input, salary_);
+    EXPECT_EQ(pending(), (Dates{"2026-10-26", "2026-11-26", "2026-12-26", "2027-01-26"}));
+    EXPECT_TRUE(db().skipped_occurrences().empty());
+}
+
+// A period longer than a month is done once, though an edit moves its date
+// into the next calendar month or year.
+TEST_F(RecurringTest, AnEditDoesNotReviveALongerPeriod) {
+    struct Case {
+        const char* what;
+        std::string first;
+        int every;
+        std::string booked;
+        std::string moved_to;
+        std::string up_to;
+        Dates pending;
+    };
+    const std::vector<Case> cases = {
+        {"quarterly, a day later into the next month",
+         "2026-09-30",
+         3,
+         "2026-09-30",
+         "2026-10-01",
+         "2027-04-30",
+         {"2027-01-01", "2027-04-01"}},
+        {"quarterly, a day earlier into the month before",
+         "2026-10-01",
+         3,
+         "2026-10-01",
+         "2026-09-30",
+         "2027-03-31",
+         {"2026-12-30", "2027-03-30"}},
+        {"yearly from a leap day, the earlier years left unpaid",
+         "2024-02-29",
+         12,
+         "2026-02-28",
+         "2024-03-01",
+         "2027-03-31",
+         {"2024-03-01", "2025-03-01", "2027-03-01"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecurringInput input = salaries(c.first);
+        input.description = c.what;
+        input.every_months = c.every;
+        const Id id = db().save_recurring(input);
+        PendingOccurrence occurrence;
+        occurrence.item_type = ITEM_EXPENSE;
+        occurrence.description = c.what;
+        occurrence.occurrence_date = c.booked;
+        occurrence.due_date = c.booked;
+        occurrence.gross_amount_minor = 1800000;
+        db().book_occurrence(id, c.booked, item_for(occurrence));
+        input.first_date = c.moved_to;
+        db().save_recurring(input, id);
+        Dates pending;
+        for (const PendingOccurrence& open : db().pending_occurrences(c.up_to)) {
+            if (open.recurring_id == id) pending.push_back(open.occurrence_date);
+        }
+        EXPECT_EQ(pending, c.pending);
+        input.is_active = false;  // out of the next case's way
+        db().save_recurring(input, id);
+    }
+}
+
 TEST_F(RecurringHistoryTest, ACancelledItemOrAnUndoneSkipGivesTheMonthBack) {
     ASSERT_EQ(pending(), (Dates{"2026-12-25", "2027-01-25"}));
     const std::optional<OccurrenceOfItem> of = db().occurrence_of_item(items_[1]);

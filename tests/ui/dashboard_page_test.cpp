@@ -221,17 +221,16 @@ TEST_F(DashboardPageTest, PlannedRowsNeverPushOutARealOpenItem) {
 
     const std::vector<Row> listed = rows();
     ASSERT_EQ(listed.size(), 12u);
-    std::size_t real = 0;
-    for (const Row& row : listed) real += row.tags != "planned";
-    EXPECT_EQ(real, 6u) << "every real item, the planned rows in what is left";
-    EXPECT_NE(std::find_if(listed.begin(), listed.end(),
-                           [](const Row& row) { return row.values[3] == "240,00 EUR"; }),
-              listed.end());
-    // By due date still, the earliest planned ones among them.
-    for (std::size_t index = 1; index < listed.size(); ++index) {
-        EXPECT_LE(listed[index - 1].values[0], listed[index].values[0]);
+    // The six real items first, the overdue invoice at the top; the six
+    // earliest planned payments after them.
+    EXPECT_EQ(listed[0].values[3], "240,00 EUR");
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        EXPECT_EQ(listed[index].tags == "planned", index >= 6) << index;
+        if (index != 0 && index != 6) {
+            EXPECT_LE(listed[index - 1].values[0], listed[index].values[0]) << index;
+        }
     }
-    EXPECT_EQ(listed.front().values[0], add_days(today, -18));
+    EXPECT_EQ(listed[6].values[0], add_days(today, -18));
 }
 
 TEST_F(DashboardPageTest, RefreshReplacesTheRows) {

@@ -98,6 +98,20 @@ TEST_F(RecurringDialogTest, PastPaymentsOfANewObligationAreAskedAboutOnce) {
                   std::string::npos)
             << prompts->asked[0].message;
     }
+    // Cancelled: back to the form, nothing saved.
+    prompts->asked.clear();
+    prompts->cancel_next = true;
+    RecurringDialog cancelled(interp, ".", database.db());
+    fill_rent(cancelled);
+    cancelled.description().set("Застраховка");
+    cancelled.first_date().set(add_days(today_iso(), -40));
+    interp.call({cancelled.save_button(), "invoke"});
+    EXPECT_TRUE(cancelled.exists());
+    EXPECT_FALSE(cancelled.result);
+    ASSERT_EQ(prompts->asked.size(), 1u);
+    EXPECT_EQ(prompts->asked[0].kind, "yes_no_cancel");
+    EXPECT_EQ(database.db().list_recurring().size(), 2u);
+
     const std::vector<PendingOccurrence> skipped = database.db().skipped_occurrences();
     EXPECT_EQ(skipped.size(), past) << "only the obligation answered yes";
     for (const PendingOccurrence& occurrence : skipped) {

@@ -55,6 +55,10 @@ class AnsweringPrompts : public tk::Prompts {
     bool ask_yes_no(const std::string&, const std::string&, const std::string&) override {
         return true;
     }
+    std::optional<bool> ask_yes_no_cancel(const std::string&, const std::string&,
+                                          const std::string&) override {
+        return true;
+    }
     std::optional<std::string> save_file(const std::string&,
                                          const tk::FileDialogOptions&) override {
         return std::nullopt;

@@ -21,6 +21,20 @@ bool ScriptedPrompts::ask_yes_no(const std::string& parent, const std::string& t
     return answer;
 }
 
+std::optional<bool> ScriptedPrompts::ask_yes_no_cancel(const std::string& parent,
+                                                       const std::string& title,
+                                                       const std::string& message) {
+    asked.push_back({"yes_no_cancel", parent, title, message});
+    if (cancel_next) {
+        cancel_next = false;
+        return std::nullopt;
+    }
+    if (yes_no_answers.empty()) return false;
+    const bool answer = yes_no_answers.front();
+    yes_no_answers.pop_front();
+    return answer;
+}
+
 std::optional<std::string> ScriptedPrompts::next_text() {
     if (text_answers.empty()) return std::nullopt;
     auto answer = text_answers.front();

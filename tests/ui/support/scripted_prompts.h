@@ -12,7 +12,8 @@ namespace krestal::testing {
 
 // One question the program asked.
 struct Asked {
-    std::string kind;  // "information", "error", "yes_no", "save_file", "open_file", "ask_string"
+    std::string kind;  // "information", "error", "yes_no", "yes_no_cancel", "save_file",
+                       // "open_file", "ask_string"
     std::string parent;
     std::string title;
     std::string message;
@@ -32,6 +33,10 @@ class ScriptedPrompts : public tk::Prompts {
                const std::string& message) override;
     bool ask_yes_no(const std::string& parent, const std::string& title,
                     const std::string& message) override;
+    // Answered from `yes_no_answers`, or cancelled once `cancel_next` is set.
+    std::optional<bool> ask_yes_no_cancel(const std::string& parent, const std::string& title,
+                                          const std::string& message) override;
+    bool cancel_next = false;
     std::optional<std::string> save_file(const std::string& parent,
                                          const tk::FileDialogOptions& options) override;
     std::optional<std::string> open_file(const std::string& parent,
