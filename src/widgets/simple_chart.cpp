@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "widgets/chart_scale.h"
 #include "widgets/monotone_curve.h"
 #include "widgets/theme.h"
 
@@ -119,17 +120,18 @@ void SimpleChart::redraw() {
     // A low chart keeps its dates: less room below the plot, fewer grid lines.
     const bool low = height < LOW_HEIGHT;
     plot.bottom = height - (low ? 26 : 42);
-    if (low) plot.steps = 2;
+    double lowest = 0;
+    double highest = 0;
     for (const ChartSeries& series : series_) {
         for (double value : series.values) {
-            plot.minimum = std::min(plot.minimum, value);
-            plot.maximum = std::max(plot.maximum, value);
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
         }
     }
-    if (plot.minimum == plot.maximum) plot.maximum = plot.minimum + 1;
-    const double pad = (plot.maximum - plot.minimum) * 0.08;
-    plot.minimum -= pad;
-    plot.maximum += pad;
+    const ChartScale scale = round_scale(lowest, highest, low ? 2 : SCALE_STEPS);
+    plot.minimum = scale.low;
+    plot.maximum = scale.high;
+    plot.steps = scale.steps;
     make_room_for_scale(plot);
     make_room_for_legend(plot, title);
     plot.slot =

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tk/interp.h"
+#include "widgets/chart_scale.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -129,7 +130,8 @@ TEST_F(ChartTest, ALowChartKeepsItsDatesWithFewerGridLines) {
         int height;
         std::size_t scale_texts;
     };
-    for (const Case& c : {Case{140, 3u}, Case{199, 3u}, Case{200, 5u}, Case{300, 5u}}) {
+    // 0 .. 2: a low chart steps by 2 (0, 2, 4), a higher one by 1 (0 .. 3).
+    for (const Case& c : {Case{140, 3u}, Case{199, 3u}, Case{200, 4u}, Case{300, 4u}}) {
         SCOPED_TRACE(c.height);
         chart(600, c.height).set_data("Прогноза", {"12-15", "12-16"}, {{"s", {1, 2}, TEAL}});
         EXPECT_EQ(items("scale").size(), c.scale_texts);
@@ -142,15 +144,11 @@ TEST_F(ChartTest, ALowChartKeepsItsDatesWithFewerGridLines) {
     }
 }
 
-TEST_F(ChartTest, ASeriesOfZerosScalesFromMinusToPlusEightPercentOverOne) {
+// The first chart a new user sees: every projected balance zero.
+TEST_F(ChartTest, ASeriesOfZerosScalesFromZeroToAHundredInRoundSteps) {
     chart().set_data("", {"01-01", "01-02"}, {{"Нула", {0, 0}, TEAL}}, "line");
-    const double zero = TOP + 1.08 / 1.16 * (BOTTOM - TOP);
     const std::vector<double> line = coords(items("zero").at(0));
-    ASSERT_EQ(line.size(), 4u);
-    EXPECT_DOUBLE_EQ(line[0], LEFT);
-    EXPECT_NEAR(line[1], zero, 1e-9);
-    EXPECT_DOUBLE_EQ(line[2], RIGHT);
-    EXPECT_NEAR(line[3], zero, 1e-9);
+    EXPECT_EQ(line, (std::vector<double>{LEFT, BOTTOM, RIGHT, BOTTOM}));
     EXPECT_EQ(option(items("zero").at(0), "-fill"), "#C9D6DB");
     EXPECT_EQ(coords(items("axis").at(0)), (std::vector<double>{LEFT, TOP, LEFT, BOTTOM}));
 
@@ -158,7 +156,7 @@ TEST_F(ChartTest, ASeriesOfZerosScalesFromMinusToPlusEightPercentOverOne) {
     const std::vector<std::string> scale = items("scale");
     ASSERT_EQ(grid.size(), 5u);
     ASSERT_EQ(scale.size(), 5u);
-    const char* texts[] = {"1", "1", "0", "0", "0"};  // 1.08, 0.79, 0.5, 0.21, -0.08
+    const char* texts[] = {"100", "75", "50", "25", "0"};
     for (std::size_t step = 0; step < 5; ++step) {
         const double gy = TOP + static_cast<double>(step) / 4 * (BOTTOM - TOP);
         EXPECT_EQ(coords(grid[step]), (std::vector<double>{LEFT, gy, RIGHT, gy}));
@@ -170,13 +168,43 @@ TEST_F(ChartTest, ASeriesOfZerosScalesFromMinusToPlusEightPercentOverOne) {
     }
 }
 
+TEST(RoundScale, StepsAreRoundAndTheEndsTheirMultiples) {
+    struct Case {
+        const char* what;
+        double lowest, highest;
+        int wanted;
+        ChartScale scale;
+    };
+    const std::vector<Case> cases = {
+        {"zeros", 0, 0, 4, {0, 100, 4}},
+        {"small whole amounts step by one", 1, 2, 4, {0, 3, 3}},
+        {"never a step below one", 0, 0.4, 4, {0, 1, 1}},
+        {"a low chart's two steps", 0, 2, 2, {0, 4, 2}},
+        {"both signs", -50, 100, 4, {-100, 150, 5}},
+        {"2,5 times a power of ten", 0, 880, 4, {0, 1000, 4}},
+        {"no halves from 2,5", 0, 9, 4, {0, 10, 2}},
+        {"a deep shortfall in tens of millions", -54022524, 1385476, 4, {-60000000, 20000000, 4}},
+        {"the largest balances", 0, 999999999999.99, 4, {0, 1500000000000, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChartScale scale = round_scale(c.lowest, c.highest, c.wanted);
+        EXPECT_EQ(scale.low, c.scale.low);
+        EXPECT_EQ(scale.high, c.scale.high);
+        EXPECT_EQ(scale.steps, c.scale.steps);
+        EXPECT_LE(scale.low, std::min(c.lowest, 0.0));
+        EXPECT_GE(scale.high, std::max(c.highest, 0.0));
+    }
+}
+
 TEST_F(ChartTest, ScaleTextsAreGroupedAndSigned) {
     chart().set_data("", {"a", "b"}, {{"s", {1000000, -1234.4}, TEAL}});
-    // Range -1 234.4 .. 1 000 000, widened by 80 098.752 on each side.
+    // Range -1 234.4 .. 1 000 000 with room beyond: steps of 500 000.
     const std::vector<std::string> scale = items("scale");
     ASSERT_EQ(scale.size(), 5u);
-    EXPECT_EQ(option(scale.front(), "-text"), "1 080 099");
-    EXPECT_EQ(option(scale.back(), "-text"), "-81 333");
+    EXPECT_EQ(option(scale.front(), "-text"), "1 500 000");
+    EXPECT_EQ(option(scale[1], "-text"), "1 000 000");
+    EXPECT_EQ(option(scale.back(), "-text"), "-500 000");
 }
 
 // Tens of millions make scale texts too wide for the usual margin: the plot
@@ -253,8 +281,8 @@ TEST_F(ChartTest, ALineRunsThroughEveryPointNeverBeyondItsNeighboursAndEveryValu
     const std::vector<double> values = {100, -50, 25, 20, 90, -50};
     const std::vector<std::string> labels = {"a", "b", "c", "d", "e", "f"};
     chart().set_data("", labels, {{"Салдо", values, TEAL}}, "line");
-    // Range -50 .. 100 widened by 12 on each side.
-    auto y = [](double v) { return TOP + (112 - v) / 174 * (BOTTOM - TOP); };
+    // Range -50 .. 100 with room beyond: the scale runs -100 .. 150 by 50.
+    auto y = [](double v) { return TOP + (150 - v) / 250 * (BOTTOM - TOP); };
     const std::vector<std::string> lines = items("line");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(option(lines[0], "-smooth"), "0") << "smooth by its own points, not Tk's spline";
@@ -307,8 +335,8 @@ TEST_F(ChartTest, ASingleLabelLineIsOneDotInTheMiddle) {
 TEST_F(ChartTest, IncomingBarsRiseAndOutgoingBarsHangSideBySide) {
     chart().set_data("Падежи", {"03-01", "03-02"},
                      {{"Входящи", {100, 50}, SUCCESS}, {"Изходящи", {-80, -20}, DANGER}});
-    // Range -80 .. 100 widened by 14.4 on each side.
-    auto y = [](double v) { return TOP + (114.4 - v) / 208.8 * (BOTTOM - TOP); };
+    // Range -80 .. 100 with room beyond: the scale runs -100 .. 200 by 100.
+    auto y = [](double v) { return TOP + (200 - v) / 300 * (BOTTOM - TOP); };
     const double group = (RIGHT - LEFT) / 2 * 0.72;
     const double bar = group / 2;
     const std::vector<std::string> incoming = items("bar&&series0");
@@ -380,7 +408,7 @@ TEST_F(ChartTest, RedrawsFromScratchOnNewDataAndOnResize) {
     c.set_data("", day_labels(2), {{"s", {1, 2}, TEAL}}, "line");
     EXPECT_EQ(items("dot").size(), 2u);
     EXPECT_EQ(items("label").size(), 2u);
-    EXPECT_EQ(items("grid").size(), 5u);
+    EXPECT_EQ(items("grid").size(), 4u);  // 0 .. 3
 
     interp.call({".chart", "configure", "-width", 800, "-height", 400});
     interp.update();
