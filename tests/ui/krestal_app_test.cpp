@@ -432,7 +432,7 @@ TEST_F(DamagedWhileOpen, RecoveredDataEndTheWindowForAStartOnThem) {
     open();
     damage_the_pages();
     when_dialog_opens(interp, [this](const std::string& dialog) {
-        interp.call({dialog + ".body.copy.button", "invoke"});
+        interp.call({dialog + ".body.choices.copy", "invoke"});
     });
     app->show_page("master");
     EXPECT_TRUE(app->restart_requested());
