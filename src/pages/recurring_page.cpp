@@ -85,10 +85,11 @@ void RecurringPage::build_obligations() {
                  interp.command_for(toggle_button(), [this] { _toggle(); })});
     interp.call({"pack", toggle_button(), "-side", "left", "-padx", Obj::list({7, 0})});
 
-    // The obligations and what is due below share the height the page has.
+    // As tall as its rows (fit_obligations_height); what is due below takes
+    // the rest of the page.
     const std::string holder = path() + ".obligations";
     interp.call({"ttk::frame", holder, "-style", "Surface.TFrame"});
-    interp.call({"pack", holder, "-fill", "both", "-expand", 1});
+    interp.call({"pack", holder, "-fill", "x"});
     obligations_tree_ = make_tree(interp, holder,
                                   {
                                       {"description", "Описание", 200, "w"},
