@@ -68,8 +68,7 @@ TEST_F(RecoveryWindowTest, TheNewestCopyIsOfferedFirstAndBringsItsDataBack) {
     BackupService(db()).create_automatic_backup();
     damage_working_file();
     RecoveryWindow window(interp, ".", db());
-    const std::string description =
-        interp.text({window.copy_button() + "_text", "cget", "-text"});
+    const std::string description = interp.text({window.copy_button() + "_text", "cget", "-text"});
     EXPECT_TRUE(description.starts_with("Дневно копие от ")) << description;
     EXPECT_NE(description.find("движения: 0"), std::string::npos) << description;
 
