@@ -47,6 +47,8 @@ constexpr int LAST_RESORT_WIDTH = 40;
 // The least widths at which a name and a document number still read.
 constexpr int READABLE_NAME_WIDTH = 140;
 constexpr int READABLE_NUMBER_WIDTH = 100;
+// Left and right of the text of the note on hidden columns.
+constexpr int HIDDEN_NOTE_PADDING = 6;
 
 std::int64_t text_width(tk::Interp& interp, const std::string& font, const std::string& text) {
     return interp.call({"font", "measure", font, text}).as_int();
@@ -163,20 +165,69 @@ std::int64_t least_width(tk::Interp& interp, const std::string& tree,
     return needed;
 }
 
+// A table that hides columns says how many at the right end of its heading
+// row ("+2 колони"): the note takes a column of the table's frame between the
+// table and its scrollbar, so that it covers no heading.
+std::string hidden_note_text(std::size_t hidden) {
+    return "+" + std::to_string(hidden) + (hidden == 1 ? " колона" : " колони");
+}
+
+std::string hidden_note(tk::Interp& interp, const std::string& tree) {
+    return interp.text({"winfo", "parent", tree}) + ".hidden_note";
+}
+
+std::int64_t hidden_note_width(tk::Interp& interp, std::size_t hidden) {
+    if (hidden == 0) return 0;
+    const std::string font = interp.text({"ttk::style", "lookup", "HiddenColumns.TLabel", "-font"});
+    return text_width(interp, font, hidden_note_text(hidden)) + 2 * HIDDEN_NOTE_PADDING;
+}
+
+// The width the note takes from the table now.
+std::int64_t shown_note_width(tk::Interp& interp, const std::string& tree) {
+    const std::string frame = interp.text({"winfo", "parent", tree});
+    return interp.call({"grid", "columnconfigure", frame, 1, "-minsize"}).as_int();
+}
+
+void note_hidden_columns(tk::Interp& interp, const std::string& tree, std::size_t hidden) {
+    const std::string frame = interp.text({"winfo", "parent", tree});
+    const std::string note = hidden_note(interp, tree);
+    const std::int64_t width = hidden_note_width(interp, hidden);
+    if (shown_note_width(interp, tree) != width) {
+        interp.call({"grid", "columnconfigure", frame, 1, "-minsize", width});
+    }
+    if (hidden == 0) {
+        if (interp.exists(note)) interp.call({"grid", "forget", note});
+        return;
+    }
+    if (!interp.exists(note)) {
+        interp.call({"ttk::label", note, "-style", "HiddenColumns.TLabel", "-anchor", "center"});
+    }
+    if (interp.text({note, "cget", "-text"}) != hidden_note_text(hidden)) {
+        interp.call({note, "configure", "-text", hidden_note_text(hidden)});
+    }
+    if (interp.text({"winfo", "manager", note}).empty()) {
+        interp.call({"grid", note, "-row", 0, "-column", 1, "-sticky", "new"});
+    }
+}
+
 // The columns the table shows at this width: all of them when they fit,
-// otherwise without the ones a narrow table hides first, one by one.
+// otherwise without the ones a narrow table hides first, one by one, with
+// the note that says so.
 std::vector<std::string> shown_columns(tk::Interp& interp, const std::string& tree,
                                        std::int64_t width) {
-    std::vector<std::string> keys = column_keys(interp, tree);
+    const std::vector<std::string> all = column_keys(interp, tree);
+    std::vector<std::string> keys = all;
     for (std::string_view hidden : HIDDEN_WHEN_NARROW) {
-        if (least_width(interp, tree, keys) <= width) break;
+        const std::size_t count = all.size() - keys.size();
+        if (least_width(interp, tree, keys) + hidden_note_width(interp, count) <= width) break;
         std::erase(keys, std::string(hidden));
     }
-    const bool all = keys.size() == column_keys(interp, tree).size();
-    const Obj shown = all ? Obj("#all") : Obj::list(std::vector<Obj>(keys.begin(), keys.end()));
+    const bool every = keys.size() == all.size();
+    const Obj shown = every ? Obj("#all") : Obj::list(std::vector<Obj>(keys.begin(), keys.end()));
     if (interp.text({tree, "cget", "-displaycolumns"}) != shown.str()) {
         interp.call({tree, "configure", "-displaycolumns", shown});
     }
+    note_hidden_columns(interp, tree, all.size() - keys.size());
     return keys;
 }
 
@@ -191,7 +242,8 @@ std::vector<std::string> shown_columns(tk::Interp& interp, const std::string& tr
 void fit_columns(tk::Interp& interp, const std::string& tree) {
     const std::int64_t width = interp.call({"winfo", "width", tree}).as_int();
     if (width <= 1) return;
-    const std::vector<std::string> keys = shown_columns(interp, tree, width);
+    const std::vector<std::string> keys =
+        shown_columns(interp, tree, width + shown_note_width(interp, tree));
     std::int64_t deficit = -width;
     for (const std::string& key : keys) deficit += column_width(interp, tree, key);
     if (deficit < 0) {
@@ -357,7 +409,8 @@ std::string make_tree(tk::Interp& interp, const std::string& parent,
                  "-xscrollcommand", Obj::list({horizontal, "set"})});
 
     interp.call({"grid", tree, "-row", 0, "-column", 0, "-sticky", "nsew"});
-    interp.call({"grid", vertical, "-row", 0, "-column", 1, "-sticky", "ns"});
+    // Column 1 holds the note on hidden columns when there is one.
+    interp.call({"grid", vertical, "-row", 0, "-column", 2, "-sticky", "ns"});
     interp.call({"grid", horizontal, "-row", 1, "-column", 0, "-sticky", "ew"});
     interp.call({"grid", "rowconfigure", frame, 0, "-weight", 1});
     interp.call({"grid", "columnconfigure", frame, 0, "-weight", 1});

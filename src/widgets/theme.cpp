@@ -68,6 +68,13 @@ std::vector<StyleSpec> label_styles() {
         {"Title.TLabel", {{"font", arial_bold(22)}, {"foreground", c("navy")}}, {}},
         {"Subtitle.TLabel", {{"font", arial(10)}, {"foreground", c("muted")}}, {}},
         {"Section.TLabel", {{"font", arial_bold(11)}, {"foreground", c("navy")}}, {}},
+        // Beside a table's headings: how many columns a narrow table hides.
+        {"HiddenColumns.TLabel",
+         {{"font", arial_bold(8)},
+          {"background", c("navy")},
+          {"foreground", "#BFE3E6"},
+          {"padding", pad(6, 10)}},
+         {}},
         {"CardValue.TLabel",
          {{"font", arial_bold(18)}, {"background", c("surface")}, {"foreground", c("navy")}},
          {}},

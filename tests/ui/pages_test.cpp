@@ -141,6 +141,37 @@ TEST_F(PagesTest, ExtraWidthGoesOnlyToStretchingColumns) {
     EXPECT_EQ(option(without, "amount", "-width"), "100");
 }
 
+TEST_F(PagesTest, ANarrowTableSaysHowManyColumnsItHidesAndShowsThemWhenItGrows) {
+    const std::string tree = make_tree(interp, ".",
+                                       {{"due", "Падеж", 92, "center"},
+                                        {"name", "Контрагент", 180, "w"},
+                                        {"category", "Категория", 140, "w"},
+                                        {"paid", "Платено", 115, "e"},
+                                        {"remaining", "Остатък", 115, "e"}},
+                                       3);
+    const std::string note = interp.text({"winfo", "parent", tree}) + ".hidden_note";
+    // Growing from narrow to wide: the notes seen, each while the columns
+    // shown and the note fit beside each other.
+    std::vector<std::string> notes;
+    for (int width = 420; width <= 1200; width += 10) {
+        interp.call({"wm", "geometry", ".", std::to_string(width) + "x300"});
+        interp.update();
+        const bool noted = interp.exists(note) && interp.text({"winfo", "manager", note}) == "grid";
+        const std::string text = noted ? interp.text({note, "cget", "-text"}) : "";
+        if (notes.empty() || notes.back() != text) notes.push_back(text);
+        if (!noted) continue;
+        // Beside the table, at the right of its headings: it covers none.
+        EXPECT_GE(interp.call({"winfo", "x", note}).as_int(),
+                  interp.call({"winfo", "x", tree}).as_int() +
+                      interp.call({"winfo", "width", tree}).as_int())
+            << width;
+        EXPECT_EQ(interp.call({"winfo", "y", note}).as_int(),
+                  interp.call({"winfo", "y", tree}).as_int());
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{"+2 колони", "+1 колона", ""}));
+    EXPECT_EQ(interp.text({tree, "cget", "-displaycolumns"}), "#all");
+}
+
 TEST_F(PagesTest, ClickingASecondRowDeselectsTheFirst) {
     const std::string tree = make_tree(interp, ".", {{"name", "Име", 200, "w"}}, 5);
     for (const char* id : {"1", "2"}) {
