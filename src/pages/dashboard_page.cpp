@@ -25,6 +25,7 @@ constexpr int PANE_WIDTH_UNIT = 100;
 // What the list keeps beside its whole columns: the scrollbar and a part of a name.
 constexpr int SCROLLBAR_ROOM = 20;
 constexpr int NAME_ROOM = 110;
+constexpr int HEADING_ROOM = 24;  // around a heading's text
 
 std::string no_value() {
     return "—";
@@ -264,12 +265,22 @@ void DashboardPage::fill_low_point(const DashboardStats& stats) {
 }
 
 // The line wraps inside its card rather than running past its edge.
-// The list keeps room for its dates, kinds and amounts whole and a part of
-// each name; in a narrow window the chart gives up the width it needs.
+// The list keeps room for its dates, kinds and amounts whole, a part of each
+// name and the names' heading whole; in a narrow window the chart gives up
+// the width it needs.
 void DashboardPage::fit_panes() {
     const std::int64_t width = interp.call({"winfo", "width", panes_}).as_int();
     if (width <= 1 || tree_.empty()) return;
-    std::int64_t needed = 2 * CARD_PADDING + SCROLLBAR_ROOM + NAME_ROOM;
+    // The names' heading stays whole.
+    const std::string heading_font =
+        interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
+    const std::int64_t name_heading = interp
+                                          .call({"font", "measure", heading_font,
+                                                 interp.text({tree_, "heading", "name", "-text"})})
+                                          .as_int() +
+                                      HEADING_ROOM;
+    std::int64_t needed =
+        2 * CARD_PADDING + SCROLLBAR_ROOM + std::max<std::int64_t>(NAME_ROOM, name_heading);
     for (const Obj& key : interp.call({tree_, "cget", "-columns"}).elements(interp.raw())) {
         if (key.str() != "name") needed += interp.call({tree_, "column", key, "-width"}).as_int();
     }
