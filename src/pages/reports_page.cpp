@@ -30,7 +30,16 @@ using tk::pad;
 
 constexpr const char* ALL = "Всички";
 constexpr const char* PERIOD_TITLE = "Проверете периода";
-constexpr int FILTERS_PADDING = 14;
+constexpr int FILTERS_PADDING = 10;
+constexpr int FILTERS_BELOW = 8;
+constexpr int LINE_GAP = 4;    // above the second line of filters
+constexpr int TITLE_GAP = 12;  // between the title and the filters
+// The rows the table shows wherever the page has room for them and for the
+// chart in its low form below.
+constexpr int TABLE_ROWS = 8;
+constexpr int CARD_PADDING = 12;
+constexpr int CHART_CARD_PADDING_Y = 6;  // above and below the chart
+constexpr int CHART_CARD_LEAST_HEIGHT = CHART_LOWEST_HEIGHT + 2 * CHART_CARD_PADDING_Y;
 constexpr int FILTERS_GAP = 8;  // after every control but the last of a row
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -44,15 +53,27 @@ ReportsPage::ReportsPage(tk::Interp& interp, const std::string& parent, const Da
       item_type_(std::make_unique<tk::Var>(interp, ALL)),
       account_(std::make_unique<tk::Var>(interp, ALL)),
       account_choices_{{ALL, std::nullopt}} {
-    title_block("Справки", "Филтрирани таблици и графики за планирани и реални парични потоци");
+    const std::string block =
+        title_block("Справки", "Филтрирани таблици и графики за планирани и реални парични потоци");
+    compact_title(block);
     build_filters();
     build_panes();
+}
+
+// The table and the chart need the height: the subtitle stands beside the
+// title, closer to the filters.
+void ReportsPage::compact_title(const std::string& block) {
+    interp.call({"pack", "configure", block, "-pady", pad(0, TITLE_GAP)});
+    const std::string texts = block + ".texts";
+    interp.call({"pack", "configure", texts + ".title", "-side", "left"});
+    interp.call({"pack", "configure", texts + ".subtitle", "-side", "left", "-anchor", "s", "-padx",
+                 pad(16, 0), "-pady", pad(0, 6)});
 }
 
 void ReportsPage::build_filters() {
     filters_ = path() + ".filters";
     interp.call({"ttk::frame", filters_, "-style", "Card.TFrame", "-padding", FILTERS_PADDING});
-    interp.call({"pack", filters_, "-fill", "x", "-pady", pad(0, 12)});
+    interp.call({"pack", filters_, "-fill", "x", "-pady", pad(0, FILTERS_BELOW)});
 
     for (const char* heading : {"Справка", "От дата", "До дата", "Вид позиция", "Сметка/каса"}) {
         const std::string label = filters_ + ".heading" + std::to_string(filter_headings_.size());
@@ -125,11 +146,11 @@ void ReportsPage::place_filters(bool two_lines) {
             (index + 1) % per_line == 0 || index + 1 == filter_controls_.size();
         if (index < filter_headings_.size()) {
             interp.call({"grid", filter_headings_[index], "-row", 2 * line, "-column", column,
-                         "-sticky", "w", "-pady", pad(line == 0 ? 0 : 10, 0)});
+                         "-sticky", "w", "-pady", pad(line == 0 ? 0 : LINE_GAP, 0)});
         }
         interp.call({"grid", filter_controls_[index], "-row", 2 * line + 1, "-column", column,
                      "-sticky", "w", "-padx", pad(0, last_in_line ? 0 : FILTERS_GAP), "-pady",
-                     pad(4, 0)});
+                     pad(2, 0)});
     }
     two_lines_ = two_lines;
 }
@@ -165,19 +186,44 @@ void ReportsPage::build_panes() {
     // height in the same 3 : 2 proportion whatever it holds, so an empty table
     // before the first report never leaves the table a sliver of the page.
     table_card_ = panes + ".table_card";
-    interp.call({"ttk::frame", table_card_, "-style", "Card.TFrame", "-padding", 12, "-height",
-                 3 * PANE_HEIGHT_UNIT});
+    interp.call({"ttk::frame", table_card_, "-style", "Card.TFrame", "-padding", CARD_PADDING,
+                 "-height", 3 * PANE_HEIGHT_UNIT});
     interp.call({"pack", "propagate", table_card_, 0});
     interp.call({panes, "add", table_card_, "-weight", 3});
 
     const std::string chart_card = panes + ".chart_card";
-    interp.call({"ttk::frame", chart_card, "-style", "Card.TFrame", "-padding", 12, "-height",
-                 2 * PANE_HEIGHT_UNIT});
+    interp.call({"ttk::frame", chart_card, "-style", "Card.TFrame", "-padding",
+                 pad(CARD_PADDING, CHART_CARD_PADDING_Y), "-height", 2 * PANE_HEIGHT_UNIT});
     interp.call({"pack", "propagate", chart_card, 0});
     interp.call({panes, "add", chart_card, "-weight", 2});
     chart_ = std::make_unique<SimpleChart>(interp, chart_card + ".chart",
                                            std::vector<Obj>{"-height", 250});
     interp.call({"pack", chart_->path(), "-fill", "both", "-expand", 1});
+    panes_ = panes;
+    fit_panes_command_ = interp.command_for(panes, [this] { fit_panes(); });
+    interp.call({"bind", panes, "<Configure>",
+                 interp.command_for(panes, [this] { fit_panes_when_idle(); })});
+}
+
+// The panes are laid out by their weights when idle after a resize or a new
+// table; the sash is set after that ("catch": the page may have gone).
+void ReportsPage::fit_panes_when_idle() {
+    interp.call({"after", "idle", "catch", fit_panes_command_});
+}
+
+// The panes share the height 3 : 2, but the table keeps its TABLE_ROWS rows
+// wherever the chart still has its low form's height below them.
+void ReportsPage::fit_panes() {
+    const std::int64_t height = interp.call({"winfo", "height", panes_}).as_int();
+    if (height <= 1 || tree_.empty()) return;
+    const std::int64_t table =
+        2 * CARD_PADDING +
+        interp.call({"winfo", "reqheight", interp.text({"winfo", "parent", tree_})}).as_int();
+    const std::int64_t sash =
+        std::max(height * 3 / 5, std::min(table, height - CHART_CARD_LEAST_HEIGHT));
+    if (interp.call({panes_, "sashpos", 0}).as_int() != sash) {
+        interp.call({panes_, "sashpos", 0, sash});
+    }
 }
 
 // ---- reload ----
@@ -244,7 +290,9 @@ void ReportsPage::_set_table(std::string name, const std::vector<ColumnSpec>& co
     if (tree_.empty() || columns != tree_columns_) {
         rows_.reset();
         clear_children(interp, table_card_);
-        tree_ = make_tree(interp, table_card_, columns, 8);
+        tree_ = make_tree(interp, table_card_, columns, TABLE_ROWS);
+        interp.call({tree_, "configure", "-style", "Report.Treeview"});
+        fit_panes_when_idle();
         tree_columns_ = columns;
         rows_ = std::make_unique<TreeRows>(interp, tree_);
     }

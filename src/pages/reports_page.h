@@ -54,12 +54,15 @@ class ReportsPage : public BasePage {
     const std::string& workbook_button() const { return workbook_button_; }
 
   private:
+    void compact_title(const std::string& block);
     void build_filters();
     void place_filters(bool two_lines);
     void fit_filters();
     // What the card needs to hold every filter and both buttons in one row.
     std::int64_t one_line_width();
     void build_panes();
+    void fit_panes_when_idle();
+    void fit_panes();
     void reload_accounts();
     // The place of the account choice in account_choices_.
     std::size_t chosen_account_index() const;
@@ -98,6 +101,8 @@ class ReportsPage : public BasePage {
     std::string export_button_;
     std::string workbook_button_;
     std::string table_card_;
+    std::string panes_;
+    std::string fit_panes_command_;
 
     std::string tree_;
     std::vector<ColumnSpec> tree_columns_;

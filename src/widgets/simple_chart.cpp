@@ -27,7 +27,7 @@ constexpr double LEGEND_BELOW_TITLE = 6;
 constexpr int SCALE_STEPS = 4;
 // Below this height the chart draws its low form; below the lowest it is cut.
 constexpr std::int64_t LOW_HEIGHT = 200;
-constexpr std::int64_t LOWEST_HEIGHT = 110;
+constexpr std::int64_t LOWEST_HEIGHT = CHART_LOWEST_HEIGHT;
 
 std::string muted() {
     return std::string(color("muted"));

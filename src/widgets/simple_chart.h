@@ -17,6 +17,10 @@ struct ChartSeries {
 // even), thousands grouped by a space, a hyphen-minus before negatives.
 std::string format_scale_value(double value);
 
+// The least height a chart is drawn whole at (in its low form, dates kept);
+// below it the drawing is cut.
+inline constexpr int CHART_LOWEST_HEIGHT = 110;
+
 // A titled bar or line chart drawn on a Tk canvas; redrawn from scratch
 // whenever its data or its size changes.
 class SimpleChart {

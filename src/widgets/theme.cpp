@@ -152,6 +152,9 @@ std::vector<StyleSpec> table_and_tab_styles() {
           {"borderwidth", 0},
           {"relief", "flat"}},
          {{"background", {{"selected", "#DDF2F1"}}}, {"foreground", {{"selected", c("navy")}}}}},
+        // The reports' table, which shares its page with a chart: more rows
+        // in its height.
+        {"Report.Treeview", {{"rowheight", 26}}, {}},
         {"Treeview.Heading",
          {{"font", arial_bold(9)},
           {"background", c("navy")},

@@ -18,6 +18,7 @@
 #include "support/main_window_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
+#include "widgets/simple_chart.h"
 
 namespace krestal {
 namespace {
@@ -158,6 +159,25 @@ TEST_P(TextsFit, InEveryTableOfEveryPage) {
             expect_whole_texts(page);
         }
     }
+}
+
+// The reports' table shows eight whole rows above a chart that keeps its low
+// form, at the smallest window too.
+TEST_P(TextsFit, TheReportsTableShowsEightRowsAboveItsChart) {
+    if (std::get<1>(GetParam()) == Business::empty) GTEST_SKIP() << "a new business has no rows";
+    app_->show_page("reports");
+    interp.update();
+    const auto* reports = dynamic_cast<ReportsPage*>(app_->page("reports"));
+    ASSERT_NE(reports, nullptr);
+    const std::string tree = reports->tree();
+    const std::vector<std::string> rows = words(interp, {tree, "children", ""});
+    ASSERT_GE(rows.size(), 8u);
+    const std::vector<std::string> box = words(interp, {tree, "bbox", rows[7]});
+    ASSERT_EQ(box.size(), 4u) << "the eighth row is out of view";
+    EXPECT_LE(std::stoi(box[1]) + std::stoi(box[3]),
+              interp.call({"winfo", "height", tree}).as_int());
+    const std::string chart = reports->path() + ".panes.chart_card.chart";
+    EXPECT_GE(interp.call({"winfo", "height", chart}).as_int(), CHART_LOWEST_HEIGHT);
 }
 
 INSTANTIATE_TEST_SUITE_P(
