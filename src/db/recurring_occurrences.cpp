@@ -20,9 +20,16 @@ namespace {
 constexpr const char* PAID_BEFORE_PROGRAM = "преди програмата";
 constexpr const char* SCHEDULE_CHANGED = "при промяна на графика";
 
+// Stored dates are YYYY-MM-DD: the month is read from the text, no calendar needed.
 int month_index(std::string_view date) {
-    const std::chrono::year_month_day day = parse_iso_date(date);
-    return static_cast<int>(day.year()) * 12 + static_cast<int>(unsigned(day.month()));
+    const auto digits = [&date](std::size_t from, std::size_t count) {
+        int value = 0;
+        for (std::size_t index = from; index < from + count && index < date.size(); ++index) {
+            value = value * 10 + (date[index] - '0');
+        }
+        return value;
+    };
+    return digits(0, 4) * 12 + digits(5, 2);
 }
 
 int days_apart(std::string_view left, std::string_view right) {
