@@ -268,21 +268,16 @@ std::vector<AccountView> Database::list_bookable_accounts() const {
         "a.created_at, c.code, 0, a.iban "
         "FROM accounts a JOIN currencies c ON c.id = a.currency_id "
         "WHERE a.is_active = 1 ORDER BY a.id";
-    static const std::string BALANCE = "SELECT COALESCE(SUM(" + signed_amount("amount_minor") +
-                                       "), 0) FROM cash_transactions WHERE account_id = ?";
     return read([&](SQLite::Database& connection) {
         SQLite::Statement query(connection, LIST_ACCOUNTS);
         std::vector<AccountView> fitting;
         for (AccountView& account : all_rows<AccountView>(query, account_from)) {
-            SQLite::Statement balance(connection, BALANCE);
-            balance.bind(1, account.id);
             try {
-                balance.executeStep();
+                account.balance_minor = account_balance_on(connection, account.id);
             } catch (const SQLite::Exception& error) {
                 if (!is_sum_overflow(error)) throw;
                 continue;
             }
-            account.balance_minor = balance.getColumn(0).getInt64();
             fitting.push_back(std::move(account));
         }
         sort_by_name(fitting, [](const AccountView& account) { return account.account_type; });

@@ -300,17 +300,22 @@ std::vector<TransactionView> Database::list_transactions(const TransactionFilter
     });
 }
 
-Minor Database::account_balance(Id account_id, std::optional<std::string> as_of) const {
+Minor account_balance_on(SQLite::Database& connection, Id account_id,
+                         const std::optional<std::string>& as_of) {
     static const std::string ACCOUNT_BALANCE =
         "SELECT COALESCE(SUM(" + signed_amount("amount_minor") +
         "), 0) FROM cash_transactions "
         "WHERE account_id = ?1 AND (?2 IS NULL OR transaction_date <= ?2)";
-    return read([&](SQLite::Database& connection) -> Minor {
-        SQLite::Statement query(connection, ACCOUNT_BALANCE);
-        query.bind(1, account_id);
-        bind_date_bound(query, 2, as_of);
-        query.executeStep();
-        return query.getColumn(0).getInt64();
+    SQLite::Statement query(connection, ACCOUNT_BALANCE);
+    query.bind(1, account_id);
+    bind_date_bound(query, 2, as_of);
+    query.executeStep();
+    return query.getColumn(0).getInt64();
+}
+
+Minor Database::account_balance(Id account_id, std::optional<std::string> as_of) const {
+    return read([&](SQLite::Database& connection) {
+        return account_balance_on(connection, account_id, as_of);
     });
 }
 
