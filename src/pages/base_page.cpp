@@ -24,10 +24,13 @@ void BasePage::ask_for_selection(const std::string& what_to_select) {
     tk::prompts().information(path_, "Избор", what_to_select);
 }
 
-std::string BasePage::title_block(const std::string& title, const std::string& subtitle) {
+std::string BasePage::title_block(const std::string& title, const std::string& subtitle,
+                                  TitleLayout layout) {
+    const bool one_line = layout == TitleLayout::one_line;
     const std::string block = interp.unique_path(path_, "title");
     interp.call({"ttk::frame", block});
-    interp.call({"pack", block, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 22})});
+    interp.call({"pack", block, "-side", "top", "-fill", "x", "-pady",
+                 tk::Obj::list({0, one_line ? 12 : 22})});
 
     const std::string bar = block + ".bar";
     interp.call({"frame", bar, "-width", 4, "-background", color("aqua"), "-borderwidth", 0,
@@ -38,11 +41,17 @@ std::string BasePage::title_block(const std::string& title, const std::string& s
     interp.call({"ttk::frame", texts});
     interp.call({"pack", texts, "-side", "left", "-fill", "x", "-expand", 1});
     interp.call({"ttk::label", texts + ".title", "-text", title, "-style", "Title.TLabel"});
-    interp.call({"pack", texts + ".title", "-anchor", "w"});
+    interp.call({"pack", texts + ".title", "-anchor", "w", "-side", one_line ? "left" : "top"});
     if (!subtitle.empty()) {
         interp.call(
             {"ttk::label", texts + ".subtitle", "-text", subtitle, "-style", "Subtitle.TLabel"});
-        interp.call({"pack", texts + ".subtitle", "-anchor", "w", "-pady", tk::Obj::list({4, 0})});
+        if (one_line) {
+            interp.call({"pack", texts + ".subtitle", "-side", "left", "-anchor", "s", "-padx",
+                         tk::Obj::list({16, 0}), "-pady", tk::Obj::list({0, 6})});
+        } else {
+            interp.call(
+                {"pack", texts + ".subtitle", "-anchor", "w", "-pady", tk::Obj::list({4, 0})});
+        }
     }
     return block;
 }

@@ -78,7 +78,11 @@ class BasePage {
     void ask_for_selection(const std::string& what_to_select);
 
     // The title block at the top of the page; returns its frame's path.
-    std::string title_block(const std::string& title, const std::string& subtitle = "");
+    // How the title and subtitle stand: one over the other, or on one line
+    // closer to what follows (for a page that needs the height).
+    enum class TitleLayout { stacked, one_line };
+    std::string title_block(const std::string& title, const std::string& subtitle = "",
+                            TitleLayout layout = TitleLayout::stacked);
 
     tk::Interp& interp;
     const Database& database;

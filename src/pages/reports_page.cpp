@@ -32,8 +32,7 @@ constexpr const char* ALL = "Всички";
 constexpr const char* PERIOD_TITLE = "Проверете периода";
 constexpr int FILTERS_PADDING = 10;
 constexpr int FILTERS_BELOW = 8;
-constexpr int LINE_GAP = 4;    // above the second line of filters
-constexpr int TITLE_GAP = 12;  // between the title and the filters
+constexpr int LINE_GAP = 4;  // above the second line of filters
 // The rows the table shows wherever the page has room for them and for the
 // chart in its low form below.
 constexpr int TABLE_ROWS = 8;
@@ -53,21 +52,11 @@ ReportsPage::ReportsPage(tk::Interp& interp, const std::string& parent, const Da
       item_type_(std::make_unique<tk::Var>(interp, ALL)),
       account_(std::make_unique<tk::Var>(interp, ALL)),
       account_choices_{{ALL, std::nullopt}} {
-    const std::string block =
-        title_block("Справки", "Филтрирани таблици и графики за планирани и реални парични потоци");
-    compact_title(block);
+    // The table and the chart need the height.
+    title_block("Справки", "Филтрирани таблици и графики за планирани и реални парични потоци",
+                TitleLayout::one_line);
     build_filters();
     build_panes();
-}
-
-// The table and the chart need the height: the subtitle stands beside the
-// title, closer to the filters.
-void ReportsPage::compact_title(const std::string& block) {
-    interp.call({"pack", "configure", block, "-pady", pad(0, TITLE_GAP)});
-    const std::string texts = block + ".texts";
-    interp.call({"pack", "configure", texts + ".title", "-side", "left"});
-    interp.call({"pack", "configure", texts + ".subtitle", "-side", "left", "-anchor", "s", "-padx",
-                 pad(16, 0), "-pady", pad(0, 6)});
 }
 
 void ReportsPage::build_filters() {

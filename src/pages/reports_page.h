@@ -54,7 +54,6 @@ class ReportsPage : public BasePage {
     const std::string& workbook_button() const { return workbook_button_; }
 
   private:
-    void compact_title(const std::string& block);
     void build_filters();
     void place_filters(bool two_lines);
     void fit_filters();
