@@ -35,6 +35,9 @@ void set_least_width(tk::Interp& interp, const std::string& tree, const std::str
 // The width a cell needs for the widest of these texts.
 std::int64_t widest_text(tk::Interp& interp, const std::vector<std::string>& texts);
 
+// The width at which the heading of column `key` shows whole.
+std::int64_t heading_width(tk::Interp& interp, const std::string& tree, const std::string& key);
+
 // Runs `action` on a double click and on Enter in the tree: the keyboard opens
 // what the mouse opens.
 void on_row_activate(tk::Interp& interp, const std::string& tree, std::function<void()> action);

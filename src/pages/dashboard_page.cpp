@@ -25,7 +25,6 @@ constexpr int PANE_WIDTH_UNIT = 100;
 // What the list keeps beside its whole columns: the scrollbar and a part of a name.
 constexpr int SCROLLBAR_ROOM = 20;
 constexpr int NAME_ROOM = 110;
-constexpr int HEADING_ROOM = 24;  // around a heading's text
 
 std::string no_value() {
     return "—";
@@ -272,15 +271,8 @@ void DashboardPage::fit_panes() {
     const std::int64_t width = interp.call({"winfo", "width", panes_}).as_int();
     if (width <= 1 || tree_.empty()) return;
     // The names' heading stays whole.
-    const std::string heading_font =
-        interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
-    const std::int64_t name_heading = interp
-                                          .call({"font", "measure", heading_font,
-                                                 interp.text({tree_, "heading", "name", "-text"})})
-                                          .as_int() +
-                                      HEADING_ROOM;
-    std::int64_t needed =
-        2 * CARD_PADDING + SCROLLBAR_ROOM + std::max<std::int64_t>(NAME_ROOM, name_heading);
+    std::int64_t needed = 2 * CARD_PADDING + SCROLLBAR_ROOM +
+                          std::max<std::int64_t>(NAME_ROOM, heading_width(interp, tree_, "name"));
     for (const Obj& key : interp.call({tree_, "cget", "-columns"}).elements(interp.raw())) {
         if (key.str() != "name") needed += interp.call({tree_, "column", key, "-width"}).as_int();
     }

@@ -54,14 +54,6 @@ std::int64_t text_width(tk::Interp& interp, const std::string& font, const std::
     return interp.call({"font", "measure", font, text}).as_int();
 }
 
-// The width at which a column's heading shows whole.
-std::int64_t heading_width(tk::Interp& interp, const std::string& tree, const std::string& key) {
-    const std::string heading_font =
-        interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
-    return text_width(interp, heading_font, interp.text({tree, "heading", key, "-text"})) +
-           HEADING_MARGIN;
-}
-
 // A column of dates, amounts or statuses is never narrower than its heading;
 // a stretching text column may become narrower, down to a few words.
 void configure_column(tk::Interp& interp, const std::string& tree, const ColumnSpec& column) {
@@ -288,6 +280,13 @@ void give_focus_row(tk::Interp& interp, const std::string& tree) {
 }
 
 }  // namespace
+
+std::int64_t heading_width(tk::Interp& interp, const std::string& tree, const std::string& key) {
+    const std::string heading_font =
+        interp.text({"ttk::style", "lookup", "Treeview.Heading", "-font"});
+    return text_width(interp, heading_font, interp.text({tree, "heading", key, "-text"})) +
+           HEADING_MARGIN;
+}
 
 void on_row_activate(tk::Interp& interp, const std::string& tree, std::function<void()> action) {
     const std::string command = interp.command_for(tree, std::move(action));
