@@ -4,6 +4,7 @@
 
 #include "tk/input_grab.h"
 #include "tk/placement.h"
+#include "tk/program_window.h"
 #include "tk/prompts.h"
 #include "widgets/theme.h"
 
@@ -11,7 +12,7 @@ namespace krestal {
 ModalDialog::ModalDialog(tk::Interp& interp, const std::string& parent, const std::string& title,
                          int width, int height)
     : interp(interp), parent(parent), path_(interp.unique_path(parent, "dialog")) {
-    interp.call({"toplevel", path_});
+    tk::make_program_window(interp, path_);
     interp.call({"wm", "title", path_, title});
     interp.call({"wm", "geometry", path_, std::to_string(width) + "x" + std::to_string(height)});
     interp.call({"wm", "minsize", path_, width, height});

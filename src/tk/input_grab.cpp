@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tk/program_window.h"
+
 namespace krestal::tk {
 
 namespace {
@@ -47,8 +49,8 @@ bool is_themed_button(const std::string& widget_class) {
 void clear_hover(Interp& interp, const std::string& window, const std::string& under_pointer) {
     for (const Obj& child : interp.call({"winfo", "children", window}).elements(interp.raw())) {
         const std::string widget = child.str();
+        if (is_toplevel(interp, widget)) continue;
         const std::string widget_class = interp.text({"winfo", "class", widget});
-        if (widget_class == "Toplevel") continue;
         clear_hover(interp, widget, under_pointer);
         if (widget == under_pointer) continue;
         if (widget_class == "Button") {

@@ -9,6 +9,7 @@
 
 #include "platform/packaging.h"
 #include "platform/paths.h"
+#include "tk/program_window.h"
 #include "utils/errors.h"
 
 namespace krestal::tk {
@@ -105,7 +106,9 @@ Interp::Interp() : interp_(nullptr) {
     }
     // Tk reads its options from argv: desktops name and group the window by
     // its class, and Tk's own dialogs by the application's name.
-    Tcl_SetVar(interp_, "argv", "-name Veltrano -class Veltrano", TCL_GLOBAL_ONLY);
+    Tcl_SetVar(interp_, "argv",
+               (std::string("-name Veltrano -class ") + PROGRAM_WINDOW_CLASS).c_str(),
+               TCL_GLOBAL_ONLY);
     if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
         std::string message = Tcl_GetStringResult(interp_);
         Tcl_DeleteInterp(interp_);

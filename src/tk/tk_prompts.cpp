@@ -3,7 +3,9 @@
 #include "tk/dialog_keys.h"
 #include "tk/dialog_texts.h"
 #include "tk/input_grab.h"
+#include "tk/message_box.h"
 #include "tk/placement.h"
+#include "tk/program_window.h"
 #include "tk/var.h"
 
 namespace krestal::tk {
@@ -12,16 +14,14 @@ TkPrompts::TkPrompts(Interp& interp) : interp_(interp) {
     use_bulgarian_dialog_texts(interp_);
 }
 
-std::string TkPrompts::message_box(const std::string& parent, const std::string& title,
-                                   const std::string& message, const char* icon, const char* type) {
-    std::vector<Obj> words = {"tk_messageBox", "-title", title,   "-message", message,
-                              "-icon",         icon,     "-type", type};
-    if (!parent.empty() && interp_.exists(parent)) {
-        words.push_back("-parent");
-        words.push_back(parent);
-    }
-    return answer_unless_closed(words);
-}
+namespace {
+
+const MessageBoxButton OK = {"ok", "Добре"};
+const MessageBoxButton YES = {"yes", "Да"};
+const MessageBoxButton NO = {"no", "Не"};
+const MessageBoxButton CANCEL = {"cancel", "Отказ"};
+
+}  // namespace
 
 // The box's answer; none when the user closed the program's window while the
 // box waited, which takes the box with it.
@@ -36,23 +36,25 @@ std::string TkPrompts::answer_unless_closed(const std::vector<Obj>& words) {
 
 void TkPrompts::information(const std::string& parent, const std::string& title,
                             const std::string& message) {
-    message_box(parent, title, message, "info", "ok");
+    show_message_box(interp_, {parent, title, message, MessageIcon::information, {OK}, "ok"});
 }
 
 void TkPrompts::error(const std::string& parent, const std::string& title,
                       const std::string& message) {
-    message_box(parent, title, message, "error", "ok");
+    show_message_box(interp_, {parent, title, message, MessageIcon::error, {OK}, "ok"});
 }
 
 bool TkPrompts::ask_yes_no(const std::string& parent, const std::string& title,
                            const std::string& message) {
-    return message_box(parent, title, message, "question", "yesno") == "yes";
+    return show_message_box(
+               interp_, {parent, title, message, MessageIcon::question, {YES, NO}, "no"}) == "yes";
 }
 
 std::optional<bool> TkPrompts::ask_yes_no_cancel(const std::string& parent,
                                                  const std::string& title,
                                                  const std::string& message) {
-    const std::string answer = message_box(parent, title, message, "question", "yesnocancel");
+    const std::string answer = show_message_box(
+        interp_, {parent, title, message, MessageIcon::question, {YES, NO, CANCEL}, "cancel"});
     if (answer == "yes") return true;
     if (answer == "no") return false;
     return std::nullopt;
@@ -105,7 +107,7 @@ std::optional<std::string> TkPrompts::ask_string(const std::string& parent,
     Var text(interp_, initial);
     bool confirmed = false;
 
-    interp_.call({"toplevel", window});
+    make_program_window(interp_, window);
     interp_.call({"wm", "title", window, title});
     interp_.call({"wm", "resizable", window, 0, 0});
     if (interp_.call({"winfo", "viewable", interp_.text({"winfo", "toplevel", owner})})

@@ -5,8 +5,8 @@
 
 namespace krestal::tk {
 
-// Prompts shown with Tk's message boxes and file dialogs, and a small modal
-// window of our own for the one-line prompt.
+// Prompts shown in message windows and a one-line prompt of our own, and
+// in Tk's file dialogs.
 class TkPrompts : public Prompts {
   public:
     // Also gives Tk's own dialogs Bulgarian texts.
@@ -29,8 +29,6 @@ class TkPrompts : public Prompts {
                                           const std::string& initial) override;
 
   private:
-    std::string message_box(const std::string& parent, const std::string& title,
-                            const std::string& message, const char* icon, const char* type);
     std::optional<std::string> file_dialog(const char* command, const std::string& parent,
                                            const FileDialogOptions& options);
     std::string answer_unless_closed(const std::vector<Obj>& words);

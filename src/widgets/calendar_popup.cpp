@@ -6,6 +6,7 @@
 
 #include "tk/geometry.h"
 #include "tk/input_grab.h"
+#include "tk/program_window.h"
 #include "utils/dates.h"
 #include "widgets/month_calendar.h"
 #include "widgets/theme.h"
@@ -29,7 +30,7 @@ CalendarPopup::CalendarPopup(tk::Interp& interp, const std::string& parent,
       month_(static_cast<int>(static_cast<unsigned>(initial.month()))),
       day_(static_cast<int>(static_cast<unsigned>(initial.day()))),
       callback_(std::move(callback)) {
-    interp_.call({"toplevel", path_});
+    tk::make_program_window(interp_, path_);
     interp_.call({"wm", "title", path_, "Избор на дата"});
     interp_.call({"wm", "resizable", path_, 0, 0});
     interp_.call({"wm", "transient", path_, interp_.text({"winfo", "toplevel", parent})});

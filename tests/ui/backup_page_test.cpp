@@ -20,6 +20,7 @@
 #include "support/test_database.h"
 #include "support/time_zone.h"
 #include "tk/interp.h"
+#include "tk/program_window.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "widgets/theme.h"
@@ -154,7 +155,7 @@ class BackupPageTest : public ::testing::Test {
         interp.after(20, [this, action] {
             for (const std::string& child :
                  list(interp.call({"winfo", "children", page().path()}))) {
-                if (interp.text({"winfo", "class", child}) == "Toplevel") {
+                if (interp.text({"winfo", "class", child}) == tk::PROGRAM_WINDOW_CLASS) {
                     action(child);
                     return;
                 }

@@ -13,6 +13,7 @@
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
+#include "tk/program_window.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "widgets/theme.h"
@@ -71,7 +72,7 @@ class CashOperationsPageTest : public ::testing::Test {
                            std::function<void(const std::string&)> action) {
         interp.after(20, [this, owner, action] {
             for (const Obj& child : interp.call({"winfo", "children", owner}).elements()) {
-                if (interp.text({"winfo", "class", child}) == "Toplevel") {
+                if (interp.text({"winfo", "class", child}) == tk::PROGRAM_WINDOW_CLASS) {
                     action(child.str());
                     return;
                 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tk/interp.h"
+#include "tk/program_window.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "widgets/calendar_popup.h"
@@ -181,7 +182,7 @@ TEST_F(DateEntryTest, PopupIsATransientTitledFixedWindowBelowTheField) {
     CalendarPopup& popup = open(entry);
 
     EXPECT_EQ(interp.text({"winfo", "parent", popup.path()}), entry.path());
-    EXPECT_EQ(interp.text({"winfo", "class", popup.path()}), "Toplevel");
+    EXPECT_EQ(interp.text({"winfo", "class", popup.path()}), tk::PROGRAM_WINDOW_CLASS);
     EXPECT_EQ(interp.text({"wm", "title", popup.path()}), "Избор на дата");
     EXPECT_EQ(interp.text({"wm", "resizable", popup.path()}), "0 0");
     EXPECT_EQ(interp.text({"wm", "transient", popup.path()}), ".dialog");

@@ -17,6 +17,7 @@
 #include "support/page_support.h"
 #include "support/sample_items.h"
 #include "tk/input_grab.h"
+#include "tk/program_window.h"
 #include "utils/dates.h"
 
 namespace krestal {
@@ -54,7 +55,8 @@ class InputHoldingTest : public testing::DialogTest {
     std::string open_dialog(const std::string& parent) {
         std::string newest;
         for (const Obj& child : interp.call({"winfo", "children", parent}).elements()) {
-            if (interp.text({"winfo", "class", child}) == "Toplevel") newest = child.str();
+            if (interp.text({"winfo", "class", child}) == tk::PROGRAM_WINDOW_CLASS)
+                newest = child.str();
         }
         return newest;
     }

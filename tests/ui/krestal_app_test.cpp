@@ -23,6 +23,7 @@
 #include "support/main_window_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
+#include "tk/program_window.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "widgets/theme.h"
@@ -220,7 +221,7 @@ TEST_F(MainWindow, ControlNOnTheDashboardDoesNothing) {
     interp.call({"focus", "-force", "."});
     interp.call({"event", "generate", ".", "<Control-n>"});
     interp.update();
-    EXPECT_EQ(find_widget(interp, ".", "Toplevel"), "");
+    EXPECT_EQ(find_widget(interp, ".", tk::PROGRAM_WINDOW_CLASS), "");
     EXPECT_EQ(app->current_page(), "dashboard");
     EXPECT_EQ(app->status_text(), PAGE_SHOWN);
 }

@@ -12,6 +12,7 @@
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
+#include "tk/program_window.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "widgets/theme.h"
@@ -88,7 +89,7 @@ class MasterDataPageTest : public ::testing::Test {
     void when_editor_opens(std::function<void(const std::string&)> action) {
         interp.after(20, [this, action] {
             for (const Obj& child : interp.call({"winfo", "children", page().path()}).elements()) {
-                if (interp.text({"winfo", "class", child}) == "Toplevel") {
+                if (interp.text({"winfo", "class", child}) == tk::PROGRAM_WINDOW_CLASS) {
                     action(child.str());
                     return;
                 }

@@ -40,6 +40,7 @@ TEST_F(ModalDialogTest, StartsWithTitleSizeBackgroundAndGrab) {
     interp.update();
     EXPECT_FALSE(dialog.result);
     EXPECT_EQ(interp.text({"winfo", "toplevel", dialog.path()}), dialog.path());
+    EXPECT_EQ(interp.text({"winfo", "class", dialog.path()}), "Veltrano");
     EXPECT_EQ(interp.text({"wm", "title", dialog.path()}), "Проба");
     EXPECT_EQ(interp.text({"wm", "minsize", dialog.path()}), "570 430");
     EXPECT_EQ(metric("width", dialog.path()), 570);

@@ -17,6 +17,7 @@
 #include "support/page_support.h"
 #include "support/sample_items.h"
 #include "support/statement_samples.h"
+#include "tk/program_window.h"
 #include "utils/codes.h"
 
 namespace krestal::testing {
@@ -82,7 +83,7 @@ TEST_F(StatementImportWindowTest, BooksThreeLinesAndTheBalanceEqualsTheStatement
     // The fee becomes a correction through the proposal dialog.
     interp.call({window.tree(), "focus", "3"});
     interp.after(20, [this, &window] {
-        const std::string dialog = find_widget(interp, window.path(), "Toplevel");
+        const std::string dialog = find_widget(interp, window.path(), tk::PROGRAM_WINDOW_CLASS);
         ASSERT_FALSE(dialog.empty());
         interp.call({dialog + ".body.choices.correction", "invoke"});
         interp.call({dialog + ".body.buttons.save", "invoke"});
@@ -118,7 +119,7 @@ TEST_F(StatementImportWindowTest, EnterInTheTableOpensTheLinesProposalAndBooksNo
     interp.call({window.tree(), "focus", "3"});
     std::string opened;
     interp.after(20, [&] {
-        opened = find_widget(interp, window.path(), "Toplevel");
+        opened = find_widget(interp, window.path(), tk::PROGRAM_WINDOW_CLASS);
         if (!opened.empty()) interp.call({opened + ".body.buttons.cancel", "invoke"});
     });
     // Pressed right after taking the focus: between the two, a test beside this

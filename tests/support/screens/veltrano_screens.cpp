@@ -36,6 +36,7 @@
 #include "pages/reports_page.h"
 #include "pages/settlements_page.h"
 #include "tk/interp.h"
+#include "tk/message_box.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 
@@ -268,6 +269,42 @@ void take_statement(tk::Interp& interp, Camera& camera, KrestalApp& app, const D
     }
 }
 
+// A box of the program's own, pictured once it holds the input, then closed.
+void take_message_box(tk::Interp& interp, Camera& camera, const std::string& name,
+                      const tk::MessageBoxContent& content) {
+    std::function<void()> when_open = [&] {
+        const std::string box = interp.text({"grab", "current"});
+        if (box.empty()) {
+            interp.after(5, when_open);
+            return;
+        }
+        camera.take(name, box);
+        interp.call({"destroy", box});
+    };
+    interp.after(5, when_open);
+    tk::show_message_box(interp, content);
+}
+
+void take_message_boxes(tk::Interp& interp, Camera& camera) {
+    take_message_box(
+        interp, camera, "message-error",
+        {".",
+         "Проверете данните",
+         "Сумата за разпределяне (3 840 000,00) е по-голяма от остатъка на избраните документи "
+         "(3 500 000,00). Намалете сумата или изберете още документи.",
+         tk::MessageIcon::error,
+         {{"ok", "Добре"}},
+         "ok"});
+    take_message_box(interp, camera, "message-question",
+                     {".",
+                      "Минали плащания",
+                      "Задължението има 3 неплатени периода преди днес. Да бъдат ли отбелязани "
+                      "като платени?",
+                      tk::MessageIcon::question,
+                      {{"yes", "Да"}, {"no", "Не"}, {"cancel", "Отказ"}},
+                      "cancel"});
+}
+
 void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Camera& camera) {
     for (const char* key : {"dashboard", "purchases", "sales", "expenses", "receipts"}) {
         app.show_page(key);
@@ -296,6 +333,8 @@ void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Cam
     take_master_data(interp, camera, app, database);
     take_reports(interp, camera, app);
     take_backup(interp, camera, app, database);
+    app.show_page("dashboard");
+    take_message_boxes(interp, camera);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/interp.h"
+#include "tk/program_window.h"
 
 namespace krestal::testing {
 
@@ -69,7 +70,7 @@ inline std::string find_widget(Interp& interp, const std::string& parent,
 // which is while the main window's constructor waits for it.
 inline void when_dialog_opens(Interp& interp, std::function<void(const std::string&)> action) {
     interp.after(20, [&interp, action] {
-        std::string dialog = find_widget(interp, ".", "Toplevel");
+        std::string dialog = find_widget(interp, ".", tk::PROGRAM_WINDOW_CLASS);
         if (dialog.empty()) {
             when_dialog_opens(interp, action);
         } else {
