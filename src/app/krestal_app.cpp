@@ -169,10 +169,14 @@ KrestalApp::KrestalApp(tk::Interp& interp, const Database& database,
     // Before the window is first drawn, so that no other page shows meanwhile.
     place_on_top("dashboard");
     interp_.call({"wm", "deiconify", ROOT});
+    // The window draws itself as it appears, before the first page loads: a
+    // window shown but not yet drawn stays black on some systems. A window
+    // only has its size once shown, and the page's tables fit their columns
+    // to it.
+    interp_.update();
+    if (!exists()) return;
     // A failure told while the window loads waits for the user, who may
     // close the window meanwhile: nothing more is built on a closed window.
-    refresh_all();
-    if (!exists()) return;
     show_page("dashboard");
     if (!exists()) return;
     first_run_timer_ = interp_.after(FIRST_RUN_HINT_DELAY_MS, [this] { _first_run_hint(); });
