@@ -2,8 +2,11 @@
 ; administrator rights, with Start-menu and (when ticked) desktop shortcuts and
 ; an entry in the system's list of programs. Removing it never touches the
 ; user's data in %LOCALAPPDATA%\Tavessa\Veltrano.
-; Built by scripts/build-windows:
-;   makensis -INPUTCHARSET UTF8 -DPROGRAM=<Veltrano.exe> -DICON=<veltrano.ico> -DOUTFILE=<setup.exe> veltrano.nsi
+; Built by scripts/build-windows in two steps, so that the uninstaller carries
+; version information of its own: first a writer of the uninstaller, run once,
+;   makensis -INPUTCHARSET UTF8 -DUNINSTALLER_WRITER -DICON=<veltrano.ico> -DOUTFILE=<writer.exe> veltrano.nsi
+; which writes Uninstall.exe beside itself; then the setup, which carries it:
+;   makensis -INPUTCHARSET UTF8 -DPROGRAM=<Veltrano.exe> -DUNINSTALLER=<Uninstall.exe> -DICON=<veltrano.ico> -DOUTFILE=<setup.exe> veltrano.nsi
 
 ; A 64-bit setup for the 64-bit program (and for Wine without its 32-bit part).
 Target amd64-unicode
@@ -28,14 +31,21 @@ InstallDir "$LOCALAPPDATA\Programs\Veltrano"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${PUBLISHER}"
 
+; One version everywhere, as the program's own resources give it.
 VIProductVersion "1.0.0.0"
 VIFileVersion "1.0.0.0"
 VIAddVersionKey /LANG=1026 "ProductName" "${NAME}"
 VIAddVersionKey /LANG=1026 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1026 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=1026 "FileDescription" "Инсталиране на Veltrano — контрол на паричните потоци"
-VIAddVersionKey /LANG=1026 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1026 "FileVersion" "1.0.0.0"
 VIAddVersionKey /LANG=1026 "LegalCopyright" "© 2026 ${PUBLISHER}"
+!ifdef UNINSTALLER_WRITER
+VIAddVersionKey /LANG=1026 "FileDescription" "Премахване на Veltrano"
+VIAddVersionKey /LANG=1026 "OriginalFilename" "Uninstall.exe"
+!else
+VIAddVersionKey /LANG=1026 "FileDescription" "Инсталиране на Veltrano — контрол на паричните потоци"
+VIAddVersionKey /LANG=1026 "OriginalFilename" "Veltrano-${VERSION}-setup.exe"
+!endif
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -49,13 +59,24 @@ VIAddVersionKey /LANG=1026 "LegalCopyright" "© 2026 ${PUBLISHER}"
 ; The data folder on a line of its own, so that the path is never broken.
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "Veltrano ще бъде премахнат. Данните ви остават в папката$\r$\n$LOCALAPPDATA\Tavessa\Veltrano$\r$\nи ще бъдат отворени при следващо инсталиране."
 
+!ifdef UNINSTALLER_WRITER
+; Writes Uninstall.exe beside itself and ends, showing nothing.
+SilentInstall silent
+Function .onInit
+    WriteUninstaller "$EXEDIR\Uninstall.exe"
+    Quit
+FunctionEnd
+Section
+SectionEnd
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!else
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_INSTFILES
+!endif
 !insertmacro MUI_LANGUAGE "Bulgarian"
 
 ; A running program holds its executable: it is asked to close first. A
@@ -83,8 +104,10 @@ Function ${un}CloseRunningProgram
     done:
 FunctionEnd
 !macroend
-!insertmacro CloseRunningProgram ""
+!ifdef UNINSTALLER_WRITER
 !insertmacro CloseRunningProgram "un."
+!else
+!insertmacro CloseRunningProgram ""
 
 Section "Veltrano" SectionProgram
     SectionIn RO
@@ -93,7 +116,7 @@ Section "Veltrano" SectionProgram
     Call CloseRunningProgram
     ; Installing over an installed version replaces the program in place.
     File "/oname=Veltrano.exe" "${PROGRAM}"
-    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    File "/oname=Uninstall.exe" "${UNINSTALLER}"
     CreateShortCut "$SMPROGRAMS\Veltrano.lnk" "$INSTDIR\Veltrano.exe" "" "$INSTDIR\Veltrano.exe" 0
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -119,8 +142,13 @@ SectionEnd
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionDesktop} "Пряк път към Veltrano на работния плот."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
+!endif
+
+!ifdef UNINSTALLER_WRITER
 ; The program only: the data folder %LOCALAPPDATA%\Tavessa\Veltrano stays,
-; apart from the script libraries the program unpacked there for itself.
+; apart from the script libraries the program unpacked there for itself. The
+; progress names what goes, never the data folder's path, which would read as
+; if the data were being deleted.
 Section "Uninstall"
     SetShellVarContext current
     Call un.CloseRunningProgram
@@ -129,6 +157,11 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\Veltrano.lnk"
     Delete "$DESKTOP\Veltrano.lnk"
+    DetailPrint "Премахване на библиотеките, които програмата е разархивирала за себе си. Данните остават."
+    SetDetailsPrint none
     RMDir /r "$LOCALAPPDATA\Tavessa\Veltrano\Runtime"
+    SetDetailsPrint both
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    DetailPrint "Veltrano е премахнат. Данните ви остават непроменени."
 SectionEnd
+!endif

@@ -161,7 +161,9 @@ std::int64_t least_width(tk::Interp& interp, const std::string& tree,
 // row ("+2 колони"): the note takes a column of the table's frame between the
 // table and its scrollbar, so that it covers no heading.
 std::string hidden_note_text(std::size_t hidden) {
-    return "+" + std::to_string(hidden) + (hidden == 1 ? " колона" : " колони");
+    std::string text = std::to_string(hidden);
+    text.insert(text.begin(), '+');
+    return text + (hidden == 1 ? " колона" : " колони");
 }
 
 std::string hidden_note(tk::Interp& interp, const std::string& tree) {

@@ -42,7 +42,7 @@ const statement_values::AmountStyle CAMT_AMOUNT{};  // "1234.56": no sign, no gr
 std::optional<std::int64_t> camt_amount(std::string_view text) {
     std::string plain(trim(text));
     if (plain.starts_with('+')) plain.erase(0, 1);
-    if (plain.starts_with('.')) plain.insert(0, "0");
+    if (plain.starts_with('.')) plain.insert(plain.begin(), '0');
     if (plain.ends_with('.') && plain.find('.') == plain.size() - 1) plain.pop_back();
     return exact_amount_minor(plain, CAMT_AMOUNT);
 }

@@ -1,6 +1,7 @@
 #include "statements/line_keys.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "backup/sha256.h"
 
@@ -34,8 +35,9 @@ std::vector<std::string> statement_line_keys(const Statement& statement) {
             // A reference the statement gives twice is no longer the line's
             // own: the later lines of it are told apart by their place.
             const int earlier = references_seen[line.bank_reference]++;
-            keys.push_back("ref:" + line.bank_reference +
-                           (earlier == 0 ? "" : "#" + std::to_string(earlier + 1)));
+            std::string key = "ref:" + line.bank_reference;
+            if (earlier > 0) key += '#' + std::to_string(earlier + 1);
+            keys.push_back(std::move(key));
             continue;
         }
         std::string content = content_of(line);
