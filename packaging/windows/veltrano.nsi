@@ -64,6 +64,7 @@ VIAddVersionKey /LANG=1026 "OriginalFilename" "Veltrano-${VERSION}-setup.exe"
 SilentInstall silent
 Function .onInit
     WriteUninstaller "$EXEDIR\Uninstall.exe"
+    SetErrorLevel 0
     Quit
 FunctionEnd
 Section

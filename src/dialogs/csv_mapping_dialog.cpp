@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "dialogs/form_grid.h"
-#include "pages/base_page.h"
 #include "statements/csv_layout_memory.h"
 #include "tk/dropdown_width.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
 #include "utils/money.h"
 #include "utils/text.h"
+#include "widgets/table.h"
 
 namespace krestal {
 namespace {

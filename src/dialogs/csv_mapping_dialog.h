@@ -10,7 +10,7 @@
 #include "dialogs/account_choices.h"
 #include "dialogs/form_grid.h"
 #include "dialogs/modal_dialog.h"
-#include "pages/tree_rows.h"
+#include "widgets/tree_rows.h"
 #include "statements/bank_csv.h"
 #include "statements/statement.h"
 

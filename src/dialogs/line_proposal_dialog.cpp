@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "dialogs/refusal.h"
-#include "pages/base_page.h"
 #include "tk/dialog_keys.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
@@ -11,6 +10,7 @@
 #include "utils/letter_case.h"
 #include "utils/money.h"
 #include "utils/text.h"
+#include "widgets/table.h"
 
 namespace krestal {
 namespace {

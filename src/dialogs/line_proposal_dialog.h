@@ -9,7 +9,7 @@
 #include "dialogs/modal_dialog.h"
 #include "models/settlement_selection.h"
 #include "models/statement_review.h"
-#include "pages/tree_rows.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 

@@ -20,7 +20,7 @@ namespace {
 using tk::Obj;
 
 constexpr const char* DEFAULT_VAT = "20%";
-constexpr const char* TICKED = "1";
+constexpr const char* CHECKBOX_ON = "1";
 // The category is optional: the first entry of its list is none.
 constexpr const char* NO_CATEGORY = "—";
 
@@ -70,7 +70,7 @@ RecurringDialog::RecurringDialog(tk::Interp& interp, const std::string& parent,
       category_(var()),
       period_(var(period_in_words(1))),
       due_days_(var("0")),
-      active_(var(TICKED)) {
+      active_(var(CHECKBOX_ON)) {
     if (std::optional<Currency> base = database.base_currency()) currency_ = base->code;
     for (const VatRate& rate : database.list_vat_rates())
         vat_map_.emplace_back(rate.label, rate.id);
@@ -161,7 +161,7 @@ void RecurringDialog::load(const RecurringView& obligation) {
     first_date_->set(obligation.first_date);
     due_days_.set(std::to_string(obligation.due_days));
     last_date_->set(obligation.last_date.value_or(""));
-    active_.set(obligation.is_active ? TICKED : "0");
+    active_.set(obligation.is_active ? CHECKBOX_ON : "0");
     if (obligation.notes) interp.call({notes(), "insert", "1.0", *obligation.notes});
 }
 
@@ -202,7 +202,7 @@ RecurringInput RecurringDialog::checked_input() {
         input.last_date = last_date_->checked("Последна дата");
     }
     input.notes = trimmed(notes_text(interp, notes()));
-    input.is_active = active_.get() == TICKED;
+    input.is_active = active_.get() == CHECKBOX_ON;
     return input;
 }
 

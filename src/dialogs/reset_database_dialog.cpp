@@ -11,11 +11,11 @@ namespace {
 using tk::Obj;
 
 constexpr const char* PHRASE = "НОВА БАЗА";
-constexpr const char* TICKED = "1";
+constexpr const char* CHECKBOX_ON = "1";
 constexpr const char* DEFAULT_CURRENCY = "EUR";
 
 bool ticked(const tk::Var& mark) {
-    return mark.get() == TICKED;
+    return mark.get() == CHECKBOX_ON;
 }
 
 // A damaged file offers nothing: a new database starts from the program's own list.
@@ -34,8 +34,8 @@ ResetDatabaseDialog::ResetDatabaseDialog(tk::Interp& interp, const std::string& 
     : ModalDialog(interp, parent, "Нова база", 610, 540),
       database(database),
       currency_(var()),
-      keep_categories_(var(TICKED)),
-      keep_counterparties_(var(TICKED)),
+      keep_categories_(var(CHECKBOX_ON)),
+      keep_counterparties_(var(CHECKBOX_ON)),
       confirmation_(var()) {
     for (const Currency& currency : offered_currencies(database)) {
         currency_map_.emplace_back(currency.code + " — " + currency.name, currency.code);
@@ -108,8 +108,8 @@ void ResetDatabaseDialog::build_panel() {
     };
     for (const Mark& mark : marks) {
         interp.call({"ttk::checkbutton", mark.button, "-text", mark.text, "-style",
-                     "Surface.TCheckbutton", "-variable", mark.variable->name(), "-onvalue", TICKED,
-                     "-offvalue", "0"});
+                     "Surface.TCheckbutton", "-variable", mark.variable->name(), "-onvalue",
+                     CHECKBOX_ON, "-offvalue", "0"});
         interp.call({"pack", mark.button, "-anchor", "w", "-pady", 3});
     }
 }

@@ -5,13 +5,13 @@
 
 #include "dialogs/line_proposal_dialog.h"
 #include "dialogs/refusal.h"
-#include "pages/base_page.h"
 #include "tk/dialog_keys.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
 #include "tk/work_area.h"
 #include "utils/money.h"
 #include "utils/text.h"
+#include "widgets/table.h"
 
 namespace krestal {
 namespace {

@@ -10,7 +10,7 @@
 #include "dialogs/account_choices.h"
 #include "dialogs/modal_dialog.h"
 #include "models/statement_review.h"
-#include "pages/tree_rows.h"
+#include "widgets/tree_rows.h"
 #include "statements/statement.h"
 
 namespace krestal {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "models/column_spec.h"
+#include "utils/column_spec.h"
 
 namespace krestal {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db/database.h"
-#include "models/column_spec.h"
+#include "utils/column_spec.h"
 
 namespace krestal {
 

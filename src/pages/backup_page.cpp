@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "tk/prompts.h"
+#include "widgets/table.h"
 #include "widgets/theme.h"
 
 namespace krestal {

@@ -5,7 +5,7 @@
 
 #include "backup/backup_service.h"
 #include "pages/base_page.h"
-#include "pages/tree_rows.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 

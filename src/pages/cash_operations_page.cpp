@@ -10,7 +10,6 @@
 #include "dialogs/refusal.h"
 #include "dialogs/statement_import_window.h"
 #include "dialogs/transfer_dialog.h"
-#include "pages/tree_rows.h"
 #include "platform/paths.h"
 #include "statements/camt053_reader.h"
 #include "statements/statement_file.h"
@@ -18,6 +17,8 @@
 #include "utils/codes.h"
 #include "utils/money.h"
 #include "utils/text.h"
+#include "widgets/table.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 namespace {

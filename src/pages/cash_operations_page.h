@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pages/base_page.h"
-#include "pages/tree_rows.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 

@@ -6,6 +6,7 @@
 
 #include "utils/codes.h"
 #include "utils/money.h"
+#include "widgets/table.h"
 #include "widgets/theme.h"
 
 namespace krestal {

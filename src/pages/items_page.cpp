@@ -4,13 +4,14 @@
 
 #include "dialogs/item_edit_dialog.h"
 #include "dialogs/refusal.h"
-#include "pages/tree_rows.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
 #include "utils/money.h"
 #include "utils/text.h"
+#include "widgets/table.h"
 #include "widgets/theme.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 namespace {

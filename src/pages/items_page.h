@@ -5,8 +5,8 @@
 #include <string>
 
 #include "pages/base_page.h"
-#include "pages/tree_rows.h"
 #include "tk/var.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 

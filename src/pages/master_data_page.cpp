@@ -12,6 +12,7 @@
 #include "utils/codes.h"
 #include "utils/money.h"
 #include "utils/text.h"
+#include "widgets/table.h"
 
 namespace krestal {
 namespace {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "pages/base_page.h"
-#include "pages/tree_rows.h"
+#include "utils/column_spec.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 

@@ -10,6 +10,7 @@
 #include "utils/codes.h"
 #include "utils/dates.h"
 #include "utils/money.h"
+#include "widgets/table.h"
 #include "widgets/theme.h"
 
 namespace krestal {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pages/base_page.h"
-#include "pages/tree_rows.h"
 #include "tk/var.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 

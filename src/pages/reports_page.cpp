@@ -17,6 +17,7 @@
 #include "utils/errors.h"
 #include "utils/money.h"
 #include "utils/text.h"
+#include "widgets/table.h"
 #include "widgets/theme.h"
 
 namespace krestal {

@@ -12,10 +12,10 @@
 #include "models/report_files.h"
 #include "models/reports.h"
 #include "pages/base_page.h"
-#include "pages/tree_rows.h"
 #include "tk/var.h"
 #include "widgets/date_entry.h"
 #include "widgets/simple_chart.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 

@@ -4,14 +4,15 @@
 #include <utility>
 
 #include "dialogs/refusal.h"
-#include "pages/tree_rows.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
 #include "utils/money.h"
 #include "utils/text.h"
+#include "widgets/table.h"
 #include "widgets/theme.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "models/settlement_selection.h"
 #include "pages/base_page.h"
-#include "pages/tree_rows.h"
 #include "tk/var.h"
 #include "widgets/date_entry.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 

@@ -26,6 +26,17 @@ Previous previous_holder(Interp& interp) {
     return previous;
 }
 
+// Moves the keyboard focus between the program's own windows. On Windows it
+// is forced, as the system's own dialogs take it: otherwise a window that
+// opens while the system has not yet made it active would get no keys.
+void focus_in_program(Interp& interp, const std::string& widget) {
+    if (interp.text({"tk", "windowingsystem"}) == "win32") {
+        interp.call({"focus", "-force", widget});
+    } else {
+        interp.call({"focus", widget});
+    }
+}
+
 void take(Interp& interp, const std::string& window, const FirstFocus& first_focus) {
     if (!interp.call({"winfo", "viewable", window}).as_bool(interp.raw())) return;
     if (interp.text({"grab", "status", window}) != "none") return;
@@ -35,7 +46,7 @@ void take(Interp& interp, const std::string& window, const FirstFocus& first_foc
     interp.update_idletasks();
     std::string focus = first_focus ? first_focus() : std::string();
     if (focus.empty()) focus = interp.text({"tk_focusNext", window});
-    if (!focus.empty() && interp.exists(focus)) interp.call({"focus", focus});
+    if (!focus.empty() && interp.exists(focus)) focus_in_program(interp, focus);
 }
 
 bool is_themed_button(const std::string& widget_class) {
@@ -81,7 +92,7 @@ void give_back(Interp& interp, const Previous& previous) {
             }
         }
         if (!previous.focus.empty() && interp.exists(previous.focus)) {
-            interp.call({"focus", previous.focus});
+            focus_in_program(interp, previous.focus);
         }
     } catch (const TclError&) {
         // A window on its way out simply does not get the input back.

@@ -17,6 +17,7 @@
 #include "support/test_database.h"
 #include "tk/interp.h"
 #include "utils/codes.h"
+#include "widgets/table.h"
 #include "widgets/theme.h"
 
 namespace krestal {

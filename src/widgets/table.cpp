@@ -1,3 +1,5 @@
+#include "widgets/table.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "pages/base_page.h"
 #include "widgets/theme.h"
 
 namespace krestal {

@@ -1,11 +1,11 @@
-#include "pages/tree_rows.h"
+#include "widgets/tree_rows.h"
 
 #include <charconv>
 #include <unordered_set>
 #include <utility>
 
-#include "pages/base_page.h"
 #include "utils/codes.h"
+#include "widgets/table.h"
 
 namespace krestal {
 
