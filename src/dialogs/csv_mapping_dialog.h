@@ -10,9 +10,9 @@
 #include "dialogs/account_choices.h"
 #include "dialogs/form_grid.h"
 #include "dialogs/modal_dialog.h"
-#include "widgets/tree_rows.h"
 #include "statements/bank_csv.h"
 #include "statements/statement.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 

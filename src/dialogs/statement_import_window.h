@@ -10,8 +10,8 @@
 #include "dialogs/account_choices.h"
 #include "dialogs/modal_dialog.h"
 #include "models/statement_review.h"
-#include "widgets/tree_rows.h"
 #include "statements/statement.h"
+#include "widgets/tree_rows.h"
 
 namespace krestal {
 
