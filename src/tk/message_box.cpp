@@ -1,5 +1,8 @@
 #include "tk/message_box.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "tk/dialog_keys.h"
 #include "tk/input_grab.h"
 #include "tk/placement.h"
@@ -11,6 +14,10 @@ namespace {
 
 // Wide enough for a sentence or two on a line, narrow enough to read.
 constexpr int MESSAGE_WRAP_PIXELS = 440;
+// A word longer than a line (a file's path) gets a line of its own up to this.
+constexpr int WIDEST_WRAP_PIXELS = 760;
+// What a title bar takes beside its title: the icon and the window's buttons.
+constexpr int TITLE_BAR_EXTRA_PIXELS = 150;
 
 const char* icon_image(MessageIcon icon) {
     switch (icon) {
@@ -20,6 +27,8 @@ const char* icon_image(MessageIcon icon) {
             return "::tk::icons::error";
         case MessageIcon::question:
             return "::tk::icons::question";
+        case MessageIcon::warning:
+            return "::tk::icons::warning";
     }
     return "";
 }
@@ -45,6 +54,32 @@ std::string available_icon(Interp& interp, MessageIcon icon) {
     return image_exists(interp, image) ? image : "";
 }
 
+std::int64_t text_width(Interp& interp, const std::string& font, const std::string& text) {
+    return interp.call({"font", "measure", font, text}).as_int(interp.raw());
+}
+
+// Lines as wide as the longest word needs, so that a path is never broken
+// inside a name, within reason.
+std::int64_t wrap_width(Interp& interp, const std::string& font, const std::string& message) {
+    std::int64_t widest = MESSAGE_WRAP_PIXELS;
+    std::size_t start = 0;
+    while (start < message.size()) {
+        const std::size_t end = message.find_first_of(" \n", start);
+        const std::size_t stop = end == std::string::npos ? message.size() : end;
+        if (stop > start) {
+            widest =
+                std::max(widest, text_width(interp, font, message.substr(start, stop - start)));
+        }
+        start = stop + 1;
+    }
+    return std::min<std::int64_t>(widest, WIDEST_WRAP_PIXELS);
+}
+
+std::string label_font(Interp& interp) {
+    const std::string font = interp.text({"ttk::style", "lookup", "TLabel", "-font"});
+    return font.empty() ? "TkDefaultFont" : font;
+}
+
 std::string owner_of(Interp& interp, const std::string& parent) {
     const std::string widget = !parent.empty() && interp.exists(parent) ? parent : ".";
     return interp.text({"winfo", "toplevel", widget});
@@ -58,6 +93,9 @@ std::string show_message_box(Interp& interp, const MessageBoxContent& content) {
     make_program_window(interp, window);
     interp.call({"wm", "title", window, content.title});
     interp.call({"wm", "resizable", window, 0, 0});
+    // The title shows whole in the title bar however short the message.
+    interp.call({"wm", "minsize", window,
+                 text_width(interp, "TkCaptionFont", content.title) + TITLE_BAR_EXTRA_PIXELS, 1});
     const bool owner_shown = interp.call({"winfo", "viewable", owner}).as_bool(interp.raw());
     if (owner_shown) interp.call({"wm", "transient", window, owner});
 
@@ -70,8 +108,9 @@ std::string show_message_box(Interp& interp, const MessageBoxContent& content) {
         interp.call({"grid", body + ".icon", "-row", 0, "-column", 0, "-sticky", "n", "-padx",
                      Obj::list({0, 14})});
     }
+    const std::string font = label_font(interp);
     interp.call({"ttk::label", body + ".message", "-text", content.message, "-wraplength",
-                 MESSAGE_WRAP_PIXELS, "-justify", "left"});
+                 wrap_width(interp, font, content.message), "-justify", "left"});
     interp.call({"grid", body + ".message", "-row", 0, "-column", 1, "-sticky", "w"});
 
     const std::string buttons = body + ".buttons";
@@ -79,7 +118,7 @@ std::string show_message_box(Interp& interp, const MessageBoxContent& content) {
     interp.call({"grid", buttons, "-row", 1, "-column", 0, "-columnspan", 2, "-sticky", "e",
                  "-pady", Obj::list({18, 0})});
     std::string answer;
-    std::string first_button;
+    std::string focus_button;
     std::string dismiss_button;
     for (std::size_t index = 0; index < content.buttons.size(); ++index) {
         const MessageBoxButton& button = content.buttons[index];
@@ -89,9 +128,11 @@ std::string show_message_box(Interp& interp, const MessageBoxContent& content) {
             interp.call({"destroy", window});
         });
         interp.call({"ttk::button", path, "-text", button.text, "-command", command});
-        if (index == 0) {
+        const bool focused =
+            content.focused.empty() ? index == 0 : button.answer == content.focused;
+        if (focused) {
             interp.call({path, "configure", "-style", "Accent.TButton"});
-            first_button = path;
+            focus_button = path;
         }
         if (button.answer == content.dismissed) dismiss_button = path;
         interp.call({"pack", path, "-side", "left", "-padx", Obj::list({index == 0 ? 0 : 8, 0})});
@@ -99,7 +140,7 @@ std::string show_message_box(Interp& interp, const MessageBoxContent& content) {
         interp.call({"bind", path, "<Left>", "focus [tk_focusPrev %W]; break"});
         interp.call({"bind", path, "<Right>", "focus [tk_focusNext %W]; break"});
     }
-    bind_dialog_keys(interp, window, first_button, dismiss_button);
+    bind_dialog_keys(interp, window, focus_button, dismiss_button);
     interp.call({"wm", "protocol", window, "WM_DELETE_WINDOW",
                  dismiss_button.empty() ? Obj("") : Obj::list({dismiss_button, "invoke"})});
 
@@ -108,9 +149,99 @@ std::string show_message_box(Interp& interp, const MessageBoxContent& content) {
     } else {
         center_on_screen(interp, window);
     }
-    hold_input(interp, window, [first_button] { return first_button; });
+    hold_input(interp, window, [focus_button] { return focus_button; });
     interp.call({"tkwait", "window", window});
     return answer;
+}
+
+namespace {
+
+const MessageBoxButton OK = {"ok", "Добре"};
+const MessageBoxButton CANCEL = {"cancel", "Отказ"};
+const MessageBoxButton YES = {"yes", "Да"};
+const MessageBoxButton NO = {"no", "Не"};
+const MessageBoxButton RETRY = {"retry", "Повторен опит"};
+const MessageBoxButton ABORT = {"abort", "Прекъсни"};
+const MessageBoxButton IGNORE = {"ignore", "Пропусни"};
+
+// The buttons of a box type of `tk_messageBox`, and the answer Escape gives.
+void set_buttons(MessageBoxContent& content, const std::string& type) {
+    if (type == "ok") {
+        content.buttons = {OK};
+        content.dismissed = "ok";
+    } else if (type == "okcancel") {
+        content.buttons = {OK, CANCEL};
+        content.dismissed = "cancel";
+    } else if (type == "yesno") {
+        content.buttons = {YES, NO};
+        content.dismissed = "no";
+    } else if (type == "yesnocancel") {
+        content.buttons = {YES, NO, CANCEL};
+        content.dismissed = "cancel";
+    } else if (type == "retrycancel") {
+        content.buttons = {RETRY, CANCEL};
+        content.dismissed = "cancel";
+    } else if (type == "abortretryignore") {
+        content.buttons = {ABORT, RETRY, IGNORE};
+        content.dismissed = "abort";
+    } else {
+        throw TclError("bad -type value \"" + type + "\"");
+    }
+}
+
+MessageIcon icon_named(const std::string& name) {
+    if (name == "error") return MessageIcon::error;
+    if (name == "info") return MessageIcon::information;
+    if (name == "question") return MessageIcon::question;
+    if (name == "warning") return MessageIcon::warning;
+    throw TclError("bad -icon value \"" + name + "\"");
+}
+
+MessageBoxContent content_of_options(const std::vector<Obj>& arguments) {
+    MessageBoxContent content;
+    content.title = "Veltrano";
+    set_buttons(content, "ok");
+    std::string detail;
+    if (arguments.size() % 2 != 0) throw TclError("value for option missing");
+    for (std::size_t index = 0; index < arguments.size(); index += 2) {
+        const std::string option = arguments[index].str();
+        const std::string value = arguments[index + 1].str();
+        if (option == "-title") {
+            if (!value.empty() && value != " ") content.title = value;
+        } else if (option == "-message") {
+            content.message = value;
+        } else if (option == "-detail") {
+            detail = value;
+        } else if (option == "-icon") {
+            content.icon = icon_named(value);
+        } else if (option == "-type") {
+            set_buttons(content, value);
+        } else if (option == "-default") {
+            content.focused = value;
+        } else if (option == "-parent") {
+            content.parent = value;
+        } else {
+            throw TclError("bad option \"" + option + "\"");
+        }
+    }
+    if (!detail.empty()) content.message += "\n\n" + detail;
+    return content;
+}
+
+}  // namespace
+
+void use_program_message_boxes(Interp& interp) {
+    const std::string command =
+        interp.command(Handler([&interp](const std::vector<Obj>& arguments) {
+                           return Obj(show_message_box(interp, content_of_options(arguments)));
+                       }),
+                       "krestal_message_box");
+    // The toolkit's own may not be loaded yet (it loads on first use).
+    try {
+        interp.call({"rename", "::tk_messageBox", ""});
+    } catch (const TclError&) {
+    }
+    interp.call({"rename", command, "::tk_messageBox"});
 }
 
 }  // namespace krestal::tk

@@ -12,16 +12,14 @@ namespace krestal::tk {
 
 TkPrompts::TkPrompts(Interp& interp) : interp_(interp) {
     use_bulgarian_dialog_texts(interp_);
+    use_program_message_boxes(interp_);
 }
 
-namespace {
-
-const MessageBoxButton OK = {"ok", "Добре"};
-const MessageBoxButton YES = {"yes", "Да"};
-const MessageBoxButton NO = {"no", "Не"};
-const MessageBoxButton CANCEL = {"cancel", "Отказ"};
-
-}  // namespace
+std::string TkPrompts::message_box(const std::string& parent, const std::string& title,
+                                   const std::string& message, const char* icon, const char* type) {
+    return answer_unless_closed({"tk_messageBox", "-parent", parent, "-title", title, "-message",
+                                 message, "-icon", icon, "-type", type});
+}
 
 // The box's answer; none when the user closed the program's window while the
 // box waited, which takes the box with it.
@@ -36,25 +34,23 @@ std::string TkPrompts::answer_unless_closed(const std::vector<Obj>& words) {
 
 void TkPrompts::information(const std::string& parent, const std::string& title,
                             const std::string& message) {
-    show_message_box(interp_, {parent, title, message, MessageIcon::information, {OK}, "ok"});
+    message_box(parent, title, message, "info", "ok");
 }
 
 void TkPrompts::error(const std::string& parent, const std::string& title,
                       const std::string& message) {
-    show_message_box(interp_, {parent, title, message, MessageIcon::error, {OK}, "ok"});
+    message_box(parent, title, message, "error", "ok");
 }
 
 bool TkPrompts::ask_yes_no(const std::string& parent, const std::string& title,
                            const std::string& message) {
-    return show_message_box(
-               interp_, {parent, title, message, MessageIcon::question, {YES, NO}, "no"}) == "yes";
+    return message_box(parent, title, message, "question", "yesno") == "yes";
 }
 
 std::optional<bool> TkPrompts::ask_yes_no_cancel(const std::string& parent,
                                                  const std::string& title,
                                                  const std::string& message) {
-    const std::string answer = show_message_box(
-        interp_, {parent, title, message, MessageIcon::question, {YES, NO, CANCEL}, "cancel"});
+    const std::string answer = message_box(parent, title, message, "question", "yesnocancel");
     if (answer == "yes") return true;
     if (answer == "no") return false;
     return std::nullopt;

@@ -5,11 +5,11 @@
 
 namespace krestal::tk {
 
-// Prompts shown in message windows and a one-line prompt of our own, and
-// in Tk's file dialogs.
+// Prompts shown in the program's message boxes and a one-line prompt of its
+// own, and in Tk's file dialogs.
 class TkPrompts : public Prompts {
   public:
-    // Also gives Tk's own dialogs Bulgarian texts.
+    // Also gives Tk's own dialogs Bulgarian texts and the program's message boxes.
     explicit TkPrompts(Interp& interp);
 
     void information(const std::string& parent, const std::string& title,
@@ -29,6 +29,8 @@ class TkPrompts : public Prompts {
                                           const std::string& initial) override;
 
   private:
+    std::string message_box(const std::string& parent, const std::string& title,
+                            const std::string& message, const char* icon, const char* type);
     std::optional<std::string> file_dialog(const char* command, const std::string& parent,
                                            const FileDialogOptions& options);
     std::string answer_unless_closed(const std::vector<Obj>& words);

@@ -113,7 +113,7 @@ TEST_F(MessageBoxTest, KeysAndTheCloseButtonGiveTheirAnswers) {
         });
         EXPECT_EQ(
             tk::show_message_box(interp, {".", "Въпрос", "Продължаване?", tk::MessageIcon::question,
-                                          test.buttons, test.dismissed}),
+                                          test.buttons, test.dismissed, ""}),
             test.answer);
         EXPECT_EQ(interp.text({"winfo", "children", "."}), "");
     }
@@ -133,8 +133,50 @@ TEST_F(MessageBoxTest, ALongMessageWrapsWithinAReadableWidth) {
         EXPECT_GE(label_height, 2 * line_height);
         keys(box, {"<Return>"});
     });
-    tk::show_message_box(interp,
-                         {".", "Грешка", message, tk::MessageIcon::error, {{"ok", "Добре"}}, "ok"});
+    tk::show_message_box(
+        interp, {".", "Грешка", message, tk::MessageIcon::error, {{"ok", "Добре"}}, "ok", ""});
+}
+
+TEST_F(MessageBoxTest, TheToolkitsOwnBoxesAreTheProgramsToo) {
+    tk::use_program_message_boxes(interp);
+    when_open([&](const std::string& box) {
+        EXPECT_EQ(interp.text({"winfo", "class", box}), "Veltrano");
+        // A box the toolkit opens without a title is named after the program.
+        EXPECT_EQ(interp.text({"wm", "title", box}), "Veltrano");
+        EXPECT_EQ(button_texts(box), (std::vector<std::string>{"Добре", "Отказ"}));
+        EXPECT_EQ(interp.text({"focus", "-lastfor", box}), box + ".body.buttons.b1");
+        EXPECT_EQ(interp.text({box + ".body.message", "cget", "-text"}),
+                  "Файлът не съществува.\n\nИзберете друг.");
+        keys(box, {"<Return>"});
+    });
+    EXPECT_EQ(interp.text({"tk_messageBox", "-title", "", "-message", "Файлът не съществува.",
+                           "-detail", "Изберете друг.", "-icon", "warning", "-type", "okcancel",
+                           "-default", "cancel", "-parent", "."}),
+              "cancel");
+    EXPECT_THROW(interp.call({"tk_messageBox", "-type", "maybe"}), tk::TclError);
+}
+
+TEST_F(MessageBoxTest, APathIsNeverBrokenInsideANameAndTheTitleShowsWhole) {
+    const std::string path =
+        "/home/ivan/Документи/Veltrano/Backups/krestal-повредена-20261218-041217.db";
+    const std::string title = "Базата е възстановена от резервно копие";
+    when_open([&](const std::string& box) {
+        interp.update();
+        const std::string font = interp.text({"ttk::style", "lookup", "TLabel", "-font"});
+        const long path_width =
+            interp.call({"font", "measure", font.empty() ? "TkDefaultFont" : font, path}).as_int();
+        EXPECT_GE(interp.call({box + ".body.message", "cget", "-wraplength"}).as_int(), path_width);
+        const long title_width = interp.call({"font", "measure", "TkCaptionFont", title}).as_int();
+        EXPECT_GT(interp.call({"winfo", "width", box}).as_int(), title_width);
+        keys(box, {"<Return>"});
+    });
+    tk::show_message_box(interp, {".",
+                                  title,
+                                  "Повреденият файл е запазен като " + path + ".",
+                                  tk::MessageIcon::information,
+                                  {{"ok", "Добре"}},
+                                  "ok",
+                                  ""});
 }
 
 }  // namespace

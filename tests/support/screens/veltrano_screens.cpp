@@ -294,7 +294,8 @@ void take_message_boxes(tk::Interp& interp, Camera& camera) {
          "(3 500 000,00). Намалете сумата или изберете още документи.",
          tk::MessageIcon::error,
          {{"ok", "Добре"}},
-         "ok"});
+         "ok",
+         ""});
     take_message_box(interp, camera, "message-question",
                      {".",
                       "Минали плащания",
@@ -302,7 +303,8 @@ void take_message_boxes(tk::Interp& interp, Camera& camera) {
                       "като платени?",
                       tk::MessageIcon::question,
                       {{"yes", "Да"}, {"no", "Не"}, {"cancel", "Отказ"}},
-                      "cancel"});
+                      "cancel",
+                      ""});
 }
 
 void take_all(tk::Interp& interp, KrestalApp& app, const Database& database, Camera& camera) {
