@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "tk/geometry.h"
+#include "tk/work_area.h"
 
 namespace krestal::tk {
 
@@ -34,11 +36,31 @@ std::optional<std::pair<int, int>> position_of(Interp& interp, const std::string
     return std::make_pair(x, y);
 }
 
+// Where a window's corner may stand so that the whole window, its title bar
+// included, stays within the work area.
+struct CornerLimits {
+    int left, top, right, bottom;
+    int clamp_x(int x) const { return std::clamp(x, left, std::max(left, right)); }
+    int clamp_y(int y) const { return std::clamp(y, top, std::max(top, bottom)); }
+    bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+// Room left for the title bar and frame the window manager adds.
+constexpr int FRAME_ALLOWANCE = 40;
+
+CornerLimits corner_limits(Interp& interp, int width, int height) {
+    const ScreenArea area = work_area(interp);
+    return {area.x, area.y, area.x + area.width - width - FRAME_ALLOWANCE / 4,
+            area.y + area.height - height - FRAME_ALLOWANCE};
+}
+
 // A dialog opened over a dialog of the same size would hide it exactly: it
-// moves by steps until no other window of the program (apart from
-// `reference`'s own) stands at its corner.
+// moves by steps, down and right while the screen holds it, else up and left,
+// until no other window of the program (apart from `reference`'s own) stands
+// at its corner.
 std::pair<int, int> clear_of_others(Interp& interp, const std::string& window,
-                                    const std::string& reference, int x, int y) {
+                                    const std::string& reference, int x, int y,
+                                    const CornerLimits& limits) {
     std::vector<std::pair<int, int>> taken;
     const std::string reference_window = interp.text({"winfo", "toplevel", reference});
     for (const Obj& other : interp.call({"wm", "stackorder", "."}).elements(interp.raw())) {
@@ -46,15 +68,37 @@ std::pair<int, int> clear_of_others(Interp& interp, const std::string& window,
         if (name == window || name == reference_window) continue;
         if (const auto position = position_of(interp, name)) taken.push_back(*position);
     }
-    const auto covers = [&](const std::pair<int, int>& corner) {
-        return std::abs(corner.first - x) < STACK_STEP && std::abs(corner.second - y) < STACK_STEP;
+    const auto free = [&](int corner_x, int corner_y) {
+        return std::none_of(taken.begin(), taken.end(), [&](const std::pair<int, int>& corner) {
+            return std::abs(corner.first - corner_x) < STACK_STEP &&
+                   std::abs(corner.second - corner_y) < STACK_STEP;
+        });
     };
-    for (std::size_t step = 0; step <= taken.size(); ++step) {
-        if (std::none_of(taken.begin(), taken.end(), covers)) break;
-        x += STACK_STEP;
-        y += STACK_STEP;
+    const int start_x = limits.clamp_x(x);
+    const int start_y = limits.clamp_y(y);
+    // Steps from the start: along the diagonal first, down and right before
+    // up and left, then off it (a full diagonal on a small screen).
+    const int reach = static_cast<int>(taken.size()) + 1;
+    std::vector<std::pair<int, int>> steps;
+    for (int across = -reach; across <= reach; ++across) {
+        for (int down = -reach; down <= reach; ++down) steps.emplace_back(across, down);
     }
-    return {x, y};
+    const auto preference = [](const std::pair<int, int>& step) {
+        const auto [across, down] = step;
+        return std::make_tuple(std::abs(across - down), across < 0 || down < 0,
+                               std::abs(across) + std::abs(down));
+    };
+    std::stable_sort(steps.begin(), steps.end(), [&](const auto& left, const auto& right) {
+        return preference(left) < preference(right);
+    });
+    for (const auto& [across, down] : steps) {
+        const int corner_x = start_x + across * STACK_STEP;
+        const int corner_y = start_y + down * STACK_STEP;
+        if (limits.holds(corner_x, corner_y) && free(corner_x, corner_y)) {
+            return {corner_x, corner_y};
+        }
+    }
+    return {start_x, start_y};
 }
 
 }  // namespace
@@ -74,7 +118,9 @@ void center_over(Interp& interp, const std::string& window, const std::string& r
     const int y =
         metric(interp, "rooty", reference) +
         std::max(20, (metric(interp, "height", reference) - size("height", "reqheight")) / 2);
-    const auto [placed_x, placed_y] = clear_of_others(interp, window, reference, x, y);
+    const CornerLimits limits =
+        corner_limits(interp, size("width", "reqwidth"), size("height", "reqheight"));
+    const auto [placed_x, placed_y] = clear_of_others(interp, window, reference, x, y, limits);
     interp.call({"wm", "geometry", window, position_text(placed_x, placed_y)});
 }
 

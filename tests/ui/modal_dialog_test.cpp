@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tk/interp.h"
 #include "widgets/theme.h"
@@ -87,6 +91,29 @@ TEST_F(ModalDialogTest, CentresOverTheOwnerButNeverCloserThan20ToItsCorner) {
         EXPECT_EQ(metric("rooty", dialog.path()), owner_y + item.offset_y);
         EXPECT_EQ(metric("width", dialog.path()), item.width);
         EXPECT_EQ(metric("height", dialog.path()), item.height);
+    }
+}
+
+TEST_F(ModalDialogTest, StackedDialogsStayWithinTheScreenEachWithItsOwnCorner) {
+    // An owner low on the screen and tall dialogs: the stack cannot go further
+    // down, so it steps up and left, and no dialog hides another's title bar.
+    const int screen_height = metric("screenheight", ".");
+    interp.call({"wm", "geometry", ".owner", "500x400+100+" + std::to_string(screen_height - 500)});
+    interp.update();
+    std::vector<std::unique_ptr<ModalDialog>> dialogs;
+    std::set<std::pair<int, int>> corners;
+    for (int count = 0; count < 6; ++count) {
+        SCOPED_TRACE(count);
+        auto& dialog = dialogs.emplace_back(
+            std::make_unique<ModalDialog>(interp, ".owner.page", "Стек", 560, 660));
+        dialog->center();
+        interp.update();
+        const int x = metric("rootx", dialog->path());
+        const int y = metric("rooty", dialog->path());
+        EXPECT_GE(x, 0);
+        EXPECT_GE(y, 0);
+        EXPECT_LE(y + 660, screen_height);
+        EXPECT_TRUE(corners.insert({x, y}).second) << x << "," << y;
     }
 }
 
