@@ -239,14 +239,21 @@ void LineProposalDialog::_set_amount(const std::string& row) {
     const std::optional<Id> id = id_of_row(row);
     const CashItemView* item = id ? selection_.item(*id) : nullptr;
     if (item == nullptr) return;
-    const std::optional<std::string> text = tk::prompts().ask_string(
-        path(), "Сума по документа",
-        "Въведете сума до " + format_money(item->remaining_minor, review_.account().currency_code) +
-            ":",
-        format_money(selection_.amount_of(*item)));
-    if (!text) return;
-    if (!unless_refused(path(), "Невалидна сума", [&] { selection_.set_amount(*id, *text); }))
-        return;
+    std::string typed = format_money(selection_.amount_of(*item));
+    // A refused amount asks again with what was typed, until it is taken or
+    // the prompt is cancelled.
+    while (true) {
+        const std::optional<std::string> text = tk::prompts().ask_string(
+            path(), "Сума по документа",
+            "Въведете сума до " +
+                format_money(item->remaining_minor, review_.account().currency_code) + ":",
+            typed);
+        if (!text) return;
+        if (unless_refused(path(), "Невалидна сума", [&] { selection_.set_amount(*id, *text); })) {
+            break;
+        }
+        typed = *text;
+    }
     kind_.set(DOCUMENTS);
     rows_->update_row(row_of(*item));
     show_total();

@@ -42,11 +42,14 @@ TEST_F(SettlementsPageTest, PaysTwoItemsOnePartlyWithOnePaymentOfTwoAllocations)
     enter_amount(rent, "12,5");
     EXPECT_EQ(page().amounts().at(rent), 1250);
     EXPECT_EQ(cell(rent, "amount"), "12,50 EUR");
-    enter_amount(supplier, "100,01");  // one hundredth over the remainder
+    // One hundredth over the remainder: refused, and asked again with what was
+    // typed (the test then cancels).
+    enter_amount(supplier, "100,01");
     EXPECT_EQ(page().amounts().at(supplier), 10000);
     enter_amount(rent, std::nullopt);  // cancelled: shows the amount held, changes nothing
     EXPECT_EQ(page().amounts().at(rent), 1250);
-    EXPECT_EQ(prompts.initial_texts, (std::vector<std::string>{"50,00", "100,00", "12,50"}));
+    EXPECT_EQ(prompts.initial_texts,
+              (std::vector<std::string>{"50,00", "100,00", "100,01", "12,50"}));
 
     confirm_settlement(true);
 
@@ -55,6 +58,7 @@ TEST_F(SettlementsPageTest, PaysTwoItemsOnePartlyWithOnePaymentOfTwoAllocations)
         {"ask_string", shown, "Частична сума", "Въведете сума до 50,00 EUR:"},
         {"ask_string", shown, "Частична сума", "Въведете сума до 100,00 EUR:"},
         {"error", shown, "Невалидна сума", AMOUNT_REFUSED},
+        {"ask_string", shown, "Частична сума", "Въведете сума до 100,00 EUR:"},
         {"ask_string", shown, "Частична сума", "Въведете сума до 50,00 EUR:"},
         {"yes_no", shown, "Потвърждение", "Да се запише плащане за 112,50 EUR по 2 позиции?"},
         {"information", shown, "Готово", "Операцията е записана успешно."},
