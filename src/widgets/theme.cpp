@@ -151,7 +151,10 @@ std::vector<StyleSpec> table_and_tab_styles() {
           {"bordercolor", c("border")},
           {"borderwidth", 0},
           {"relief", "flat"}},
-         {{"background", {{"selected", "#DDF2F1"}}}, {"foreground", {{"selected", c("navy")}}}}},
+         // The chosen row of the table that has the keyboard shows deeper than
+         // that of a table without it, so the keyboard's place is seen.
+         {{"background", {{"selected focus", "#A9DCD8"}, {"selected", "#E2EAEC"}}},
+          {"foreground", {{"selected", c("navy")}}}}},
         // The reports' table, which shares its page with a chart: more rows
         // in its height.
         {"Report.Treeview", {{"rowheight", 26}}, {}},
@@ -186,7 +189,11 @@ std::vector<StyleSpec> input_styles() {
           {"lightcolor", c("surface")},
           {"darkcolor", c("surface")},
           {"borderwidth", 1}},
-         {{"bordercolor", {{"focus", c("aqua")}}}}},
+         // A field without the keyboard shows no selection: a grey one left
+         // behind would read as a field still being typed in.
+         {{"bordercolor", {{"focus", c("aqua")}}},
+          {"selectbackground", {{"!focus", c("surface")}}},
+          {"selectforeground", {{"!focus", c("text")}}}}},
         {"TCombobox",
          {{"padding", 7},
           {"fieldbackground", c("surface")},
@@ -200,8 +207,8 @@ std::vector<StyleSpec> input_styles() {
           // stays white, the text dark, its selection as a chosen table row.
           {"fieldbackground", {{"readonly", c("surface")}}},
           {"foreground", {{"readonly focus", c("navy")}}},
-          {"selectbackground", {{"readonly focus", "#DDF2F1"}}},
-          {"selectforeground", {{"readonly focus", c("navy")}}}}},
+          {"selectbackground", {{"readonly focus", "#DDF2F1"}, {"!focus", c("surface")}}},
+          {"selectforeground", {{"readonly focus", c("navy")}, {"!focus", c("text")}}}}},
         {"TCheckbutton", {{"background", c("background")}, {"foreground", c("text")}}, {}},
         {"Surface.TCheckbutton", {{"background", c("surface")}, {"foreground", c("text")}}, {}},
         {"Toolbar.TCheckbutton", {{"background", c("surface_alt")}, {"foreground", c("text")}}, {}},

@@ -124,7 +124,14 @@ TEST_F(Theme, ColouredButtonsShowTheirStatesAndTheKeyboardFocus) {
         EXPECT_EQ(lookup(style, "-focuscolor", "focus"), "white") << style;
         EXPECT_EQ(lookup(style, "-borderwidth"), "3") << style;
     }
-    EXPECT_EQ(lookup("Treeview", "-background", "selected"), "#DDF2F1");
+    // The chosen row shows deeper in the table that has the keyboard.
+    EXPECT_EQ(lookup("Treeview", "-background", "selected focus"), "#A9DCD8");
+    EXPECT_EQ(lookup("Treeview", "-background", "selected"), "#E2EAEC");
+    // A field without the keyboard shows no selection left behind.
+    for (const char* style : {"TEntry", "TCombobox"}) {
+        EXPECT_EQ(lookup(style, "-selectbackground", "!focus"), color("surface")) << style;
+        EXPECT_EQ(lookup(style, "-selectforeground", "!focus"), color("text")) << style;
+    }
     // A read-only drop-down with the keyboard: its text dark, never the
     // theme's white on the white field.
     EXPECT_EQ(lookup("TCombobox", "-foreground", "readonly focus"), color("navy"));
