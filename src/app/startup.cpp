@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/brand_images.h"
 #include "app/krestal_app.h"
 #include "app/recovery_window.h"
 #include "app/startup_error_window.h"
@@ -69,6 +70,8 @@ void show_startup_error(const std::exception& failure,
     tk::Interp interp;
     interp.call({"wm", "withdraw", "."});
     configure_styles(interp);
+    // The program's icon, as on every window of the program.
+    load_brand_images(interp, std::nullopt);
     {
         StartupErrorWindow window(interp, ".", message_for_user(failure), log_folder);
         window.show();
@@ -120,6 +123,7 @@ bool offer_recovery(const Database& database) {
     tk::Interp interp;
     interp.call({"wm", "withdraw", "."});
     configure_styles(interp);
+    load_brand_images(interp, std::nullopt);
     tk::PromptsScope prompts(std::make_unique<tk::TkPrompts>(interp));
     bool recovered = false;
     {
