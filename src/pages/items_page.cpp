@@ -84,7 +84,7 @@ void ItemsPage::build_toolbar() {
 void ItemsPage::build_table() {
     tree_ = make_tree(interp, path(),
                       {
-                          {"date", "Дата", 92, "center"},
+                          {"issued", "Дата", 92, "center"},
                           {"number", "№/референция", 115, "w"},
                           {"name", "Контрагент/описание", 205, "w"},
                           {"category", "Категория", 155, "w"},

@@ -21,8 +21,10 @@ constexpr std::array<std::string_view, 6> STRETCH_KEYS = {"name",      "detail",
 
 // What a narrow table hides, in this order, before its names and descriptions
 // would shrink below a readable width: what the editor or another column shows.
-constexpr std::array<std::string_view, 4> HIDDEN_WHEN_NARROW = {"category", "paid", "method",
-                                                                "planned"};
+// A document's own date and its kind go last: its due date stays beside it,
+// and its page or its editor says the kind.
+constexpr std::array<std::string_view, 6> HIDDEN_WHEN_NARROW = {
+    "category", "paid", "method", "planned", "issued", "type"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 6> ROW_TAGS = {{
     {"overdue", "danger"},
@@ -41,15 +43,14 @@ bool stretches(const std::string& key) {
 }
 
 // The fonts and the room around a text that a cell and a heading take.
-constexpr int CELL_MARGIN = 14;
+constexpr int CELL_MARGIN = 12;
 constexpr int HEADING_MARGIN = 20;
 constexpr int SMALLEST_TEXT_COLUMN = 90;
 constexpr int LAST_RESORT_WIDTH = 40;
-// The least widths at which a name and a document number still read.
+// The least width at which a name still reads.
 constexpr int READABLE_NAME_WIDTH = 140;
-constexpr int READABLE_NUMBER_WIDTH = 100;
 // Left and right of the text of the note on hidden columns.
-constexpr int HIDDEN_NOTE_PADDING = 6;
+constexpr int HIDDEN_NOTE_PADDING = 4;
 
 std::int64_t text_width(tk::Interp& interp, const std::string& font, const std::string& text) {
     return interp.call({"font", "measure", font, text}).as_int();
@@ -142,11 +143,12 @@ void widen_narrowest_first(tk::Interp& interp, const std::string& tree,
     }
 }
 
-// The least width at which a column still reads: amounts, dates and statuses
-// their widest texts, a document number a short one, a name a few words.
+// The least width at which a column still reads: amounts, dates, statuses and
+// numbers their widest texts, a name a few words under its whole heading.
 std::int64_t readable_width(tk::Interp& interp, const std::string& tree, const std::string& key) {
-    if (stretches(key)) return READABLE_NAME_WIDTH;
-    if (key == "number") return READABLE_NUMBER_WIDTH;
+    if (stretches(key)) {
+        return std::max<std::int64_t>(READABLE_NAME_WIDTH, heading_width(interp, tree, key));
+    }
     return column_width(interp, tree, key, "-minwidth");
 }
 
