@@ -23,8 +23,8 @@ constexpr std::array<std::string_view, 6> STRETCH_KEYS = {"name",      "detail",
 // would shrink below a readable width: what the editor or another column shows.
 // A document's own date and its kind go last: its due date stays beside it,
 // and its page or its editor says the kind.
-constexpr std::array<std::string_view, 6> HIDDEN_WHEN_NARROW = {
-    "category", "paid", "method", "planned", "issued", "type"};
+constexpr std::array<std::string_view, 6> HIDDEN_WHEN_NARROW = {"category", "paid",   "method",
+                                                                "planned",  "issued", "type"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 6> ROW_TAGS = {{
     {"overdue", "danger"},
