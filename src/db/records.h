@@ -6,12 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "utils/basic_types.h"
 #include "utils/codes.h"
 
 namespace krestal {
-
-using Id = std::int64_t;
-using Minor = std::int64_t;
 
 // Rows of the reference and master-data tables, every column in table order.
 struct Currency {

@@ -182,7 +182,7 @@ void CsvMappingDialog::show_preview() {
     try {
         const StatementFile head = read_bank_csv_head(bytes_, layout_from_fields(), PREVIEW_ROWS);
         for (const StatementLine& line : head.statements.at(0).lines) {
-            const Minor amount = line.credit ? line.amount_minor : -line.amount_minor;
+            const Minor amount = signed_amount(line);
             rows.push_back(
                 {row_id(line.source_line),
                  {std::to_string(line.source_line), line.booking_date, format_money(amount),

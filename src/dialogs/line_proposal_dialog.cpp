@@ -89,10 +89,9 @@ void LineProposalDialog::build() {
     interp.call({"pack", body, "-fill", "both", "-expand", 1});
 
     const StatementLine& bank = line_.line;
-    const Minor signed_amount = bank.credit ? bank.amount_minor : -bank.amount_minor;
     const std::string about = bank.booking_date + "   " + or_dash(bank.counterparty_name) + "   " +
-                              format_money(signed_amount, review_.account().currency_code) + "\n" +
-                              or_dash(line_text(bank));
+                              format_money(signed_amount(bank), review_.account().currency_code) +
+                              "\n" + or_dash(line_text(bank));
     interp.call(
         {"ttk::label", body + ".about", "-text", about, "-wraplength", 860, "-justify", "left"});
     interp.call(

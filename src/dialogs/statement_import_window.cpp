@@ -315,7 +315,6 @@ std::optional<std::size_t> StatementImportWindow::index_of(const std::string& ro
 TableRow StatementImportWindow::row_of(std::size_t index) const {
     const ReviewLine& line = review_->lines()[index];
     const StatementLine& bank = line.line;
-    const Minor signed_amount = bank.credit ? bank.amount_minor : -bank.amount_minor;
     std::string text = line_text(bank);
     return TableRow{row_id(static_cast<Id>(index + 1)),
                     {
@@ -323,7 +322,7 @@ TableRow StatementImportWindow::row_of(std::size_t index) const {
                         bank.booking_date,
                         or_dash(bank.counterparty_name),
                         or_dash(text),
-                        format_money(signed_amount, review_->account().currency_code),
+                        format_money(signed_amount(bank), review_->account().currency_code),
                         review_->proposal_label(line.proposal),
                         std::string(StatementReview::state_label(line.state)),
                     },
@@ -368,8 +367,7 @@ void StatementImportWindow::show_counts() {
     if (review_) {
         Minor total = 0;
         for (const ReviewLine& line : review_->lines()) {
-            if (line.ticked)
-                add_to(total, line.line.credit ? line.line.amount_minor : -line.line.amount_minor);
+            if (line.ticked) add_to(total, signed_amount(line.line));
         }
         text = "Избрани: " + std::to_string(review_->ticked_count()) + ", " +
                format_money(total, review_->account().currency_code);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "models/oldest_first.h"
+#include "utils/oldest_first.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"

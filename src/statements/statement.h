@@ -26,6 +26,11 @@ struct StatementLine {
     std::string note;
 };
 
+// The line's amount with its direction: positive for money in.
+inline std::int64_t signed_amount(const StatementLine& line) {
+    return line.credit ? line.amount_minor : -line.amount_minor;
+}
+
 // A booked balance of a statement.
 struct StatementBalance {
     std::string code;               // "OPBD" opening, "PRCD" previous closing, "CLBD" closing

@@ -5,10 +5,10 @@
 #include <numeric>
 #include <tuple>
 
-#include "models/oldest_first.h"
 #include "utils/codes.h"
 #include "utils/letter_case.h"
 #include "utils/money.h"
+#include "utils/oldest_first.h"
 #include "utils/text.h"
 
 namespace krestal {
@@ -203,11 +203,7 @@ std::string line_text(const StatementLine& line) {
 
 StatementMatcher::StatementMatcher(MatchBook book) : book_(std::move(book)) {
     std::vector<CashItemView>& items = book_.open_items;
-    std::stable_sort(items.begin(), items.end(),
-                     [](const CashItemView& left, const CashItemView& right) {
-                         if (left.due_date != right.due_date) return left.due_date < right.due_date;
-                         return left.id < right.id;
-                     });
+    sort_oldest_first(items);
     remaining_.reserve(items.size());
     for (std::size_t index = 0; index < items.size(); ++index) {
         remaining_.push_back(items[index].remaining_minor);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "models/oldest_first.h"
+#include "utils/oldest_first.h"
 #include "models/settlement_selection.h"
 #include "models/statement_review.h"
 #include "statements/line_keys.h"

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "db/records.h"
+#include "utils/basic_types.h"
 
 namespace krestal {
 
@@ -19,6 +20,16 @@ struct Distribution {
     std::vector<std::pair<Id, Minor>> allocations;  // (item id, amount), oldest due first
     Minor left_minor = 0;                           // what the items could not take
 };
+
+// Orders items by due date, oldest first, and of one date by id: the order in
+// which a sum pays them. Items are anything with `due_date` and `id`.
+template <typename Item>
+void sort_oldest_first(std::vector<Item>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const Item& left, const Item& right) {
+        if (left.due_date != right.due_date) return left.due_date < right.due_date;
+        return left.id < right.id;
+    });
+}
 
 // Spreads `sum` over the items in the order given, each up to its remaining
 // amount, the last one partly.

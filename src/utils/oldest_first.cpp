@@ -1,4 +1,4 @@
-#include "models/oldest_first.h"
+#include "utils/oldest_first.h"
 
 #include <algorithm>
 
@@ -17,11 +17,7 @@ Distribution spread_in_order(const std::vector<OpenAmount>& items, Minor sum) {
 }
 
 Distribution oldest_first(std::vector<OpenAmount> items, Minor sum) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const OpenAmount& left, const OpenAmount& right) {
-                         if (left.due_date != right.due_date) return left.due_date < right.due_date;
-                         return left.id < right.id;
-                     });
+    sort_oldest_first(items);
     return spread_in_order(items, sum);
 }
 
