@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "utils/oldest_first.h"
 #include "models/settlement_selection.h"
 #include "models/statement_review.h"
 #include "statements/line_keys.h"
@@ -17,6 +16,7 @@
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
+#include "utils/oldest_first.h"
 
 namespace krestal::testing {
 namespace {
