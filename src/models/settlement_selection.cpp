@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "utils/oldest_first.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"
+#include "utils/oldest_first.h"
 
 namespace krestal {
 
