@@ -46,7 +46,9 @@ std::string entry(const SampleEntry& line, const std::string& currency) {
     std::string xml = "<Ntry>";
     if (!line.reference.empty()) xml += "<NtryRef>" + escaped(line.reference) + "</NtryRef>";
     xml += amount(line.amount_minor, currency);
-    xml += std::string("<CdtDbtInd>") + (line.credit ? "CRDT" : "DBIT") + "</CdtDbtInd>";
+    xml += "<CdtDbtInd>";
+    xml += line.credit ? "CRDT" : "DBIT";
+    xml += "</CdtDbtInd>";
     xml += "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>" + line.booking_date + "</Dt></BookgDt>";
     if (!line.reference.empty()) {
         xml += "<AcctSvcrRef>" + escaped(line.reference) + "</AcctSvcrRef>";
