@@ -47,11 +47,10 @@ void RecoveryWindow::build(const std::string& file) {
                  "Файлът с данните е повреден и програмата не може да работи с него:\n" + file +
                      "\n\nИзберете откъде да се върнат данните. Повреденият файл ще бъде "
                      "преместен в папка „Backups“ и няма да бъде изтрит."});
-    interp.call(
-        {"pack", body() + ".intro", "-anchor", "w", "-fill", "x", "-pady", Obj::list({8, 18})});
+    interp.call({"pack", body() + ".intro", "-anchor", "w", "-fill", "x", "-pady", tk::pad(8, 18)});
 
     interp.call({"ttk::frame", choices(), "-style", "Surface.TFrame", "-padding", 14});
-    interp.call({"pack", choices(), "-fill", "x", "-pady", Obj::list({0, 18})});
+    interp.call({"pack", choices(), "-fill", "x", "-pady", tk::pad(0, 18)});
     interp.call({"grid", "columnconfigure", choices(), 1, "-weight", 1});
     add_choice("copy", "Възстанови последното копие", copy_description(copy_), copy_.has_value(),
                [this] { _from_copy(); });
@@ -92,8 +91,7 @@ void RecoveryWindow::add_choice(const std::string& name, const std::string& butt
     const std::string text = button + "_text";
     interp.call({"ttk::label", text, "-text", description, "-style", "Surface.TLabel",
                  "-wraplength", TEXT_WIDTH - 300, "-justify", "left"});
-    interp.call(
-        {"grid", text, "-row", row, "-column", 1, "-sticky", "w", "-padx", Obj::list({16, 0})});
+    interp.call({"grid", text, "-row", row, "-column", 1, "-sticky", "w", "-padx", tk::pad(16, 0)});
 }
 
 bool RecoveryWindow::show() {

@@ -27,8 +27,7 @@ StartupErrorWindow::StartupErrorWindow(tk::Interp& interp, const std::string& pa
     interp.call({"pack", body + ".title", "-anchor", "w"});
     interp.call({"ttk::label", message_label(), "-text", message, "-wraplength", TEXT_WIDTH,
                  "-justify", "left"});
-    interp.call(
-        {"pack", message_label(), "-anchor", "w", "-fill", "x", "-pady", Obj::list({14, 10})});
+    interp.call({"pack", message_label(), "-anchor", "w", "-fill", "x", "-pady", tk::pad(14, 10)});
     if (log_folder) {
         interp.call({"ttk::label", body + ".log", "-style", "Subtitle.TLabel", "-wraplength",
                      TEXT_WIDTH, "-justify", "left", "-text",
@@ -38,7 +37,7 @@ StartupErrorWindow::StartupErrorWindow(tk::Interp& interp, const std::string& pa
     }
     const std::string buttons = body + ".buttons";
     interp.call({"ttk::frame", buttons});
-    interp.call({"pack", buttons, "-side", "bottom", "-fill", "x", "-pady", Obj::list({18, 0})});
+    interp.call({"pack", buttons, "-side", "bottom", "-fill", "x", "-pady", tk::pad(18, 0)});
     interp.call({"ttk::button", close_button(), "-text", "Затвори", "-style", "Accent.TButton",
                  "-command", interp.command_for(path(), [this] { destroy(); })});
     interp.call({"pack", close_button(), "-side", "right"});

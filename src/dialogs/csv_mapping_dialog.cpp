@@ -125,7 +125,7 @@ void CsvMappingDialog::build() {
         interp.call({"ttk::combobox", widget, "-textvariable", columns_[index]->name(), "-state",
                      "readonly", "-width", 22});
         const int column_row = static_cast<int>(index) + 1;
-        form.place(label, column_row, 2, "w", Obj::list({24, 12}));
+        form.place(label, column_row, 2, "w", tk::pad(24, 12));
         form.place(widget, column_row, 3, "ew");
         interp.call({"bind", widget, "<<ComboboxSelected>>",
                      interp.command_for(widget, [this] { show_preview(); })});
@@ -149,14 +149,14 @@ void CsvMappingDialog::build_preview(FormGrid& form, int row) {
     interp.call({"ttk::label", note_label_, "-style", "Subtitle.TLabel", "-foreground", "#874047",
                  "-wraplength", WIDTH - 60, "-justify", "left"});
     interp.call({"grid", note_label_, "-row", row, "-column", 0, "-columnspan", 4, "-sticky", "w",
-                 "-pady", Obj::list({10, 0})});
+                 "-pady", tk::pad(10, 0)});
     // Shown only when it has something to say, so the preview keeps its room.
     interp.call({"grid", "remove", note_label_});
     const std::string title = body + ".preview_title";
     interp.call({"ttk::label", title, "-text", "Първите редове, както ще бъдат прочетени", "-style",
                  "Subtitle.TLabel"});
     interp.call({"grid", title, "-row", row + 1, "-column", 0, "-columnspan", 4, "-sticky", "w",
-                 "-pady", Obj::list({8, 4})});
+                 "-pady", tk::pad(8, 4)});
     const std::string holder = body + ".preview";
     interp.call({"ttk::frame", holder});
     interp.call(

@@ -30,7 +30,7 @@ CurrencySetupDialog::CurrencySetupDialog(tk::Interp& interp, const std::string& 
 
     if (logo_image && image_exists(interp, *logo_image)) {
         interp.call({"ttk::label", body + ".logo", "-image", *logo_image});
-        interp.call({"pack", body + ".logo", "-anchor", "w", "-pady", Obj::list({0, 14})});
+        interp.call({"pack", body + ".logo", "-anchor", "w", "-pady", tk::pad(0, 14)});
     }
     interp.call({"ttk::label", body + ".title", "-text", "Добре дошли в Veltrano", "-style",
                  "Title.TLabel"});
@@ -39,7 +39,7 @@ CurrencySetupDialog::CurrencySetupDialog(tk::Interp& interp, const std::string& 
                  "Изберете основната валута. Версия 1.0 работи с една валута, но данните са "
                  "подготвени за бъдеща многовалутна работа.",
                  "-style", "Subtitle.TLabel", "-wraplength", 420, "-justify", "left"});
-    interp.call({"pack", body + ".intro", "-anchor", "w", "-pady", Obj::list({10, 24})});
+    interp.call({"pack", body + ".intro", "-anchor", "w", "-pady", tk::pad(10, 24)});
 
     build_currency_map();
     currency_.set(preselected_label());

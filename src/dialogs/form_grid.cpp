@@ -26,7 +26,7 @@ void FormGrid::add_row(int row, const std::string& text, const std::string& fiel
     interp_.call({"ttk::label", label, "-text", text});
     // 12 pixels keep a field off the end of a long label.
     interp_.call({"grid", label, "-row", row, "-column", 0, "-sticky", placement.label_sticky,
-                  "-padx", Obj::list({0, 12}), "-pady", layout_.row_gap});
+                  "-padx", tk::pad(0, 12), "-pady", layout_.row_gap});
     interp_.call({"grid", field, "-row", row, "-column", 1, "-columnspan", placement.field_span,
                   "-sticky", placement.field_sticky, "-pady", layout_.row_gap});
 }
@@ -58,7 +58,7 @@ void FormGrid::add_buttons(int row, int gap_above, const std::string& dialog,
     }
     interp_.call(cancel_button);
     interp_.call({"pack", buttons + ".save", "-side", "left"});
-    interp_.call({"pack", buttons + ".cancel", "-side", "left", "-padx", Obj::list({8, 0})});
+    interp_.call({"pack", buttons + ".cancel", "-side", "left", "-padx", tk::pad(8, 0)});
     tk::bind_dialog_keys(interp_, dialog, buttons + ".save", buttons + ".cancel");
 }
 

@@ -139,7 +139,7 @@ int ItemEditDialog::build_amount_rows(FormGrid& form, int row) {
     interp.call({"ttk::entry", amount_entry(), "-textvariable", amount_.name()});
     form.add_row(row, has_vat() ? "Сума без ДДС *" : "Сума *", amount_entry(), NARROW);
     interp.call({"ttk::label", body() + ".currency", "-text", currency_});
-    form.place(body() + ".currency", row++, 2, "w", Obj::list({8, 0}));
+    form.place(body() + ".currency", row++, 2, "w", tk::pad(8, 0));
     if (!has_vat()) return row;
 
     interp.call({"ttk::combobox", vat_combo(), "-textvariable", vat_.name(), "-values",

@@ -94,8 +94,7 @@ void LineProposalDialog::build() {
                               "\n" + or_dash(line_text(bank));
     interp.call(
         {"ttk::label", body + ".about", "-text", about, "-wraplength", 860, "-justify", "left"});
-    interp.call(
-        {"pack", body + ".about", "-side", "top", "-fill", "x", "-pady", Obj::list({0, 10})});
+    interp.call({"pack", body + ".about", "-side", "top", "-fill", "x", "-pady", tk::pad(0, 10)});
 
     const std::string choices = body + ".choices";
     interp.call({"ttk::frame", choices});
@@ -113,7 +112,7 @@ void LineProposalDialog::build() {
         interp.call({"ttk::radiobutton", button, "-text", text, "-value", value, "-variable",
                      kind_.name()});
         interp.call({"grid", button, "-row", static_cast<int>(index / 2), "-column",
-                     static_cast<int>(index % 2) * 2, "-sticky", "w", "-padx", Obj::list({0, 12}),
+                     static_cast<int>(index % 2) * 2, "-sticky", "w", "-padx", tk::pad(0, 12),
                      "-pady", 3});
     }
     std::vector<Obj> names;
@@ -122,13 +121,12 @@ void LineProposalDialog::build() {
     interp.call({"ttk::combobox", combo, "-textvariable", other_account_.name(), "-values",
                  Obj::list(names), "-state", "readonly", "-width", 24});
     tk::fit_dropdown_to_entries(interp, combo);
-    interp.call(
-        {"grid", combo, "-row", 1, "-column", 1, "-sticky", "w", "-padx", Obj::list({0, 24})});
+    interp.call({"grid", combo, "-row", 1, "-column", 1, "-sticky", "w", "-padx", tk::pad(0, 24)});
     focus_first(choices + "." + kind_value(line_.proposal.kind));
 
     const std::string search_row = body + ".search_row";
     interp.call({"ttk::frame", search_row});
-    interp.call({"pack", search_row, "-side", "top", "-fill", "x", "-pady", Obj::list({10, 0})});
+    interp.call({"pack", search_row, "-side", "top", "-fill", "x", "-pady", tk::pad(10, 0)});
     interp.call({"ttk::label", search_row + ".label", "-text", "Търсене по контрагент или №"});
     interp.call(
         {"ttk::entry", search_row + ".entry", "-textvariable", search_.name(), "-width", 30});
@@ -138,13 +136,13 @@ void LineProposalDialog::build() {
     interp.call({"ttk::button", spread, "-text", "Разпредели сумата на реда", "-style",
                  "Secondary.TButton", "-command",
                  interp.command_for(spread, [this] { _distribute(); })});
-    interp.call({"pack", search_row + ".label", "-side", "left", "-padx", Obj::list({0, 8})});
+    interp.call({"pack", search_row + ".label", "-side", "left", "-padx", tk::pad(0, 8)});
     interp.call({"pack", search_row + ".entry", "-side", "left"});
     interp.call({"pack", spread, "-side", "right"});
 
     const std::string bar = body + ".buttons";
     interp.call({"ttk::frame", bar});
-    interp.call({"pack", bar, "-side", "bottom", "-fill", "x", "-pady", Obj::list({10, 0})});
+    interp.call({"pack", bar, "-side", "bottom", "-fill", "x", "-pady", tk::pad(10, 0)});
     total_label_ = bar + ".total";
     interp.call({"ttk::label", total_label_});
     interp.call({"pack", total_label_, "-side", "left"});
@@ -153,13 +151,13 @@ void LineProposalDialog::build() {
     interp.call({"pack", bar + ".cancel", "-side", "right"});
     interp.call({"ttk::button", bar + ".save", "-text", "Приеми", "-style", "Accent.TButton",
                  "-command", interp.command_for(bar + ".save", [this] { _save(); })});
-    interp.call({"pack", bar + ".save", "-side", "right", "-padx", Obj::list({0, 8})});
+    interp.call({"pack", bar + ".save", "-side", "right", "-padx", tk::pad(0, 8)});
     tk::bind_dialog_keys(interp, path(), bar + ".save", bar + ".cancel");
 
     const std::string holder = body + ".table";
     interp.call({"ttk::frame", holder});
-    interp.call({"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady",
-                 Obj::list({8, 0})});
+    interp.call(
+        {"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::pad(8, 0)});
     tree_ = make_tree(interp, holder,
                       {
                           {"tick", "Избор", 56, "center"},

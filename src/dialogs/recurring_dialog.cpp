@@ -115,7 +115,7 @@ void RecurringDialog::build() {
     interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_.name()});
     form.add_row(row, "Сума *", body() + ".amount", NARROW);
     interp.call({"ttk::label", body() + ".currency", "-text", currency_});
-    form.place(body() + ".currency", row++, 2, "w", Obj::list({8, 0}));
+    form.place(body() + ".currency", row++, 2, "w", tk::pad(8, 0));
 
     interp.call({"ttk::combobox", vat_combo(), "-textvariable", vat_.name(), "-values",
                  labels_of(vat_map_), "-state", "readonly"});

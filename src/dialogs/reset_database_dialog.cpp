@@ -69,13 +69,13 @@ void ResetDatabaseDialog::build() {
                  "Всички документи, плащания, постъпления, сметки и движения ще бъдат "
                  "премахнати. Преди нулирането автоматично ще бъде създаден защитен архив.",
                  "-style", "Subtitle.TLabel", "-wraplength", 540, "-justify", "left"});
-    interp.call({"pack", body() + ".intro", "-anchor", "w", "-pady", Obj::list({8, 22})});
+    interp.call({"pack", body() + ".intro", "-anchor", "w", "-pady", tk::pad(8, 22)});
 
     build_panel();
 
     interp.call({"ttk::label", body() + ".prompt", "-text",
                  "За потвърждение въведете НОВА БАЗА:", "-foreground", color("danger")});
-    interp.call({"pack", body() + ".prompt", "-anchor", "w", "-pady", Obj::list({20, 6})});
+    interp.call({"pack", body() + ".prompt", "-anchor", "w", "-pady", tk::pad(20, 6)});
     interp.call({"ttk::entry", confirmation_entry(), "-textvariable", confirmation_.name()});
     interp.call({"pack", confirmation_entry(), "-fill", "x"});
 
@@ -95,7 +95,7 @@ void ResetDatabaseDialog::build_panel() {
     interp.call({"ttk::combobox", combo(), "-textvariable", currency_.name(), "-values",
                  Obj::list(labels), "-state", "readonly", "-width", 38});
     tk::fit_dropdown_to_entries(interp, combo());
-    interp.call({"pack", combo(), "-fill", "x", "-pady", Obj::list({6, 16})});
+    interp.call({"pack", combo(), "-fill", "x", "-pady", tk::pad(6, 16)});
 
     struct Mark {
         std::string button;
@@ -117,13 +117,13 @@ void ResetDatabaseDialog::build_panel() {
 void ResetDatabaseDialog::build_buttons() {
     const std::string buttons = body() + ".buttons";
     interp.call({"ttk::frame", buttons});
-    interp.call({"pack", buttons, "-fill", "x", "-pady", Obj::list({22, 0})});
+    interp.call({"pack", buttons, "-fill", "x", "-pady", tk::pad(22, 0)});
     interp.call({"ttk::button", cancel_button(), "-text", "Отказ", "-style", "Secondary.TButton",
                  "-command", interp.command_for(path(), [this] { destroy(); })});
     interp.call({"ttk::button", reset_button(), "-text", "Създай нова база", "-style",
                  "Danger.TButton", "-command", interp.command_for(path(), [this] { _accept(); })});
     interp.call({"pack", cancel_button(), "-side", "right"});
-    interp.call({"pack", reset_button(), "-side", "right", "-padx", Obj::list({0, 8})});
+    interp.call({"pack", reset_button(), "-side", "right", "-padx", tk::pad(0, 8)});
     interp.call({reset_button(), "state", "disabled"});
     tk::bind_dialog_keys(interp, path(), reset_button(), cancel_button());
 }

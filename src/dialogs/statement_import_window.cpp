@@ -110,9 +110,9 @@ void StatementImportWindow::build_header(const std::string& body) {
         interp.call({"bind", choice, "<<ComboboxSelected>>",
                      interp.command_for(choice, [this] { _choose_statement(); })});
         interp.call({"grid", header + ".statement_label", "-row", 0, "-column", column++, "-sticky",
-                     "w", "-padx", Obj::list({0, 8})});
+                     "w", "-padx", tk::pad(0, 8)});
         interp.call({"grid", choice, "-row", 0, "-column", column++, "-sticky", "w", "-padx",
-                     Obj::list({0, 16})});
+                     tk::pad(0, 16)});
     }
     const std::string account = header + ".account";
     interp.call({"ttk::label", header + ".account_label", "-text", "Сметка"});
@@ -122,7 +122,7 @@ void StatementImportWindow::build_header(const std::string& body) {
     interp.call({"bind", account, "<<ComboboxSelected>>",
                  interp.command_for(account, [this] { _choose_account(); })});
     interp.call({"grid", header + ".account_label", "-row", 0, "-column", column++, "-sticky", "w",
-                 "-padx", Obj::list({0, 8})});
+                 "-padx", tk::pad(0, 8)});
     interp.call({"grid", account, "-row", 0, "-column", column++, "-sticky", "w"});
     focus_first(account);
 
@@ -130,22 +130,22 @@ void StatementImportWindow::build_header(const std::string& body) {
     interp.call({"ttk::label", period_label_, "-style", "Subtitle.TLabel", "-wraplength", 980,
                  "-justify", "left"});
     interp.call({"grid", period_label_, "-row", 1, "-column", 0, "-columnspan", 6, "-sticky", "w",
-                 "-pady", Obj::list({8, 0})});
+                 "-pady", tk::pad(8, 0)});
     const std::string skipped = header + ".skipped";
     interp.call({"ttk::label", skipped, "-text", skipped_text(file_.skipped), "-style",
                  "Subtitle.TLabel", "-foreground", "#874047", "-wraplength", 980, "-justify",
                  "left"});
     if (!file_.skipped.empty()) {
         interp.call({"grid", skipped, "-row", 2, "-column", 0, "-columnspan", 6, "-sticky", "w",
-                     "-pady", Obj::list({4, 0})});
+                     "-pady", tk::pad(4, 0)});
     }
 }
 
 void StatementImportWindow::build_table(const std::string& body) {
     const std::string holder = body + ".table";
     interp.call({"ttk::frame", holder});
-    interp.call({"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady",
-                 Obj::list({10, 6})});
+    interp.call(
+        {"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::pad(10, 6)});
     tree_ = make_tree(interp, holder,
                       {
                           {"tick", "Избор", 56, "center"},
@@ -172,11 +172,10 @@ void StatementImportWindow::build_table(const std::string& body) {
 void StatementImportWindow::build_buttons(const std::string& body) {
     const std::string bar = body + ".buttons";
     interp.call({"ttk::frame", bar});
-    interp.call({"pack", bar, "-side", "bottom", "-fill", "x", "-pady", Obj::list({8, 0})});
+    interp.call({"pack", bar, "-side", "bottom", "-fill", "x", "-pady", tk::pad(8, 0)});
     result_label_ = body + ".result";
     interp.call({"ttk::label", result_label_, "-wraplength", 980, "-justify", "left"});
-    interp.call(
-        {"pack", result_label_, "-side", "bottom", "-fill", "x", "-pady", Obj::list({6, 0})});
+    interp.call({"pack", result_label_, "-side", "bottom", "-fill", "x", "-pady", tk::pad(6, 0)});
 
     const std::string change = bar + ".change";
     interp.call({"ttk::button", change, "-text", "Промени предложението", "-style",
@@ -193,7 +192,7 @@ void StatementImportWindow::build_buttons(const std::string& body) {
     const std::string book = bar + ".book";
     interp.call({"ttk::button", book, "-text", "Осчетоводи избраните", "-style", "Accent.TButton",
                  "-command", interp.command_for(book, [this] { _book(); })});
-    interp.call({"pack", book, "-side", "right", "-padx", Obj::list({0, 8})});
+    interp.call({"pack", book, "-side", "right", "-padx", tk::pad(0, 8)});
 }
 
 void StatementImportWindow::_choose_statement() {

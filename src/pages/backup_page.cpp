@@ -72,7 +72,7 @@ BackupPage::BackupPage(tk::Interp& interp, const std::string& parent, const Data
 void BackupPage::build_information_card() {
     const std::string card = path() + ".info";
     interp.call({"ttk::frame", card, "-style", "Card.TFrame", "-padding", 18});
-    interp.call({"pack", card, "-fill", "x", "-pady", Obj::list({0, 14})});
+    interp.call({"pack", card, "-fill", "x", "-pady", tk::pad(0, 14)});
 
     // The database's place does not change while the program runs: written once.
     interp.call({"ttk::label", card + ".database_caption", "-text", "Работна база", "-style",
@@ -81,7 +81,7 @@ void BackupPage::build_information_card() {
     interp.call({"ttk::label", database_path_label(), "-text",
                  platform::utf8(fs::absolute(database.path)), "-style", "Surface.TLabel",
                  "-wraplength", 900});
-    interp.call({"pack", database_path_label(), "-anchor", "w", "-pady", Obj::list({4, 10})});
+    interp.call({"pack", database_path_label(), "-anchor", "w", "-pady", tk::pad(4, 10)});
 
     interp.call({"ttk::label", card + ".backups_caption", "-text", "Автоматични архиви", "-style",
                  "CardLabel.TLabel"});
@@ -89,13 +89,13 @@ void BackupPage::build_information_card() {
     interp.call({"ttk::label", backups_path_label(), "-text",
                  platform::utf8(fs::absolute(backups_.automatic_backup_directory())), "-style",
                  "Surface.TLabel", "-wraplength", 900});
-    interp.call({"pack", backups_path_label(), "-anchor", "w", "-pady", Obj::list({4, 0})});
+    interp.call({"pack", backups_path_label(), "-anchor", "w", "-pady", tk::pad(4, 0)});
 }
 
 void BackupPage::build_actions() {
     const std::string row = path() + ".actions";
     interp.call({"ttk::frame", row});
-    interp.call({"pack", row, "-fill", "x", "-pady", Obj::list({0, 14})});
+    interp.call({"pack", row, "-fill", "x", "-pady", tk::pad(0, 14)});
     interp.call({"ttk::button", backup_button(), "-text", "Създай архив", "-style",
                  "Accent.TButton", "-command",
                  interp.command_for(backup_button(), [this] { _backup(); })});
@@ -106,20 +106,20 @@ void BackupPage::build_actions() {
                  "Secondary.TButton", "-command",
                  interp.command_for(portable_button(), [this] { _portable(); })});
     interp.call({"pack", backup_button(), "-side", "left"});
-    interp.call({"pack", restore_button(), "-side", "left", "-padx", Obj::list({8, 0})});
-    interp.call({"pack", portable_button(), "-side", "left", "-padx", Obj::list({8, 0})});
+    interp.call({"pack", restore_button(), "-side", "left", "-padx", tk::pad(8, 0)});
+    interp.call({"pack", portable_button(), "-side", "left", "-padx", tk::pad(8, 0)});
 }
 
 void BackupPage::build_reset_card() {
     const std::string card = path() + ".reset";
     interp.call({"ttk::frame", card, "-style", "DangerCard.TFrame", "-padding", 14});
-    interp.call({"pack", card, "-fill", "x", "-pady", Obj::list({0, 14})});
+    interp.call({"pack", card, "-fill", "x", "-pady", tk::pad(0, 14)});
 
     // Packed before the text, so the text's expansion cannot push it out.
     interp.call({"ttk::button", reset_button(), "-text", "Нулирай базата", "-style",
                  "Danger.TButton", "-command",
                  interp.command_for(reset_button(), [this] { _reset(); })});
-    interp.call({"pack", reset_button(), "-side", "right", "-padx", Obj::list({14, 0})});
+    interp.call({"pack", reset_button(), "-side", "right", "-padx", tk::pad(14, 0)});
 
     const std::string text = card + ".text";
     interp.call({"ttk::frame", text, "-style", "DangerCard.TFrame"});
@@ -130,7 +130,7 @@ void BackupPage::build_reset_card() {
     interp.call({"ttk::label", text + ".detail", "-text",
                  "Изчиства оперативните данни след автоматичен защитен архив.", "-style",
                  "DangerCard.TLabel"});
-    interp.call({"pack", text + ".detail", "-anchor", "w", "-pady", Obj::list({3, 0})});
+    interp.call({"pack", text + ".detail", "-anchor", "w", "-pady", tk::pad(3, 0)});
 }
 
 void BackupPage::build_checks_card() {
@@ -139,7 +139,7 @@ void BackupPage::build_checks_card() {
     interp.call({"pack", card, "-fill", "both", "-expand", 1});
     interp.call({"ttk::label", card + ".caption", "-text", "Проверки на данните", "-style",
                  "Surface.TLabel", "-font", arial_bold(11)});
-    interp.call({"pack", card + ".caption", "-anchor", "w", "-pady", Obj::list({0, 8})});
+    interp.call({"pack", card + ".caption", "-anchor", "w", "-pady", tk::pad(0, 8)});
     tree_ = make_tree(interp, card,
                       {
                           {"check", "Проверка", 260, "w"},
@@ -198,8 +198,7 @@ void BackupPage::show_details(const std::string& details) {
         // Below the table, and packed before it so a low window takes rows
         // from the table rather than lines from the details.
         interp.call({"pack", details_label(), "-side", "bottom", "-anchor", "w", "-fill", "x",
-                     "-pady", Obj::list({10, 0}), "-before",
-                     interp.text({"winfo", "parent", tree_})});
+                     "-pady", tk::pad(10, 0), "-before", interp.text({"winfo", "parent", tree_})});
     }
 }
 

@@ -35,7 +35,7 @@ std::string BasePage::title_block(const std::string& title, const std::string& s
     const std::string bar = block + ".bar";
     interp.call({"frame", bar, "-width", 4, "-background", color("aqua"), "-borderwidth", 0,
                  "-highlightthickness", 0});
-    interp.call({"pack", bar, "-side", "left", "-fill", "y", "-padx", tk::Obj::list({0, 13})});
+    interp.call({"pack", bar, "-side", "left", "-fill", "y", "-padx", tk::pad(0, 13)});
 
     const std::string texts = block + ".texts";
     interp.call({"ttk::frame", texts});
@@ -47,10 +47,9 @@ std::string BasePage::title_block(const std::string& title, const std::string& s
             {"ttk::label", texts + ".subtitle", "-text", subtitle, "-style", "Subtitle.TLabel"});
         if (one_line) {
             interp.call({"pack", texts + ".subtitle", "-side", "left", "-anchor", "s", "-padx",
-                         tk::Obj::list({16, 0}), "-pady", tk::Obj::list({0, 6})});
+                         tk::pad(16, 0), "-pady", tk::pad(0, 6)});
         } else {
-            interp.call(
-                {"pack", texts + ".subtitle", "-anchor", "w", "-pady", tk::Obj::list({4, 0})});
+            interp.call({"pack", texts + ".subtitle", "-anchor", "w", "-pady", tk::pad(4, 0)});
         }
     }
     return block;

@@ -55,20 +55,20 @@ void CashOperationsPage::build_toolbar() {
     toolbar_ = path() + ".toolbar";
     interp.call({"ttk::frame", toolbar_, "-style", "Toolbar.TFrame", "-padding",
                  Obj::list({12, 10, 12, 10})});
-    interp.call({"pack", toolbar_, "-fill", "x", "-pady", Obj::list({0, 10})});
+    interp.call({"pack", toolbar_, "-fill", "x", "-pady", tk::pad(0, 10)});
 
     const std::string opening = toolbar_ + ".opening";
     interp.call({"ttk::button", opening, "-text", "Начално салдо", "-style", "Accent.TButton",
                  "-command", interp.command_for(opening, [this] { _adjust(true); })});
-    interp.call({"pack", opening, "-side", "left", "-padx", Obj::list({0, 7})});
+    interp.call({"pack", opening, "-side", "left", "-padx", tk::pad(0, 7)});
     const std::string adjustment = toolbar_ + ".adjustment";
     interp.call({"ttk::button", adjustment, "-text", "Корекция", "-style", "Secondary.TButton",
                  "-command", interp.command_for(adjustment, [this] { _adjust(false); })});
-    interp.call({"pack", adjustment, "-side", "left", "-padx", Obj::list({0, 7})});
+    interp.call({"pack", adjustment, "-side", "left", "-padx", tk::pad(0, 7)});
     const std::string transfer = toolbar_ + ".transfer";
     interp.call({"ttk::button", transfer, "-text", "Трансфер", "-style", "Secondary.TButton",
                  "-command", interp.command_for(transfer, [this] { _transfer(); })});
-    interp.call({"pack", transfer, "-side", "left", "-padx", Obj::list({0, 7})});
+    interp.call({"pack", transfer, "-side", "left", "-padx", tk::pad(0, 7)});
     const std::string import = toolbar_ + ".import";
     interp.call({"ttk::button", import, "-text", "Импорт от банка", "-style", "Secondary.TButton",
                  "-command", interp.command_for(import, [this] { _import_statement(); })});

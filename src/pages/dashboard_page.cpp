@@ -52,7 +52,7 @@ DashboardPage::DashboardPage(tk::Interp& interp, const std::string& parent,
 void DashboardPage::build_cards() {
     const std::string row = path() + ".cards";
     interp.call({"ttk::frame", row});
-    interp.call({"pack", row, "-fill", "x", "-pady", Obj::list({0, 18})});
+    interp.call({"pack", row, "-fill", "x", "-pady", tk::pad(0, 18)});
 
     const int last = static_cast<int>(cards_.size()) - 1;
     for (int index = 0; index <= last; ++index) {
@@ -82,7 +82,7 @@ void DashboardPage::build_cards() {
         interp.call({"pack", body + ".label", "-anchor", "w"});
         interp.call({"ttk::label", body + ".value", "-textvariable", card.value->name(), "-style",
                      "CardValue.TLabel"});
-        interp.call({"pack", body + ".value", "-anchor", "w", "-pady", Obj::list({7, 0})});
+        interp.call({"pack", body + ".value", "-anchor", "w", "-pady", tk::pad(7, 0)});
         card.body = body;
         interp.call({"bind", body, "<Configure>",
                      interp.command_for(body, [this, index] { fit_card(cards_[index]); })});
@@ -147,7 +147,7 @@ void DashboardPage::build_panes() {
     const std::string low_point = chart_card + ".low_point";
     interp.call(
         {"ttk::label", low_point, "-textvariable", low_point_->name(), "-style", "Surface.TLabel"});
-    interp.call({"pack", low_point, "-side", "bottom", "-anchor", "w", "-pady", Obj::list({8, 0})});
+    interp.call({"pack", low_point, "-side", "bottom", "-anchor", "w", "-pady", tk::pad(8, 0)});
     interp.call({"pack", chart_->path(), "-side", "top", "-fill", "both", "-expand", 1});
     chart_card_ = chart_card;
     low_point_label_ = low_point;
@@ -161,7 +161,7 @@ void DashboardPage::build_panes() {
     interp.call({panes, "add", list_card, "-weight", 2});
     interp.call({"ttk::label", list_card + ".heading", "-text", "Предстоящи и просрочени позиции",
                  "-style", "Surface.TLabel", "-font", arial_bold(11)});
-    interp.call({"pack", list_card + ".heading", "-anchor", "w", "-pady", Obj::list({0, 10})});
+    interp.call({"pack", list_card + ".heading", "-anchor", "w", "-pady", tk::pad(0, 10)});
     tree_ = make_tree(interp, list_card,
                       {
                           {"due", "Падеж", 92, "center"},

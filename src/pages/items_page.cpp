@@ -56,13 +56,13 @@ void ItemsPage::build_toolbar() {
     const std::string bar = path() + ".toolbar";
     interp.call(
         {"ttk::frame", bar, "-style", "Toolbar.TFrame", "-padding", Obj::list({12, 10, 12, 10})});
-    interp.call({"pack", bar, "-fill", "x", "-pady", Obj::list({0, 10})});
+    interp.call({"pack", bar, "-fill", "x", "-pady", tk::pad(0, 10)});
 
     interp.call({"ttk::label", bar + ".label", "-text", "Търсене", "-style", "Toolbar.TLabel"});
     interp.call({"pack", bar + ".label", "-side", "left"});
     search_entry_ = bar + ".search";
     interp.call({"ttk::entry", search_entry_, "-textvariable", search_->name(), "-width", 30});
-    interp.call({"pack", search_entry_, "-side", "left", "-padx", Obj::list({7, 12})});
+    interp.call({"pack", search_entry_, "-side", "left", "-padx", tk::pad(7, 12)});
     // Every key release searches at once: no delay, no minimum length.
     interp.call({"bind", search_entry_, "<KeyRelease>",
                  interp.command_for(search_entry_, [this] { refresh(); })});
@@ -71,7 +71,7 @@ void ItemsPage::build_toolbar() {
     interp.call({"pack", bar + ".edit", "-side", "left"});
     interp.call({"ttk::button", bar + ".cancel", "-text", "Анулирай", "-style", "Danger.TButton",
                  "-command", interp.command_for(bar + ".cancel", [this] { _cancel(); })});
-    interp.call({"pack", bar + ".cancel", "-side", "left", "-padx", Obj::list({7, 0})});
+    interp.call({"pack", bar + ".cancel", "-side", "left", "-padx", tk::pad(7, 0)});
 
     interp.call({"ttk::button", bar + ".refresh", "-text", "Обнови", "-command",
                  interp.command_for(bar + ".refresh", [this] { refresh(); })});

@@ -90,10 +90,10 @@ void MasterDataPage::_tab_toolbar(const std::string& tab, std::function<void()> 
                                   std::function<void()> edit) {
     const std::string bar = tab + ".toolbar";
     interp.call({"ttk::frame", bar});
-    interp.call({"pack", bar, "-fill", "x", "-pady", Obj::list({0, 10})});
+    interp.call({"pack", bar, "-fill", "x", "-pady", tk::pad(0, 10)});
     interp.call({"ttk::button", bar + ".add", "-text", "Добави", "-style", "Accent.TButton",
                  "-command", interp.command_for(bar + ".add", std::move(add))});
-    interp.call({"pack", bar + ".add", "-side", "left", "-padx", Obj::list({0, 7})});
+    interp.call({"pack", bar + ".add", "-side", "left", "-padx", tk::pad(0, 7)});
     interp.call({"ttk::button", bar + ".edit", "-text", "Редактирай", "-style", "Secondary.TButton",
                  "-command", interp.command_for(bar + ".edit", std::move(edit))});
     interp.call({"pack", bar + ".edit", "-side", "left"});
@@ -157,7 +157,7 @@ void MasterDataPage::_build_system() {
                  "Системните списъци са отделени в базата и могат да бъдат разширени в следваща "
                  "версия.",
                  "-style", "Subtitle.TLabel"});
-    interp.call({"pack", note, "-anchor", "w", "-pady", Obj::list({0, 10})});
+    interp.call({"pack", note, "-anchor", "w", "-pady", tk::pad(0, 10)});
     system_tree_ = make_tree(interp, tab,
                              {
                                  {"group", "Списък", 190, "w"},

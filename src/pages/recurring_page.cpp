@@ -77,14 +77,14 @@ void RecurringPage::build_obligations() {
     const std::string bar = path() + ".obligations_bar";
     interp.call(
         {"ttk::frame", bar, "-style", "Toolbar.TFrame", "-padding", Obj::list({12, 10, 12, 10})});
-    interp.call({"pack", bar, "-fill", "x", "-pady", Obj::list({0, 10})});
+    interp.call({"pack", bar, "-fill", "x", "-pady", tk::pad(0, 10)});
     interp.call({"ttk::button", bar + ".edit", "-text", "Редактирай", "-style", "Secondary.TButton",
                  "-command", interp.command_for(bar + ".edit", [this] { _edit(); })});
     interp.call({"pack", bar + ".edit", "-side", "left"});
     interp.call({"ttk::button", toggle_button(), "-text", "Спри", "-width", 8, "-style",
                  "Secondary.TButton", "-command",
                  interp.command_for(toggle_button(), [this] { _toggle(); })});
-    interp.call({"pack", toggle_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+    interp.call({"pack", toggle_button(), "-side", "left", "-padx", tk::pad(7, 0)});
 
     // As tall as its rows (fit_obligations_height); what is due below takes
     // the rest of the page.
@@ -112,10 +112,10 @@ void RecurringPage::build_pending() {
     const std::string bar = path() + ".pending_bar";
     interp.call(
         {"ttk::frame", bar, "-style", "Toolbar.TFrame", "-padding", Obj::list({12, 10, 12, 10})});
-    interp.call({"pack", bar, "-fill", "x", "-pady", Obj::list({14, 10})});
+    interp.call({"pack", bar, "-fill", "x", "-pady", tk::pad(14, 10)});
     interp.call({"ttk::label", bar + ".title", "-text", "Предстоящи и пропуснати", "-style",
                  "Toolbar.TLabel", "-font", arial_bold(11)});
-    interp.call({"pack", bar + ".title", "-side", "left", "-padx", Obj::list({0, 14})});
+    interp.call({"pack", bar + ".title", "-side", "left", "-padx", tk::pad(0, 14)});
     interp.call({"ttk::button", book_button(), "-text", "Създай позиция", "-style",
                  "Accent.TButton", "-command",
                  interp.command_for(book_button(), [this] { _book(); })});
@@ -123,15 +123,15 @@ void RecurringPage::build_pending() {
     interp.call({"ttk::button", book_all_button(), "-text", "Създай всички до днес", "-style",
                  "Secondary.TButton", "-command",
                  interp.command_for(book_all_button(), [this] { _book_all(); })});
-    interp.call({"pack", book_all_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+    interp.call({"pack", book_all_button(), "-side", "left", "-padx", tk::pad(7, 0)});
     // The bar is full at the smallest window: the short buttons take their texts' width.
     interp.call({"ttk::button", skip_button(), "-text", "Пропусни", "-style", "Secondary.TButton",
                  "-width", 0, "-command", interp.command_for(skip_button(), [this] { _skip(); })});
-    interp.call({"pack", skip_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+    interp.call({"pack", skip_button(), "-side", "left", "-padx", tk::pad(7, 0)});
     interp.call({"ttk::button", restore_button(), "-text", "Върни", "-style", "Secondary.TButton",
                  "-width", 0, "-command",
                  interp.command_for(restore_button(), [this] { _restore(); })});
-    interp.call({"pack", restore_button(), "-side", "left", "-padx", Obj::list({7, 0})});
+    interp.call({"pack", restore_button(), "-side", "left", "-padx", tk::pad(7, 0)});
     interp.call({"ttk::checkbutton", show_skipped_check(), "-text", "Пропуснатите", "-variable",
                  show_skipped_->name(), "-style", "Toolbar.TCheckbutton", "-command",
                  interp.command_for(show_skipped_check(), [this] { refresh(); })});

@@ -105,8 +105,8 @@ std::string show_message_box(Interp& interp, const MessageBoxContent& content) {
     const std::string icon = available_icon(interp, content.icon);
     if (!icon.empty()) {
         interp.call({"ttk::label", body + ".icon", "-image", icon});
-        interp.call({"grid", body + ".icon", "-row", 0, "-column", 0, "-sticky", "n", "-padx",
-                     Obj::list({0, 14})});
+        interp.call(
+            {"grid", body + ".icon", "-row", 0, "-column", 0, "-sticky", "n", "-padx", pad(0, 14)});
     }
     const std::string font = label_font(interp);
     interp.call({"ttk::label", body + ".message", "-text", content.message, "-wraplength",
@@ -116,7 +116,7 @@ std::string show_message_box(Interp& interp, const MessageBoxContent& content) {
     const std::string buttons = body + ".buttons";
     interp.call({"ttk::frame", buttons});
     interp.call({"grid", buttons, "-row", 1, "-column", 0, "-columnspan", 2, "-sticky", "e",
-                 "-pady", Obj::list({18, 0})});
+                 "-pady", pad(18, 0)});
     std::string answer;
     std::string focus_button;
     std::string dismiss_button;

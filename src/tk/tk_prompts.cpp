@@ -116,7 +116,7 @@ std::optional<std::string> TkPrompts::ask_string(const std::string& parent,
     interp_.call({"ttk::label", body + ".prompt", "-text", prompt});
     interp_.call({"pack", body + ".prompt", "-anchor", "w"});
     interp_.call({"ttk::entry", body + ".entry", "-textvariable", text.name(), "-width", 36});
-    interp_.call({"pack", body + ".entry", "-fill", "x", "-pady", Obj::list({6, 12})});
+    interp_.call({"pack", body + ".entry", "-fill", "x", "-pady", pad(6, 12)});
     const std::string buttons = body + ".buttons";
     interp_.call({"ttk::frame", buttons});
     interp_.call({"pack", buttons, "-fill", "x"});
@@ -129,7 +129,7 @@ std::optional<std::string> TkPrompts::ask_string(const std::string& parent,
     interp_.call({"pack", buttons + ".cancel", "-side", "right"});
     interp_.call({"ttk::button", buttons + ".ok", "-text", "Добре", "-style", "Accent.TButton",
                   "-command", accept});
-    interp_.call({"pack", buttons + ".ok", "-side", "right", "-padx", Obj::list({0, 8})});
+    interp_.call({"pack", buttons + ".ok", "-side", "right", "-padx", pad(0, 8)});
     bind_dialog_keys(interp_, window, buttons + ".ok", buttons + ".cancel");
     interp_.call({"wm", "protocol", window, "WM_DELETE_WINDOW", cancel});
     interp_.call({body + ".entry", "selection", "range", 0, "end"});

@@ -80,7 +80,7 @@ void CalendarPopup::_render() {
     const std::string header = body_ + ".header";
     interp_.call({"ttk::frame", header, "-style", "Surface.TFrame"});
     interp_.call({"grid", header, "-row", 0, "-column", 0, "-columnspan", 7, "-sticky", "ew",
-                  "-pady", Obj::list({0, 8})});
+                  "-pady", tk::pad(0, 8)});
     interp_.call({"ttk::button", header + ".previous", "-text", "‹", "-width", 3, "-command",
                   Obj::list({move_command_, -1})});
     interp_.call({"ttk::button", header + ".next", "-text", "›", "-width", 3, "-command",

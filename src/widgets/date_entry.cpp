@@ -35,7 +35,7 @@ DateEntry::DateEntry(tk::Interp& interp, std::string path, std::string initial, 
                       const std::string text = trimmed(variable_->get());
                       if (const auto iso = typed_date_to_iso(text); iso && *iso != text) set(*iso);
                   })});
-    interp_.call({"pack", button_of(path_), "-side", "left", "-padx", tk::Obj::list({4, 0})});
+    interp_.call({"pack", button_of(path_), "-side", "left", "-padx", tk::pad(4, 0)});
 }
 
 DateEntry::~DateEntry() {

@@ -34,11 +34,6 @@ std::string c(std::string_view key) {
     return std::string(color(key));
 }
 
-// Horizontal and vertical padding.
-Obj pad(int across, int down) {
-    return Obj::list({across, down});
-}
-
 std::vector<StyleSpec> frame_styles() {
     return {
         {"TFrame", {{"background", c("background")}}, {}},
@@ -73,7 +68,7 @@ std::vector<StyleSpec> label_styles() {
          {{"font", arial_bold(8)},
           {"background", c("navy")},
           {"foreground", "#BFE3E6"},
-          {"padding", pad(6, 10)}},
+          {"padding", tk::pad(6, 10)}},
          {}},
         {"CardValue.TLabel",
          {{"font", arial_bold(18)}, {"background", c("surface")}, {"foreground", c("navy")}},
@@ -93,7 +88,7 @@ std::vector<StyleSpec> button_styles() {
           {"bordercolor", c("border_strong")},
           {"lightcolor", c("surface")},
           {"darkcolor", c("surface")},
-          {"padding", pad(12, 8)},
+          {"padding", tk::pad(12, 8)},
           {"borderwidth", 1},
           {"relief", "flat"}},
          {{"background", {{"active", c("aqua_light")}, {"pressed", "#DDEFF3"}}},
@@ -105,7 +100,7 @@ std::vector<StyleSpec> button_styles() {
           {"bordercolor", c("teal")},
           {"lightcolor", c("teal")},
           {"darkcolor", c("teal")},
-          {"padding", pad(12, 6)},
+          {"padding", tk::pad(12, 6)},
           {"borderwidth", 3},
           {"relief", "flat"}},
          {{"background",
@@ -115,7 +110,7 @@ std::vector<StyleSpec> button_styles() {
           // the button, where white shows.
           {"focuscolor", {{"focus", "white"}}}}},
         {"Secondary.TButton",
-         {{"padding", pad(13, 8)},
+         {{"padding", tk::pad(13, 8)},
           {"background", c("surface")},
           {"foreground", c("navy")},
           {"bordercolor", c("border_strong")}},
@@ -123,11 +118,11 @@ std::vector<StyleSpec> button_styles() {
         // A plain button drawn with its border, for a white surface where the
         // flat one would not show.
         {"Outline.TButton",
-         {{"relief", "solid"}, {"bordercolor", c("border_strong")}, {"padding", pad(12, 8)}},
+         {{"relief", "solid"}, {"bordercolor", c("border_strong")}, {"padding", tk::pad(12, 8)}},
          {{"background", {{"active", c("aqua_light")}, {"pressed", "#DDEFF3"}}},
           {"bordercolor", {{"focus", c("aqua")}, {"active", c("aqua")}}}}},
         {"Danger.TButton",
-         {{"padding", pad(10, 5)},
+         {{"padding", tk::pad(10, 5)},
           {"foreground", "white"},
           {"background", c("danger")},
           {"bordercolor", c("danger")},
@@ -165,12 +160,12 @@ std::vector<StyleSpec> table_and_tab_styles() {
           {"bordercolor", c("navy")},
           {"lightcolor", c("navy")},
           {"darkcolor", c("navy")},
-          {"padding", pad(8, 10)},
+          {"padding", tk::pad(8, 10)},
           {"relief", "flat"}},
          {{"background", {{"active", "#1D5961"}}}}},
         {"TNotebook", {{"background", c("background")}, {"borderwidth", 0}}, {}},
         {"TNotebook.Tab",
-         {{"padding", pad(16, 10)},
+         {{"padding", tk::pad(16, 10)},
           {"font", arial_bold(9)},
           {"background", "#E7EEF1"},
           {"foreground", c("muted")},
