@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "tk/dialog_keys.h"
 #include "tk/input_grab.h"
@@ -164,29 +165,33 @@ const MessageBoxButton RETRY = {"retry", "Повторен опит"};
 const MessageBoxButton ABORT = {"abort", "Прекъсни"};
 const MessageBoxButton IGNORE = {"ignore", "Пропусни"};
 
-// The buttons of a box type of `tk_messageBox`, and the answer Escape gives.
+// The buttons of each box type of `tk_messageBox`, and the answer Escape gives.
+struct BoxType {
+    const char* name;
+    std::vector<MessageBoxButton> buttons;
+    const char* dismissed;
+};
+
+const std::vector<BoxType>& box_types() {
+    static const std::vector<BoxType> types = {
+        {"ok", {OK}, "ok"},
+        {"okcancel", {OK, CANCEL}, "cancel"},
+        {"yesno", {YES, NO}, "no"},
+        {"yesnocancel", {YES, NO, CANCEL}, "cancel"},
+        {"retrycancel", {RETRY, CANCEL}, "cancel"},
+        {"abortretryignore", {ABORT, RETRY, IGNORE}, "abort"},
+    };
+    return types;
+}
+
 void set_buttons(MessageBoxContent& content, const std::string& type) {
-    if (type == "ok") {
-        content.buttons = {OK};
-        content.dismissed = "ok";
-    } else if (type == "okcancel") {
-        content.buttons = {OK, CANCEL};
-        content.dismissed = "cancel";
-    } else if (type == "yesno") {
-        content.buttons = {YES, NO};
-        content.dismissed = "no";
-    } else if (type == "yesnocancel") {
-        content.buttons = {YES, NO, CANCEL};
-        content.dismissed = "cancel";
-    } else if (type == "retrycancel") {
-        content.buttons = {RETRY, CANCEL};
-        content.dismissed = "cancel";
-    } else if (type == "abortretryignore") {
-        content.buttons = {ABORT, RETRY, IGNORE};
-        content.dismissed = "abort";
-    } else {
-        throw TclError("bad -type value \"" + type + "\"");
+    for (const BoxType& known : box_types()) {
+        if (type != known.name) continue;
+        content.buttons = known.buttons;
+        content.dismissed = known.dismissed;
+        return;
     }
+    throw TclError("bad -type value \"" + type + "\"");
 }
 
 MessageIcon icon_named(const std::string& name) {
