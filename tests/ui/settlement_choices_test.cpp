@@ -113,9 +113,6 @@ TEST_F(SettlementsMouseTest, TheKeyboardMovesTicksAndAsksTheAmount) {
     auto key = [&](const char* sequence) {
         interp.call({"focus", "-force", tree});
         interp.update();  // the table's own answer to gaining the focus
-        // Taken again right before the key: a test beside this one on the
-        // shared display may have taken the keyboard meanwhile.
-        interp.call({"focus", "-force", tree});
         interp.call({"event", "generate", tree, sequence});
         interp.update();
     };

@@ -122,8 +122,6 @@ TEST_F(StatementImportWindowTest, EnterInTheTableOpensTheLinesProposalAndBooksNo
         opened = find_widget(interp, window.path(), tk::PROGRAM_WINDOW_CLASS);
         if (!opened.empty()) interp.call({opened + ".body.buttons.cancel", "invoke"});
     });
-    // Pressed right after taking the focus: between the two, a test beside this
-    // one on the shared display could take the keyboard away.
     interp.call({"focus", "-force", window.tree()});
     interp.call({"event", "generate", window.tree(), "<Return>"});
     EXPECT_FALSE(opened.empty());
