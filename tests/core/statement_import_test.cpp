@@ -12,10 +12,12 @@
 #include "models/statement_review.h"
 #include "statements/line_keys.h"
 #include "statements/statement_matching.h"
+#include "support/failure_message.h"
 #include "support/sample_items.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
+#include "utils/money.h"
 #include "utils/oldest_first.h"
 
 namespace krestal::testing {
@@ -603,9 +605,39 @@ TEST(SettlementDistribution, TicksTheCounterpartysItemsOrTheTickedOnes) {
     EXPECT_EQ(selection.amounts().at(3), 50);
 
     EXPECT_EQ(selection.distribute(5000, Id{8}), 4100);
-    EXPECT_THROW(selection.distribute(0, Id{8}), ValidationError);
-    selection.clear();
-    EXPECT_THROW(selection.distribute(100, std::nullopt), ValidationError);
+}
+
+TEST(SettlementDistribution, RefusesWhatItCannotSpreadAndChangesNothing) {
+    CashItemView open;
+    open.id = 1;
+    open.counterparty_id = 7;
+    open.due_date = "2026-11-10";
+    open.remaining_minor = 500;
+    SettlementSelection selection(true);
+    selection.reload({open});
+    struct Case {
+        Minor sum;
+        std::optional<Id> counterparty;
+        std::string message;
+    };
+    for (const Case& refused : std::vector<Case>{
+             {0, Id{7}, "Въведете сума за разпределяне, по-голяма от нула."},
+             {-100, Id{7}, "Въведете сума за разпределяне, по-голяма от нула."},
+             {MAX_AMOUNT_MINOR + 1, Id{7}, "Сумата е твърде голяма."},
+             {100, Id{9}, "Контрагентът няма открити позиции в списъка."},
+             {100, std::nullopt,
+              "Изберете контрагент или отметнете позициите, между които да се разпредели "
+              "сумата."},
+         }) {
+        // What the user ticked stays ticked after a refusal.
+        selection.clear();
+        if (refused.counterparty) selection.toggle(1);
+        const std::set<Id> ticked_before = selection.ticked();
+        expect_error<ValidationError>(
+            [&] { selection.distribute(refused.sum, refused.counterparty); }, refused.message);
+        EXPECT_EQ(selection.ticked(), ticked_before) << refused.message;
+        EXPECT_TRUE(selection.amounts().empty()) << refused.message;
+    }
 }
 
 }  // namespace
