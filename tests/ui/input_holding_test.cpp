@@ -75,11 +75,12 @@ class InputHoldingTest : public testing::DialogTest {
     }
 
     // A key pressed by the user: it goes to the widget with the focus. The test
-    // server has no window manager to hand the keyboard to a window that
-    // appears, so the test hands it over as one would.
+    // display has no window manager to hand the program the keyboard, so the
+    // test hands it over once, as one would; the display is this test's own,
+    // so the program keeps it.
     void key(const std::string& sequence) {
         const std::string widget = focused();
-        interp.call({"focus", "-force", widget});
+        if (interp.text({"focus"}).empty()) interp.call({"focus", "-force", widget});
         interp.call({"event", "generate", widget, sequence});
     }
 

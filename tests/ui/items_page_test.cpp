@@ -74,9 +74,7 @@ class ItemsPageTest : public ::testing::Test {
     void select(Id item_id) { interp.call({page().tree(), "selection", "set", item_id}); }
 
     // What typing into the search field does: the text changes, then the key is
-    // released. The release's binding runs as the display would run it; a
-    // generated key event would need the shared test display's keyboard focus,
-    // which a test running beside this one can take at any moment.
+    // released. The release's binding runs as the display would run it.
     void type_search(const std::string& text) {
         page().search().set(text);
         interp.call({interp.text({"bind", page().search_entry(), "<KeyRelease>"})});

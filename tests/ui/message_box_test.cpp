@@ -38,11 +38,12 @@ class MessageBoxTest : public ::testing::Test {
         });
     }
 
-    // Keys pressed by the user, each in the widget that has the focus.
+    // Keys pressed by the user, each in the widget that has the focus. Without
+    // a window manager the test hands the program the keyboard once.
     void keys(const std::string& window, const std::vector<std::string>& sequences) {
         for (const std::string& sequence : sequences) {
             const std::string widget = interp.text({"focus", "-lastfor", window});
-            interp.call({"focus", "-force", widget});
+            if (interp.text({"focus"}).empty()) interp.call({"focus", "-force", widget});
             interp.call({"event", "generate", widget, sequence});
         }
     }
