@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <string>
 
