@@ -11,6 +11,7 @@
 #include "utils/money.h"
 #include "utils/text.h"
 #include "widgets/table.h"
+#include "widgets/ticked_table.h"
 
 namespace krestal {
 namespace {
@@ -158,39 +159,37 @@ void LineProposalDialog::build() {
     interp.call({"ttk::frame", holder});
     interp.call(
         {"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::pad(8, 0)});
-    tree_ = make_tree(interp, holder,
-                      {
-                          {"tick", "Избор", 56, "center"},
-                          {"due", "Падеж", 95, "center", ColumnKind::date},
-                          {"name", "Контрагент/описание", 200, "w"},
-                          {"number", "№", 110, "w"},
-                          {"remaining", "Остатък", 120, "e", ColumnKind::money},
-                          {"amount", "Сума сега", 120, "e", ColumnKind::money},
-                      },
-                      8);
-    rows_ = std::make_unique<TreeRows>(interp, tree_);
-    on_row_tick(interp, tree_, [this](const std::string& row) { _toggle(row); });
-    on_row_activate(interp, tree_, [this] { _set_amount(interp.text({tree_, "focus"})); });
+    table_ =
+        std::make_unique<TickedTable>(interp, holder, TickColumn{"tick", 56},
+                                      std::vector<ColumnSpec>{
+                                          {"due", "Падеж", 95, "center", ColumnKind::date},
+                                          {"name", "Контрагент/описание", 200, "w"},
+                                          {"number", "№", 110, "w"},
+                                          {"remaining", "Остатък", 120, "e", ColumnKind::money},
+                                          {"amount", "Сума сега", 120, "e", ColumnKind::money},
+                                      },
+                                      8, [this](const std::string& row) { _toggle(row); });
+    on_row_activate(interp, table_->tree(), [this] { _set_amount(table_->focused_row()); });
 }
 
-TableRow LineProposalDialog::row_of(const CashItemView& item) const {
+TickedRow LineProposalDialog::row_of(const CashItemView& item) const {
     const std::string& currency = review_.account().currency_code;
-    return TableRow{row_id(item.id),
-                    {
-                        selection_.is_ticked(item.id) ? TICKED : UNTICKED,
-                        item.due_date,
-                        item.display_name,
-                        or_dash(item.document_number),
-                        format_money(item.remaining_minor, currency),
-                        format_money(selection_.amount_of(item), currency),
-                    },
-                    ""};
+    return TickedRow{row_id(item.id),
+                     selection_.is_ticked(item.id),
+                     {
+                         item.due_date,
+                         item.display_name,
+                         or_dash(item.document_number),
+                         format_money(item.remaining_minor, currency),
+                         format_money(selection_.amount_of(item), currency),
+                     },
+                     ""};
 }
 
 // The ticked items first, then those the search finds.
 void LineProposalDialog::render() {
     const std::string needle = lower_case(trimmed(search_.get()));
-    std::vector<TableRow> rows;
+    std::vector<TickedRow> rows;
     for (const CashItemView& item : selection_.items()) {
         if (selection_.is_ticked(item.id)) rows.push_back(row_of(item));
     }
@@ -200,10 +199,9 @@ void LineProposalDialog::render() {
                            contains_ignoring_case(item.document_number.value_or(""), needle);
         if (found) rows.push_back(row_of(item));
     }
-    rows_->show(rows);
-    fit_columns_to_cells(
-        interp, tree_, rows.size(),
-        [&](std::size_t index) -> const std::vector<std::string>& { return rows[index].cells; });
+    // Every row is measured again: a column narrowed below its texts in a
+    // narrow dialog gets their width back.
+    table_->show(std::move(rows), ColumnFit::every_row);
     show_total();
 }
 
@@ -228,7 +226,7 @@ void LineProposalDialog::_toggle(const std::string& row) {
     const std::optional<Id> id = id_of_row(row);
     if (!id || !selection_.toggle(*id)) return;
     kind_.set(DOCUMENTS);
-    rows_->update_row(row_of(*selection_.item(*id)));
+    table_->update_row(row_of(*selection_.item(*id)));
     show_total();
 }
 
@@ -252,7 +250,7 @@ void LineProposalDialog::_set_amount(const std::string& row) {
         typed = *text;
     }
     kind_.set(DOCUMENTS);
-    rows_->update_row(row_of(*item));
+    table_->update_row(row_of(*item));
     show_total();
 }
 

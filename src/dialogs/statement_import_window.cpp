@@ -12,6 +12,7 @@
 #include "utils/money.h"
 #include "utils/text.h"
 #include "widgets/table.h"
+#include "widgets/ticked_table.h"
 
 namespace krestal {
 namespace {
@@ -146,22 +147,20 @@ void StatementImportWindow::build_table(const std::string& body) {
     interp.call({"ttk::frame", holder});
     interp.call(
         {"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::pad(10, 6)});
-    tree_ = make_tree(interp, holder,
-                      {
-                          {"tick", "Избор", 56, "center"},
-                          {"date", "Дата", 95, "center", ColumnKind::date},
-                          {"name", "Контрагент", 170, "w"},
-                          {"description", "Основание", 220, "w"},
-                          {"amount", "Сума", 120, "e", ColumnKind::money},
-                          {"proposal", "Предложение", 150, "w"},
-                          {"status", "Състояние", 120, "center"},
-                      },
-                      6);
-    rows_ = std::make_unique<TreeRows>(interp, tree_);
-    on_row_tick(interp, tree_, [this](const std::string& row) { _toggle(row); });
-    on_row_activate(interp, tree_, [this] { _change_proposal(); });
-    interp.call({"bind", tree_, "<<TreeviewSelect>>",
-                 interp.command_for(tree_, [this] { show_reason(); })});
+    table_ = std::make_unique<TickedTable>(interp, holder, TickColumn{"tick", 56},
+                                           std::vector<ColumnSpec>{
+                                               {"date", "Дата", 95, "center", ColumnKind::date},
+                                               {"name", "Контрагент", 170, "w"},
+                                               {"description", "Основание", 220, "w"},
+                                               {"amount", "Сума", 120, "e", ColumnKind::money},
+                                               {"proposal", "Предложение", 150, "w"},
+                                               {"status", "Състояние", 120, "center"},
+                                           },
+                                           6, [this](const std::string& row) { _toggle(row); });
+    const std::string& tree = table_->tree();
+    on_row_activate(interp, tree, [this] { _change_proposal(); });
+    interp.call(
+        {"bind", tree, "<<TreeviewSelect>>", interp.command_for(tree, [this] { show_reason(); })});
 
     reason_label_ = body + ".reason";
     interp.call({"ttk::label", reason_label_, "-style", "Subtitle.TLabel", "-wraplength", 980,
@@ -311,39 +310,41 @@ std::optional<std::size_t> StatementImportWindow::index_of(const std::string& ro
     return static_cast<std::size_t>(*id - 1);
 }
 
-TableRow StatementImportWindow::row_of(std::size_t index) const {
+TickedRow StatementImportWindow::row_of(std::size_t index) const {
     const ReviewLine& line = review_->lines()[index];
     const StatementLine& bank = line.line;
     std::string text = line_text(bank);
-    return TableRow{row_id(static_cast<Id>(index + 1)),
-                    {
-                        line.ticked ? TICKED : UNTICKED,
-                        bank.booking_date,
-                        or_dash(bank.counterparty_name),
-                        or_dash(text),
-                        format_money(signed_amount(bank), review_->account().currency_code),
-                        review_->proposal_label(line.proposal),
-                        std::string(StatementReview::state_label(line.state)),
-                    },
-                    line.state == ReviewState::refused    ? "overdue"
-                    : line.state == ReviewState::imported ? "paid"
-                    : bank.credit                         ? "incoming"
-                                                          : "outgoing"};
+    return TickedRow{row_id(static_cast<Id>(index + 1)),
+                     line.ticked,
+                     {
+                         bank.booking_date,
+                         or_dash(bank.counterparty_name),
+                         or_dash(text),
+                         format_money(signed_amount(bank), review_->account().currency_code),
+                         review_->proposal_label(line.proposal),
+                         std::string(StatementReview::state_label(line.state)),
+                     },
+                     line.state == ReviewState::refused    ? "overdue"
+                     : line.state == ReviewState::imported ? "paid"
+                     : bank.credit                         ? "incoming"
+                                                           : "outgoing"};
 }
 
 void StatementImportWindow::render() {
-    std::vector<TableRow> rows;
+    constexpr std::size_t TEXT = 2;  // the line's text among the cells after the tick
+    std::vector<TickedRow> rows;
+    std::vector<std::string> texts;
     if (review_) {
         rows.reserve(review_->lines().size());
         for (std::size_t index = 0; index < review_->lines().size(); ++index) {
             rows.push_back(row_of(index));
+            texts.push_back(rows.back().cells.at(TEXT));
         }
     }
-    rows_->show(rows);
-    fit_columns_to_cells(
-        interp, tree_, rows.size(),
-        [&](std::size_t index) -> const std::vector<std::string>& { return rows[index].cells; });
-    keep_the_text_before_the_proposal(rows);
+    // Every row is measured again: the proposal column gives way below its
+    // texts in a narrow window, and gets their width back when there is room.
+    table_->show(std::move(rows), ColumnFit::every_row);
+    keep_the_text_before_the_proposal(texts);
     show_counts();
     show_reason();
 }
@@ -351,13 +352,11 @@ void StatementImportWindow::render() {
 // The line's text names the document it pays, so in a narrow window it keeps
 // its room (up to a few words more than a number) while the proposal, which
 // the reason under the table says in full, gives way down to its heading.
-void StatementImportWindow::keep_the_text_before_the_proposal(const std::vector<TableRow>& rows) {
-    constexpr std::size_t TEXT = 3;
+void StatementImportWindow::keep_the_text_before_the_proposal(
+    const std::vector<std::string>& texts) {
     constexpr std::int64_t MOST_KEPT_FOR_TEXT = 340;
-    std::vector<std::string> texts;
-    for (const TableRow& row : rows) texts.push_back(row.cells.at(TEXT));
-    set_least_width(interp, tree_, "proposal", 0);
-    set_least_width(interp, tree_, "description",
+    set_least_width(interp, tree(), "proposal", 0);
+    set_least_width(interp, tree(), "description",
                     std::min(MOST_KEPT_FOR_TEXT, widest_text(interp, texts)));
 }
 
@@ -377,7 +376,7 @@ void StatementImportWindow::show_counts() {
 void StatementImportWindow::show_reason() {
     // Two lines always, so the table does not move when a row is chosen.
     std::string text = "Изберете ред, за да видите защо е предложено.\n ";
-    const std::optional<std::size_t> index = index_of(interp.text({tree_, "focus"}));
+    const std::optional<std::size_t> index = index_of(table_->focused_row());
     if (index) {
         // The selected line whole, since the table's cells may cut a long name.
         const ReviewLine& line = review_->lines()[*index];
@@ -393,12 +392,12 @@ void StatementImportWindow::show_reason() {
 void StatementImportWindow::_toggle(const std::string& row) {
     const std::optional<std::size_t> index = index_of(row);
     if (!index || !review_->toggle(*index)) return;
-    rows_->update_row(row_of(*index));
+    table_->update_row(row_of(*index));
     show_counts();
 }
 
 void StatementImportWindow::_change_proposal() {
-    const std::optional<std::size_t> index = index_of(interp.text({tree_, "focus"}));
+    const std::optional<std::size_t> index = index_of(table_->focused_row());
     if (!index) return;
     if (review_->lines()[*index].state == ReviewState::imported) {
         tk::prompts().information(path(), "Вече внесено", "Този ред вече е осчетоводен.");
@@ -408,7 +407,7 @@ void StatementImportWindow::_change_proposal() {
     const std::optional<LineProposal> proposal = dialog.ask();
     if (!proposal) return;
     review_->set_proposal(*index, *proposal);
-    rows_->update_row(row_of(*index));
+    table_->update_row(row_of(*index));
     show_counts();
     show_reason();
 }

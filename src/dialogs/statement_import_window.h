@@ -5,13 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/database.h"
 #include "dialogs/account_choices.h"
 #include "dialogs/modal_dialog.h"
 #include "models/statement_review.h"
 #include "statements/statement.h"
-#include "widgets/tree_rows.h"
+#include "widgets/ticked_table.h"
 
 namespace krestal {
 
@@ -35,7 +36,7 @@ class StatementImportWindow : public ModalDialog {
     void _change_proposal();
     void _book();
 
-    const std::string& tree() const { return tree_; }
+    const std::string& tree() const { return table_->tree(); }
     tk::Var& account_variable() { return account_; }
     tk::Var& statement_variable() { return statement_choice_; }
     StatementReview* review() { return review_.get(); }
@@ -53,8 +54,8 @@ class StatementImportWindow : public ModalDialog {
     void show_statement();
     void confirm_account_choice();
     void render();
-    void keep_the_text_before_the_proposal(const std::vector<TableRow>& rows);
-    TableRow row_of(std::size_t index) const;
+    void keep_the_text_before_the_proposal(const std::vector<std::string>& texts);
+    TickedRow row_of(std::size_t index) const;
     void show_reason();
     void show_counts();
     std::optional<std::size_t> index_of(const std::string& row) const;
@@ -63,14 +64,13 @@ class StatementImportWindow : public ModalDialog {
     StatementFile file_;
     AccountChoices accounts_;
     std::unique_ptr<StatementReview> review_;
-    std::unique_ptr<TreeRows> rows_;
+    std::unique_ptr<TickedTable> table_;
     std::size_t statement_index_ = 0;
     // The account the user chose for each statement of the file, by index,
     // so that coming back to a statement asks nothing again.
     std::map<std::size_t, std::string> chosen_accounts_;
     tk::Var& statement_choice_;
     tk::Var& account_;
-    std::string tree_;
     std::string period_label_;
     std::string reason_label_;
     std::string count_label_;
