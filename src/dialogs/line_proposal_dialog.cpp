@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dialogs/amount_prompt.h"
 #include "dialogs/refusal.h"
 #include "tk/dialog_keys.h"
 #include "tk/dropdown_width.h"
@@ -234,21 +235,19 @@ void LineProposalDialog::_set_amount(const std::string& row) {
     const std::optional<Id> id = id_of_row(row);
     const CashItemView* item = id ? selection_.item(*id) : nullptr;
     if (item == nullptr) return;
-    std::string typed = format_money(selection_.amount_of(*item));
-    // A refused amount asks again with what was typed, until it is taken or
-    // the prompt is cancelled.
-    while (true) {
-        const std::optional<std::string> text = tk::prompts().ask_string(
-            path(), "Сума по документа",
-            "Въведете сума до " +
-                format_money(item->remaining_minor, review_.account().currency_code) + ":",
-            typed);
-        if (!text) return;
-        if (unless_refused(path(), "Невалидна сума", [&] { selection_.set_amount(*id, *text); })) {
-            break;
-        }
-        typed = *text;
-    }
+    const std::string& currency = review_.account().currency_code;
+    const AmountPrompt prompt{"Сума по документа",
+                              [item, &currency] {
+                                  return "Въведете сума до " +
+                                         format_money(item->remaining_minor, currency) + ":";
+                              },
+                              "Невалидна сума"};
+    const bool taken = ask_amount(path(), prompt, format_money(selection_.amount_of(*item)),
+                                  [this, id](const std::string& text) {
+                                      selection_.set_amount(*id, text);
+                                      return true;
+                                  });
+    if (!taken) return;
     kind_.set(DOCUMENTS);
     table_->update_row(row_of(*item));
     show_total();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "dialogs/amount_prompt.h"
 #include "dialogs/refusal.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
@@ -339,25 +340,22 @@ void SettlementsPage::_double_click(const std::string& row, const std::string& c
     const CashItemView* item = listed_item(row);
     if (item == nullptr) return;
     const Id id = item->id;
-    std::string typed = format_money(selection_.amount_of(*item));
-    // A refused amount asks again with what was typed, until it is taken or
-    // the prompt is cancelled.
-    while (true) {
-        const std::optional<std::string> text = tk::prompts().ask_string(
-            path(), AMOUNT_TITLE,
-            "Въведете сума до " + format_money(item->remaining_minor, currency) + ":", typed);
-        if (!text) return;
-        // F5 works while the prompt is open, so the held items may have been
-        // reloaded meanwhile: look the item up again.
-        item = listed_item(row);
-        if (item == nullptr || item->id != id) return;
-        if (unless_refused(path(), INVALID_AMOUNT_TITLE,
-                           [&] { selection_.set_amount(id, *text); })) {
-            break;
-        }
-        typed = *text;
-    }
-    show_row_state(*item);
+    const AmountPrompt prompt{AMOUNT_TITLE,
+                              [this, &item] {
+                                  return "Въведете сума до " +
+                                         format_money(item->remaining_minor, currency) + ":";
+                              },
+                              INVALID_AMOUNT_TITLE};
+    const bool taken = ask_amount(path(), prompt, format_money(selection_.amount_of(*item)),
+                                  [this, &item, &row, id](const std::string& text) {
+                                      // F5 works while the prompt is open, so the held items
+                                      // may have been reloaded meanwhile: look the item up again.
+                                      item = listed_item(row);
+                                      if (item == nullptr || item->id != id) return false;
+                                      selection_.set_amount(id, text);
+                                      return true;
+                                  });
+    if (taken) show_row_state(*item);
 }
 
 void SettlementsPage::_toggle_all() {
