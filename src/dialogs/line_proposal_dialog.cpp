@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "dialogs/amount_prompt.h"
+#include "dialogs/choice_lists.h"
 #include "dialogs/refusal.h"
+#include "models/line_proposals.h"
 #include "tk/dialog_keys.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
@@ -27,34 +29,22 @@ constexpr const char* CORRECTION = "correction";
 constexpr const char* TRANSFER = "transfer";
 constexpr const char* SKIP = "skip";
 
+// The choice a line's proposal starts the dialog on; a line with nothing
+// proposed, or already in the books, starts on its documents.
 const char* kind_value(ProposalKind kind) {
     switch (kind) {
+        case ProposalKind::settlement:
+        case ProposalKind::existing:
+        case ProposalKind::none:
+            return DOCUMENTS;
         case ProposalKind::correction:
             return CORRECTION;
         case ProposalKind::transfer:
             return TRANSFER;
         case ProposalKind::skip:
             return SKIP;
-        default:
-            return DOCUMENTS;
     }
-}
-
-std::vector<CashItemView> items_of(const StatementReview& review, bool incoming) {
-    std::vector<CashItemView> items;
-    for (const CashItemView* item : review.open_items(incoming)) items.push_back(*item);
-    return items;
-}
-
-// The counterparty's name as the books have it, to start the search with.
-std::string counterparty_search(const StatementReview& review, const ReviewLine& line) {
-    if (!line.proposal.counterparty_id) return "";
-    for (const CashItemView* item : review.open_items(line.line.credit)) {
-        if (item->counterparty_id == line.proposal.counterparty_id && item->counterparty_name) {
-            return *item->counterparty_name;
-        }
-    }
-    return "";
+    return DOCUMENTS;
 }
 
 }  // namespace
@@ -64,16 +54,12 @@ LineProposalDialog::LineProposalDialog(tk::Interp& interp, const std::string& pa
     : ModalDialog(interp, parent, TITLE, 900, 560),
       review_(review),
       line_(review.lines().at(line_index)),
-      selection_(line_.line.credit),
+      line_index_(line_index),
+      selection_(line_documents(review, line_index)),
       kind_(var(kind_value(line_.proposal.kind))),
-      search_(var(counterparty_search(review, line_))),
+      // The counterparty's name as the books have it, to start the search with.
+      search_(var(review.counterparty_in_books(line_))),
       other_account_(var()) {
-    selection_.reload(items_of(review, line_.line.credit));
-    for (const auto& [id, amount] : line_.proposal.allocations) {
-        if (const CashItemView* item = selection_.item(id)) {
-            selection_.set_amount(id, minor_to_decimal(std::min(amount, item->remaining_minor)));
-        }
-    }
     for (const AccountView& account : review.other_accounts()) {
         other_accounts_.emplace(account.name, account.id);
         if (account.id == line_.proposal.other_account_id) other_account_.set(account.name);
@@ -269,45 +255,13 @@ void LineProposalDialog::_distribute() {
 }
 
 LineProposal LineProposalDialog::checked_proposal() const {
-    LineProposal proposal;
-    proposal.counterparty_id = line_.proposal.counterparty_id;
     const std::string kind = kind_.get();
-    if (kind == CORRECTION) {
-        proposal.kind = ProposalKind::correction;
-        proposal.reason = "Корекция, избрана от потребителя.";
-    } else if (kind == SKIP) {
-        proposal.kind = ProposalKind::skip;
-        proposal.reason = "Пропуснат от потребителя.";
-    } else if (kind == TRANSFER) {
-        auto found = other_accounts_.find(other_account_.get());
-        if (found == other_accounts_.end()) {
-            throw ValidationError("Изберете другата сметка на трансфера.");
-        }
-        proposal.kind = ProposalKind::transfer;
-        proposal.other_account_id = found->second;
-        proposal.reason = "Трансфер, избран от потребителя.";
-    } else {
-        proposal.kind = ProposalKind::settlement;
-        Minor total = 0;
-        for (const CashItemView& item : selection_.items()) {
-            if (!selection_.is_ticked(item.id)) continue;
-            const Minor amount = selection_.amount_of(item);
-            proposal.allocations.emplace_back(item.id, amount);
-            add_to(total, amount);
-            if (!proposal.counterparty_id) proposal.counterparty_id = item.counterparty_id;
-        }
-        if (proposal.allocations.empty()) throw ValidationError("Отметнете поне един документ.");
-        if (total != line_.line.amount_minor) {
-            const std::string& currency = review_.account().currency_code;
-            throw ValidationError("Сумата по избраните документи (" +
-                                  format_money(total, currency) +
-                                  ") трябва да е равна на сумата на реда (" +
-                                  format_money(line_.line.amount_minor, currency) +
-                                  "). Използвайте „Разпредели сумата на реда“.");
-        }
-        proposal.reason = "Документи, избрани от потребителя.";
+    if (kind == CORRECTION) return correction_proposal(line_);
+    if (kind == SKIP) return skip_proposal(line_);
+    if (kind == TRANSFER) {
+        return transfer_proposal(line_, id_for_label(other_accounts_, other_account_.get()));
     }
-    return proposal;
+    return documents_proposal(review_, line_index_, selection_);
 }
 
 void LineProposalDialog::_save() {

@@ -47,6 +47,7 @@ class LineProposalDialog : public ModalDialog {
 
     const StatementReview& review_;
     const ReviewLine& line_;
+    std::size_t line_index_;
     SettlementSelection selection_;
     std::map<std::string, Id> other_accounts_;
     tk::Var& kind_;

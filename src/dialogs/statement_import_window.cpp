@@ -51,17 +51,15 @@ StatementImportWindow::StatementImportWindow(tk::Interp& interp, const std::stri
                                              std::optional<Id> account_id)
     : ModalDialog(interp, parent, TITLE, MIN_WIDTH, MIN_HEIGHT),
       database(database),
-      file_(std::move(file)),
+      statements_(std::move(file)),
       accounts_(account_choices(database)),
       statement_choice_(
-          var(file_.statements.empty() ? "" : statement_label(file_.statements[0], 1))),
+          var(statements_.empty() ? "" : statement_label(statements_.statement(), 1))),
       account_(var()) {
     build();
     fit_to_owner();
     if (account_id) {
-        for (const auto& [label, id] : accounts_) {
-            if (id == *account_id) account_.set(label);
-        }
+        account_.set(account_label(account_id));
         match();
     } else {
         _choose_statement();
@@ -97,11 +95,12 @@ void StatementImportWindow::build_header(const std::string& body) {
     interp.call({"ttk::frame", header});
     interp.call({"pack", header, "-side", "top", "-fill", "x"});
 
+    const StatementFile& file = statements_.file();
     int column = 0;
-    if (file_.statements.size() > 1) {
+    if (file.statements.size() > 1) {
         std::vector<Obj> labels;
-        for (std::size_t index = 0; index < file_.statements.size(); ++index) {
-            labels.emplace_back(statement_label(file_.statements[index], index + 1));
+        for (std::size_t index = 0; index < file.statements.size(); ++index) {
+            labels.emplace_back(statement_label(file.statements[index], index + 1));
         }
         const std::string choice = header + ".statement";
         interp.call({"ttk::label", header + ".statement_label", "-text", "Извлечение"});
@@ -133,10 +132,10 @@ void StatementImportWindow::build_header(const std::string& body) {
     interp.call({"grid", period_label_, "-row", 1, "-column", 0, "-columnspan", 6, "-sticky", "w",
                  "-pady", tk::pad(8, 0)});
     const std::string skipped = header + ".skipped";
-    interp.call({"ttk::label", skipped, "-text", skipped_text(file_.skipped), "-style",
+    interp.call({"ttk::label", skipped, "-text", skipped_text(file.skipped), "-style",
                  "Subtitle.TLabel", "-foreground", "#874047", "-wraplength", 980, "-justify",
                  "left"});
-    if (!file_.skipped.empty()) {
+    if (!file.skipped.empty()) {
         interp.call({"grid", skipped, "-row", 2, "-column", 0, "-columnspan", 6, "-sticky", "w",
                      "-pady", tk::pad(4, 0)});
     }
@@ -195,31 +194,24 @@ void StatementImportWindow::build_buttons(const std::string& body) {
 }
 
 void StatementImportWindow::_choose_statement() {
-    if (file_.statements.empty()) return;
+    if (statements_.empty()) return;
     const std::string choice = path() + ".body.header.statement";
-    if (interp.exists(choice)) {
-        const std::int64_t index = interp.call({choice, "current"}).as_int();
-        if (index >= 0 && static_cast<std::size_t>(index) < file_.statements.size()) {
-            statement_index_ = static_cast<std::size_t>(index);
-        }
-    }
-    std::string label;
-    const auto chosen = chosen_accounts_.find(statement_index_);
-    if (chosen != chosen_accounts_.end()) {
-        label = chosen->second;
-    } else if (const std::optional<Id> found =
-                   account_with_iban(database.list_accounts(), statement().account_iban)) {
-        for (const auto& [account_label, id] : accounts_) {
-            if (id == *found) label = account_label;
-        }
-    }
-    account_.set(label);
+    if (interp.exists(choice)) statements_.choose(interp.call({choice, "current"}).as_int());
+    const std::optional<Id> confirmed = statements_.confirmed_account();
+    account_.set(account_label(statements_.starting_account(database.list_accounts())));
     match();
     // The user confirmed this statement's account before.
-    if (chosen != chosen_accounts_.end() && review_ && !review_->account_confirmed()) {
+    if (confirmed && review_ && !review_->account_confirmed()) {
         review_->confirm_account();
         show_statement();
     }
+}
+
+std::string StatementImportWindow::account_label(std::optional<Id> account_id) const {
+    for (const auto& [label, id] : accounts_) {
+        if (account_id == id) return label;
+    }
+    return "";
 }
 
 void StatementImportWindow::_choose_account() {
@@ -243,18 +235,14 @@ void StatementImportWindow::confirm_account_choice() {
         message += ", а е избрана сметката „" + chosen + "“. Да бъдат ли редовете внесени по „" +
                    chosen + "“?";
         if (!tk::prompts().ask_yes_no(path(), "Друга сметка", message)) {
-            std::string label;
-            for (const auto& [account_label, id] : accounts_) {
-                if (named && id == named->id) label = account_label;
-            }
-            account_.set(label);
+            account_.set(account_label(named ? std::optional<Id>(named->id) : std::nullopt));
             match();
             return;
         }
         review_->confirm_account();
         show_statement();
     }
-    chosen_accounts_[statement_index_] = account_.get();
+    statements_.confirm_account(review_->account_id());
 }
 
 // The lines matched anew against the chosen account's books.
@@ -363,12 +351,8 @@ void StatementImportWindow::keep_the_text_before_the_proposal(
 void StatementImportWindow::show_counts() {
     std::string text;
     if (review_) {
-        Minor total = 0;
-        for (const ReviewLine& line : review_->lines()) {
-            if (line.ticked) add_to(total, signed_amount(line.line));
-        }
         text = "Избрани: " + std::to_string(review_->ticked_count()) + ", " +
-               format_money(total, review_->account().currency_code);
+               format_money(review_->ticked_total(), review_->account().currency_code);
     }
     interp.call({count_label_, "configure", "-text", text});
 }
@@ -381,9 +365,7 @@ void StatementImportWindow::show_reason() {
         // The selected line whole, since the table's cells may cut a long name.
         const ReviewLine& line = review_->lines()[*index];
         text = or_dash(line.line.counterparty_name) + " · " + or_dash(line_text(line.line)) + "\n";
-        text += !line.message.empty()                 ? line.message
-                : line.state == ReviewState::imported ? std::string("Редът вече е внесен.")
-                                                      : line.proposal.reason;
+        text += StatementReview::reason(line);
         if (!line.line.note.empty()) text += " " + line.line.note;
     }
     interp.call({reason_label_, "configure", "-text", text});
@@ -426,10 +408,7 @@ void StatementImportWindow::_book() {
     const std::size_t booked = review_->book_ticked();
     booked_any_ = booked_any_ || booked > 0;
     render();
-    std::size_t refused = 0;
-    for (const ReviewLine& line : review_->lines()) {
-        if (line.state == ReviewState::refused && !line.foreign_currency) ++refused;
-    }
+    const std::size_t refused = review_->refused_count();
     std::string result = "Осчетоводени редове: " + std::to_string(booked) + ".";
     if (refused > 0) {
         result += " Отказани: " + std::to_string(refused) +

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "db/database.h"
 #include "dialogs/account_choices.h"
 #include "dialogs/modal_dialog.h"
+#include "models/statement_choice.h"
 #include "models/statement_review.h"
 #include "statements/statement.h"
 #include "widgets/ticked_table.h"
@@ -49,10 +49,12 @@ class StatementImportWindow : public ModalDialog {
     void build_header(const std::string& body);
     void build_table(const std::string& body);
     void build_buttons(const std::string& body);
-    const Statement& statement() const { return file_.statements.at(statement_index_); }
+    const Statement& statement() const { return statements_.statement(); }
     void match();
     void show_statement();
     void confirm_account_choice();
+    // The label of the account with this id among the choices; empty for none.
+    std::string account_label(std::optional<Id> account_id) const;
     void render();
     void keep_the_text_before_the_proposal(const std::vector<std::string>& texts);
     TickedRow row_of(std::size_t index) const;
@@ -61,14 +63,10 @@ class StatementImportWindow : public ModalDialog {
     std::optional<std::size_t> index_of(const std::string& row) const;
 
     const Database& database;
-    StatementFile file_;
+    StatementChoice statements_;
     AccountChoices accounts_;
     std::unique_ptr<StatementReview> review_;
     std::unique_ptr<TickedTable> table_;
-    std::size_t statement_index_ = 0;
-    // The account the user chose for each statement of the file, by index,
-    // so that coming back to a statement asks nothing again.
-    std::map<std::size_t, std::string> chosen_accounts_;
     tk::Var& statement_choice_;
     tk::Var& account_;
     std::string period_label_;
