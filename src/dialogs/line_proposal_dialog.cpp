@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "dialogs/amount_prompt.h"
+#include "dialogs/choice_lists.h"
 #include "dialogs/refusal.h"
+#include "models/line_proposals.h"
 #include "tk/dialog_keys.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
@@ -11,6 +14,7 @@
 #include "utils/money.h"
 #include "utils/text.h"
 #include "widgets/table.h"
+#include "widgets/ticked_table.h"
 
 namespace krestal {
 namespace {
@@ -25,34 +29,22 @@ constexpr const char* CORRECTION = "correction";
 constexpr const char* TRANSFER = "transfer";
 constexpr const char* SKIP = "skip";
 
+// The choice a line's proposal starts the dialog on; a line with nothing
+// proposed, or already in the books, starts on its documents.
 const char* kind_value(ProposalKind kind) {
     switch (kind) {
+        case ProposalKind::settlement:
+        case ProposalKind::existing:
+        case ProposalKind::none:
+            return DOCUMENTS;
         case ProposalKind::correction:
             return CORRECTION;
         case ProposalKind::transfer:
             return TRANSFER;
         case ProposalKind::skip:
             return SKIP;
-        default:
-            return DOCUMENTS;
     }
-}
-
-std::vector<CashItemView> items_of(const StatementReview& review, bool incoming) {
-    std::vector<CashItemView> items;
-    for (const CashItemView* item : review.open_items(incoming)) items.push_back(*item);
-    return items;
-}
-
-// The counterparty's name as the books have it, to start the search with.
-std::string counterparty_search(const StatementReview& review, const ReviewLine& line) {
-    if (!line.proposal.counterparty_id) return "";
-    for (const CashItemView* item : review.open_items(line.line.credit)) {
-        if (item->counterparty_id == line.proposal.counterparty_id && item->counterparty_name) {
-            return *item->counterparty_name;
-        }
-    }
-    return "";
+    return DOCUMENTS;
 }
 
 }  // namespace
@@ -62,16 +54,12 @@ LineProposalDialog::LineProposalDialog(tk::Interp& interp, const std::string& pa
     : ModalDialog(interp, parent, TITLE, 900, 560),
       review_(review),
       line_(review.lines().at(line_index)),
-      selection_(line_.line.credit),
+      line_index_(line_index),
+      selection_(line_documents(review, line_index)),
       kind_(var(kind_value(line_.proposal.kind))),
-      search_(var(counterparty_search(review, line_))),
+      // The counterparty's name as the books have it, to start the search with.
+      search_(var(review.counterparty_in_books(line_))),
       other_account_(var()) {
-    selection_.reload(items_of(review, line_.line.credit));
-    for (const auto& [id, amount] : line_.proposal.allocations) {
-        if (const CashItemView* item = selection_.item(id)) {
-            selection_.set_amount(id, minor_to_decimal(std::min(amount, item->remaining_minor)));
-        }
-    }
     for (const AccountView& account : review.other_accounts()) {
         other_accounts_.emplace(account.name, account.id);
         if (account.id == line_.proposal.other_account_id) other_account_.set(account.name);
@@ -158,39 +146,37 @@ void LineProposalDialog::build() {
     interp.call({"ttk::frame", holder});
     interp.call(
         {"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::pad(8, 0)});
-    tree_ = make_tree(interp, holder,
-                      {
-                          {"tick", "Избор", 56, "center"},
-                          {"due", "Падеж", 95, "center", ColumnKind::date},
-                          {"name", "Контрагент/описание", 200, "w"},
-                          {"number", "№", 110, "w"},
-                          {"remaining", "Остатък", 120, "e", ColumnKind::money},
-                          {"amount", "Сума сега", 120, "e", ColumnKind::money},
-                      },
-                      8);
-    rows_ = std::make_unique<TreeRows>(interp, tree_);
-    on_row_tick(interp, tree_, [this](const std::string& row) { _toggle(row); });
-    on_row_activate(interp, tree_, [this] { _set_amount(interp.text({tree_, "focus"})); });
+    table_ =
+        std::make_unique<TickedTable>(interp, holder, TickColumn{"tick", 56},
+                                      std::vector<ColumnSpec>{
+                                          {"due", "Падеж", 95, "center", ColumnKind::date},
+                                          {"name", "Контрагент/описание", 200, "w"},
+                                          {"number", "№", 110, "w"},
+                                          {"remaining", "Остатък", 120, "e", ColumnKind::money},
+                                          {"amount", "Сума сега", 120, "e", ColumnKind::money},
+                                      },
+                                      8, [this](const std::string& row) { _toggle(row); });
+    on_row_activate(interp, table_->tree(), [this] { _set_amount(table_->focused_row()); });
 }
 
-TableRow LineProposalDialog::row_of(const CashItemView& item) const {
+TickedRow LineProposalDialog::row_of(const CashItemView& item) const {
     const std::string& currency = review_.account().currency_code;
-    return TableRow{row_id(item.id),
-                    {
-                        selection_.is_ticked(item.id) ? TICKED : UNTICKED,
-                        item.due_date,
-                        item.display_name,
-                        or_dash(item.document_number),
-                        format_money(item.remaining_minor, currency),
-                        format_money(selection_.amount_of(item), currency),
-                    },
-                    ""};
+    return TickedRow{row_id(item.id),
+                     selection_.is_ticked(item.id),
+                     {
+                         item.due_date,
+                         item.display_name,
+                         or_dash(item.document_number),
+                         format_money(item.remaining_minor, currency),
+                         format_money(selection_.amount_of(item), currency),
+                     },
+                     ""};
 }
 
 // The ticked items first, then those the search finds.
 void LineProposalDialog::render() {
     const std::string needle = lower_case(trimmed(search_.get()));
-    std::vector<TableRow> rows;
+    std::vector<TickedRow> rows;
     for (const CashItemView& item : selection_.items()) {
         if (selection_.is_ticked(item.id)) rows.push_back(row_of(item));
     }
@@ -200,10 +186,9 @@ void LineProposalDialog::render() {
                            contains_ignoring_case(item.document_number.value_or(""), needle);
         if (found) rows.push_back(row_of(item));
     }
-    rows_->show(rows);
-    fit_columns_to_cells(
-        interp, tree_, rows.size(),
-        [&](std::size_t index) -> const std::vector<std::string>& { return rows[index].cells; });
+    // Every row is measured again: a column narrowed below its texts in a
+    // narrow dialog gets their width back.
+    table_->show(std::move(rows), ColumnFit::every_row);
     show_total();
 }
 
@@ -228,7 +213,7 @@ void LineProposalDialog::_toggle(const std::string& row) {
     const std::optional<Id> id = id_of_row(row);
     if (!id || !selection_.toggle(*id)) return;
     kind_.set(DOCUMENTS);
-    rows_->update_row(row_of(*selection_.item(*id)));
+    table_->update_row(row_of(*selection_.item(*id)));
     show_total();
 }
 
@@ -236,23 +221,21 @@ void LineProposalDialog::_set_amount(const std::string& row) {
     const std::optional<Id> id = id_of_row(row);
     const CashItemView* item = id ? selection_.item(*id) : nullptr;
     if (item == nullptr) return;
-    std::string typed = format_money(selection_.amount_of(*item));
-    // A refused amount asks again with what was typed, until it is taken or
-    // the prompt is cancelled.
-    while (true) {
-        const std::optional<std::string> text = tk::prompts().ask_string(
-            path(), "Сума по документа",
-            "Въведете сума до " +
-                format_money(item->remaining_minor, review_.account().currency_code) + ":",
-            typed);
-        if (!text) return;
-        if (unless_refused(path(), "Невалидна сума", [&] { selection_.set_amount(*id, *text); })) {
-            break;
-        }
-        typed = *text;
-    }
+    const std::string& currency = review_.account().currency_code;
+    const AmountPrompt prompt{"Сума по документа",
+                              [item, &currency] {
+                                  return "Въведете сума до " +
+                                         format_money(item->remaining_minor, currency) + ":";
+                              },
+                              "Невалидна сума"};
+    const bool taken = ask_amount(path(), prompt, format_money(selection_.amount_of(*item)),
+                                  [this, id](const std::string& text) {
+                                      selection_.set_amount(*id, text);
+                                      return true;
+                                  });
+    if (!taken) return;
     kind_.set(DOCUMENTS);
-    rows_->update_row(row_of(*item));
+    table_->update_row(row_of(*item));
     show_total();
 }
 
@@ -272,45 +255,13 @@ void LineProposalDialog::_distribute() {
 }
 
 LineProposal LineProposalDialog::checked_proposal() const {
-    LineProposal proposal;
-    proposal.counterparty_id = line_.proposal.counterparty_id;
     const std::string kind = kind_.get();
-    if (kind == CORRECTION) {
-        proposal.kind = ProposalKind::correction;
-        proposal.reason = "Корекция, избрана от потребителя.";
-    } else if (kind == SKIP) {
-        proposal.kind = ProposalKind::skip;
-        proposal.reason = "Пропуснат от потребителя.";
-    } else if (kind == TRANSFER) {
-        auto found = other_accounts_.find(other_account_.get());
-        if (found == other_accounts_.end()) {
-            throw ValidationError("Изберете другата сметка на трансфера.");
-        }
-        proposal.kind = ProposalKind::transfer;
-        proposal.other_account_id = found->second;
-        proposal.reason = "Трансфер, избран от потребителя.";
-    } else {
-        proposal.kind = ProposalKind::settlement;
-        Minor total = 0;
-        for (const CashItemView& item : selection_.items()) {
-            if (!selection_.is_ticked(item.id)) continue;
-            const Minor amount = selection_.amount_of(item);
-            proposal.allocations.emplace_back(item.id, amount);
-            add_to(total, amount);
-            if (!proposal.counterparty_id) proposal.counterparty_id = item.counterparty_id;
-        }
-        if (proposal.allocations.empty()) throw ValidationError("Отметнете поне един документ.");
-        if (total != line_.line.amount_minor) {
-            const std::string& currency = review_.account().currency_code;
-            throw ValidationError("Сумата по избраните документи (" +
-                                  format_money(total, currency) +
-                                  ") трябва да е равна на сумата на реда (" +
-                                  format_money(line_.line.amount_minor, currency) +
-                                  "). Използвайте „Разпредели сумата на реда“.");
-        }
-        proposal.reason = "Документи, избрани от потребителя.";
+    if (kind == CORRECTION) return correction_proposal(line_);
+    if (kind == SKIP) return skip_proposal(line_);
+    if (kind == TRANSFER) {
+        return transfer_proposal(line_, id_for_label(other_accounts_, other_account_.get()));
     }
-    return proposal;
+    return documents_proposal(review_, line_index_, selection_);
 }
 
 void LineProposalDialog::_save() {

@@ -9,7 +9,7 @@
 #include "dialogs/modal_dialog.h"
 #include "models/settlement_selection.h"
 #include "models/statement_review.h"
-#include "widgets/tree_rows.h"
+#include "widgets/ticked_table.h"
 
 namespace krestal {
 
@@ -34,7 +34,7 @@ class LineProposalDialog : public ModalDialog {
     tk::Var& kind_variable() { return kind_; }
     tk::Var& search_variable() { return search_; }
     tk::Var& account_variable() { return other_account_; }
-    const std::string& tree() const { return tree_; }
+    const std::string& tree() const { return table_->tree(); }
     const SettlementSelection& selection() const { return selection_; }
     const std::optional<LineProposal>& answer() const { return answer_; }
 
@@ -42,19 +42,19 @@ class LineProposalDialog : public ModalDialog {
     void build();
     void render();
     void show_total();
-    TableRow row_of(const CashItemView& item) const;
+    TickedRow row_of(const CashItemView& item) const;
     LineProposal checked_proposal() const;
 
     const StatementReview& review_;
     const ReviewLine& line_;
+    std::size_t line_index_;
     SettlementSelection selection_;
     std::map<std::string, Id> other_accounts_;
     tk::Var& kind_;
     tk::Var& search_;
     tk::Var& other_account_;
-    std::string tree_;
     std::string total_label_;
-    std::unique_ptr<TreeRows> rows_;
+    std::unique_ptr<TickedTable> table_;
     std::optional<LineProposal> answer_;
 };
 

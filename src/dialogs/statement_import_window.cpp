@@ -12,6 +12,7 @@
 #include "utils/money.h"
 #include "utils/text.h"
 #include "widgets/table.h"
+#include "widgets/ticked_table.h"
 
 namespace krestal {
 namespace {
@@ -50,17 +51,15 @@ StatementImportWindow::StatementImportWindow(tk::Interp& interp, const std::stri
                                              std::optional<Id> account_id)
     : ModalDialog(interp, parent, TITLE, MIN_WIDTH, MIN_HEIGHT),
       database(database),
-      file_(std::move(file)),
+      statements_(std::move(file)),
       accounts_(account_choices(database)),
       statement_choice_(
-          var(file_.statements.empty() ? "" : statement_label(file_.statements[0], 1))),
+          var(statements_.empty() ? "" : statement_label(statements_.statement(), 1))),
       account_(var()) {
     build();
     fit_to_owner();
     if (account_id) {
-        for (const auto& [label, id] : accounts_) {
-            if (id == *account_id) account_.set(label);
-        }
+        account_.set(account_label(account_id));
         match();
     } else {
         _choose_statement();
@@ -96,11 +95,12 @@ void StatementImportWindow::build_header(const std::string& body) {
     interp.call({"ttk::frame", header});
     interp.call({"pack", header, "-side", "top", "-fill", "x"});
 
+    const StatementFile& file = statements_.file();
     int column = 0;
-    if (file_.statements.size() > 1) {
+    if (file.statements.size() > 1) {
         std::vector<Obj> labels;
-        for (std::size_t index = 0; index < file_.statements.size(); ++index) {
-            labels.emplace_back(statement_label(file_.statements[index], index + 1));
+        for (std::size_t index = 0; index < file.statements.size(); ++index) {
+            labels.emplace_back(statement_label(file.statements[index], index + 1));
         }
         const std::string choice = header + ".statement";
         interp.call({"ttk::label", header + ".statement_label", "-text", "Извлечение"});
@@ -132,10 +132,10 @@ void StatementImportWindow::build_header(const std::string& body) {
     interp.call({"grid", period_label_, "-row", 1, "-column", 0, "-columnspan", 6, "-sticky", "w",
                  "-pady", tk::pad(8, 0)});
     const std::string skipped = header + ".skipped";
-    interp.call({"ttk::label", skipped, "-text", skipped_text(file_.skipped), "-style",
+    interp.call({"ttk::label", skipped, "-text", skipped_text(file.skipped), "-style",
                  "Subtitle.TLabel", "-foreground", "#874047", "-wraplength", 980, "-justify",
                  "left"});
-    if (!file_.skipped.empty()) {
+    if (!file.skipped.empty()) {
         interp.call({"grid", skipped, "-row", 2, "-column", 0, "-columnspan", 6, "-sticky", "w",
                      "-pady", tk::pad(4, 0)});
     }
@@ -146,22 +146,20 @@ void StatementImportWindow::build_table(const std::string& body) {
     interp.call({"ttk::frame", holder});
     interp.call(
         {"pack", holder, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::pad(10, 6)});
-    tree_ = make_tree(interp, holder,
-                      {
-                          {"tick", "Избор", 56, "center"},
-                          {"date", "Дата", 95, "center", ColumnKind::date},
-                          {"name", "Контрагент", 170, "w"},
-                          {"description", "Основание", 220, "w"},
-                          {"amount", "Сума", 120, "e", ColumnKind::money},
-                          {"proposal", "Предложение", 150, "w"},
-                          {"status", "Състояние", 120, "center"},
-                      },
-                      6);
-    rows_ = std::make_unique<TreeRows>(interp, tree_);
-    on_row_tick(interp, tree_, [this](const std::string& row) { _toggle(row); });
-    on_row_activate(interp, tree_, [this] { _change_proposal(); });
-    interp.call({"bind", tree_, "<<TreeviewSelect>>",
-                 interp.command_for(tree_, [this] { show_reason(); })});
+    table_ = std::make_unique<TickedTable>(interp, holder, TickColumn{"tick", 56},
+                                           std::vector<ColumnSpec>{
+                                               {"date", "Дата", 95, "center", ColumnKind::date},
+                                               {"name", "Контрагент", 170, "w"},
+                                               {"description", "Основание", 220, "w"},
+                                               {"amount", "Сума", 120, "e", ColumnKind::money},
+                                               {"proposal", "Предложение", 150, "w"},
+                                               {"status", "Състояние", 120, "center"},
+                                           },
+                                           6, [this](const std::string& row) { _toggle(row); });
+    const std::string& tree = table_->tree();
+    on_row_activate(interp, tree, [this] { _change_proposal(); });
+    interp.call(
+        {"bind", tree, "<<TreeviewSelect>>", interp.command_for(tree, [this] { show_reason(); })});
 
     reason_label_ = body + ".reason";
     interp.call({"ttk::label", reason_label_, "-style", "Subtitle.TLabel", "-wraplength", 980,
@@ -196,31 +194,24 @@ void StatementImportWindow::build_buttons(const std::string& body) {
 }
 
 void StatementImportWindow::_choose_statement() {
-    if (file_.statements.empty()) return;
+    if (statements_.empty()) return;
     const std::string choice = path() + ".body.header.statement";
-    if (interp.exists(choice)) {
-        const std::int64_t index = interp.call({choice, "current"}).as_int();
-        if (index >= 0 && static_cast<std::size_t>(index) < file_.statements.size()) {
-            statement_index_ = static_cast<std::size_t>(index);
-        }
-    }
-    std::string label;
-    const auto chosen = chosen_accounts_.find(statement_index_);
-    if (chosen != chosen_accounts_.end()) {
-        label = chosen->second;
-    } else if (const std::optional<Id> found =
-                   account_with_iban(database.list_accounts(), statement().account_iban)) {
-        for (const auto& [account_label, id] : accounts_) {
-            if (id == *found) label = account_label;
-        }
-    }
-    account_.set(label);
+    if (interp.exists(choice)) statements_.choose(interp.call({choice, "current"}).as_int());
+    const std::optional<Id> confirmed = statements_.confirmed_account();
+    account_.set(account_label(statements_.starting_account(database.list_accounts())));
     match();
     // The user confirmed this statement's account before.
-    if (chosen != chosen_accounts_.end() && review_ && !review_->account_confirmed()) {
+    if (confirmed && review_ && !review_->account_confirmed()) {
         review_->confirm_account();
         show_statement();
     }
+}
+
+std::string StatementImportWindow::account_label(std::optional<Id> account_id) const {
+    for (const auto& [label, id] : accounts_) {
+        if (account_id == id) return label;
+    }
+    return "";
 }
 
 void StatementImportWindow::_choose_account() {
@@ -244,18 +235,14 @@ void StatementImportWindow::confirm_account_choice() {
         message += ", а е избрана сметката „" + chosen + "“. Да бъдат ли редовете внесени по „" +
                    chosen + "“?";
         if (!tk::prompts().ask_yes_no(path(), "Друга сметка", message)) {
-            std::string label;
-            for (const auto& [account_label, id] : accounts_) {
-                if (named && id == named->id) label = account_label;
-            }
-            account_.set(label);
+            account_.set(account_label(named ? std::optional<Id>(named->id) : std::nullopt));
             match();
             return;
         }
         review_->confirm_account();
         show_statement();
     }
-    chosen_accounts_[statement_index_] = account_.get();
+    statements_.confirm_account(review_->account_id());
 }
 
 // The lines matched anew against the chosen account's books.
@@ -311,39 +298,41 @@ std::optional<std::size_t> StatementImportWindow::index_of(const std::string& ro
     return static_cast<std::size_t>(*id - 1);
 }
 
-TableRow StatementImportWindow::row_of(std::size_t index) const {
+TickedRow StatementImportWindow::row_of(std::size_t index) const {
     const ReviewLine& line = review_->lines()[index];
     const StatementLine& bank = line.line;
     std::string text = line_text(bank);
-    return TableRow{row_id(static_cast<Id>(index + 1)),
-                    {
-                        line.ticked ? TICKED : UNTICKED,
-                        bank.booking_date,
-                        or_dash(bank.counterparty_name),
-                        or_dash(text),
-                        format_money(signed_amount(bank), review_->account().currency_code),
-                        review_->proposal_label(line.proposal),
-                        std::string(StatementReview::state_label(line.state)),
-                    },
-                    line.state == ReviewState::refused    ? "overdue"
-                    : line.state == ReviewState::imported ? "paid"
-                    : bank.credit                         ? "incoming"
-                                                          : "outgoing"};
+    return TickedRow{row_id(static_cast<Id>(index + 1)),
+                     line.ticked,
+                     {
+                         bank.booking_date,
+                         or_dash(bank.counterparty_name),
+                         or_dash(text),
+                         format_money(signed_amount(bank), review_->account().currency_code),
+                         review_->proposal_label(line.proposal),
+                         std::string(StatementReview::state_label(line.state)),
+                     },
+                     line.state == ReviewState::refused    ? "overdue"
+                     : line.state == ReviewState::imported ? "paid"
+                     : bank.credit                         ? "incoming"
+                                                           : "outgoing"};
 }
 
 void StatementImportWindow::render() {
-    std::vector<TableRow> rows;
+    constexpr std::size_t TEXT = 2;  // the line's text among the cells after the tick
+    std::vector<TickedRow> rows;
+    std::vector<std::string> texts;
     if (review_) {
         rows.reserve(review_->lines().size());
         for (std::size_t index = 0; index < review_->lines().size(); ++index) {
             rows.push_back(row_of(index));
+            texts.push_back(rows.back().cells.at(TEXT));
         }
     }
-    rows_->show(rows);
-    fit_columns_to_cells(
-        interp, tree_, rows.size(),
-        [&](std::size_t index) -> const std::vector<std::string>& { return rows[index].cells; });
-    keep_the_text_before_the_proposal(rows);
+    // Every row is measured again: the proposal column gives way below its
+    // texts in a narrow window, and gets their width back when there is room.
+    table_->show(std::move(rows), ColumnFit::every_row);
+    keep_the_text_before_the_proposal(texts);
     show_counts();
     show_reason();
 }
@@ -351,25 +340,19 @@ void StatementImportWindow::render() {
 // The line's text names the document it pays, so in a narrow window it keeps
 // its room (up to a few words more than a number) while the proposal, which
 // the reason under the table says in full, gives way down to its heading.
-void StatementImportWindow::keep_the_text_before_the_proposal(const std::vector<TableRow>& rows) {
-    constexpr std::size_t TEXT = 3;
+void StatementImportWindow::keep_the_text_before_the_proposal(
+    const std::vector<std::string>& texts) {
     constexpr std::int64_t MOST_KEPT_FOR_TEXT = 340;
-    std::vector<std::string> texts;
-    for (const TableRow& row : rows) texts.push_back(row.cells.at(TEXT));
-    set_least_width(interp, tree_, "proposal", 0);
-    set_least_width(interp, tree_, "description",
+    set_least_width(interp, tree(), "proposal", 0);
+    set_least_width(interp, tree(), "description",
                     std::min(MOST_KEPT_FOR_TEXT, widest_text(interp, texts)));
 }
 
 void StatementImportWindow::show_counts() {
     std::string text;
     if (review_) {
-        Minor total = 0;
-        for (const ReviewLine& line : review_->lines()) {
-            if (line.ticked) add_to(total, signed_amount(line.line));
-        }
         text = "Избрани: " + std::to_string(review_->ticked_count()) + ", " +
-               format_money(total, review_->account().currency_code);
+               format_money(review_->ticked_total(), review_->account().currency_code);
     }
     interp.call({count_label_, "configure", "-text", text});
 }
@@ -377,14 +360,12 @@ void StatementImportWindow::show_counts() {
 void StatementImportWindow::show_reason() {
     // Two lines always, so the table does not move when a row is chosen.
     std::string text = "Изберете ред, за да видите защо е предложено.\n ";
-    const std::optional<std::size_t> index = index_of(interp.text({tree_, "focus"}));
+    const std::optional<std::size_t> index = index_of(table_->focused_row());
     if (index) {
         // The selected line whole, since the table's cells may cut a long name.
         const ReviewLine& line = review_->lines()[*index];
         text = or_dash(line.line.counterparty_name) + " · " + or_dash(line_text(line.line)) + "\n";
-        text += !line.message.empty()                 ? line.message
-                : line.state == ReviewState::imported ? std::string("Редът вече е внесен.")
-                                                      : line.proposal.reason;
+        text += StatementReview::reason(line);
         if (!line.line.note.empty()) text += " " + line.line.note;
     }
     interp.call({reason_label_, "configure", "-text", text});
@@ -393,12 +374,12 @@ void StatementImportWindow::show_reason() {
 void StatementImportWindow::_toggle(const std::string& row) {
     const std::optional<std::size_t> index = index_of(row);
     if (!index || !review_->toggle(*index)) return;
-    rows_->update_row(row_of(*index));
+    table_->update_row(row_of(*index));
     show_counts();
 }
 
 void StatementImportWindow::_change_proposal() {
-    const std::optional<std::size_t> index = index_of(interp.text({tree_, "focus"}));
+    const std::optional<std::size_t> index = index_of(table_->focused_row());
     if (!index) return;
     if (review_->lines()[*index].state == ReviewState::imported) {
         tk::prompts().information(path(), "Вече внесено", "Този ред вече е осчетоводен.");
@@ -408,7 +389,7 @@ void StatementImportWindow::_change_proposal() {
     const std::optional<LineProposal> proposal = dialog.ask();
     if (!proposal) return;
     review_->set_proposal(*index, *proposal);
-    rows_->update_row(row_of(*index));
+    table_->update_row(row_of(*index));
     show_counts();
     show_reason();
 }
@@ -427,10 +408,7 @@ void StatementImportWindow::_book() {
     const std::size_t booked = review_->book_ticked();
     booked_any_ = booked_any_ || booked > 0;
     render();
-    std::size_t refused = 0;
-    for (const ReviewLine& line : review_->lines()) {
-        if (line.state == ReviewState::refused && !line.foreign_currency) ++refused;
-    }
+    const std::size_t refused = review_->refused_count();
     std::string result = "Осчетоводени редове: " + std::to_string(booked) + ".";
     if (refused > 0) {
         result += " Отказани: " + std::to_string(refused) +

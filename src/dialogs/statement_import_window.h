@@ -1,17 +1,18 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/database.h"
 #include "dialogs/account_choices.h"
 #include "dialogs/modal_dialog.h"
+#include "models/statement_choice.h"
 #include "models/statement_review.h"
 #include "statements/statement.h"
-#include "widgets/tree_rows.h"
+#include "widgets/ticked_table.h"
 
 namespace krestal {
 
@@ -35,7 +36,7 @@ class StatementImportWindow : public ModalDialog {
     void _change_proposal();
     void _book();
 
-    const std::string& tree() const { return tree_; }
+    const std::string& tree() const { return table_->tree(); }
     tk::Var& account_variable() { return account_; }
     tk::Var& statement_variable() { return statement_choice_; }
     StatementReview* review() { return review_.get(); }
@@ -48,29 +49,26 @@ class StatementImportWindow : public ModalDialog {
     void build_header(const std::string& body);
     void build_table(const std::string& body);
     void build_buttons(const std::string& body);
-    const Statement& statement() const { return file_.statements.at(statement_index_); }
+    const Statement& statement() const { return statements_.statement(); }
     void match();
     void show_statement();
     void confirm_account_choice();
+    // The label of the account with this id among the choices; empty for none.
+    std::string account_label(std::optional<Id> account_id) const;
     void render();
-    void keep_the_text_before_the_proposal(const std::vector<TableRow>& rows);
-    TableRow row_of(std::size_t index) const;
+    void keep_the_text_before_the_proposal(const std::vector<std::string>& texts);
+    TickedRow row_of(std::size_t index) const;
     void show_reason();
     void show_counts();
     std::optional<std::size_t> index_of(const std::string& row) const;
 
     const Database& database;
-    StatementFile file_;
+    StatementChoice statements_;
     AccountChoices accounts_;
     std::unique_ptr<StatementReview> review_;
-    std::unique_ptr<TreeRows> rows_;
-    std::size_t statement_index_ = 0;
-    // The account the user chose for each statement of the file, by index,
-    // so that coming back to a statement asks nothing again.
-    std::map<std::size_t, std::string> chosen_accounts_;
+    std::unique_ptr<TickedTable> table_;
     tk::Var& statement_choice_;
     tk::Var& account_;
-    std::string tree_;
     std::string period_label_;
     std::string reason_label_;
     std::string count_label_;

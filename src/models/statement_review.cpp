@@ -13,9 +13,6 @@ namespace krestal {
 
 namespace {
 
-// Bank lines are paid the bank's way; without that method the line has none.
-constexpr std::string_view BANK_METHOD = "Банков път";
-
 AccountView account_by_id(const std::vector<AccountView>& accounts, Id account_id) {
     for (const AccountView& account : accounts) {
         if (account.id == account_id) return account;
@@ -46,13 +43,6 @@ MatchBook match_book(const Database& database, const Statement& statement, Id ac
     return book;
 }
 
-std::optional<Id> bank_method(const Database& database) {
-    for (const PaymentMethod& method : database.list_payment_methods()) {
-        if (method.name == BANK_METHOD) return method.id;
-    }
-    return std::nullopt;
-}
-
 bool proposes_booking(ProposalKind kind) {
     return kind != ProposalKind::skip && kind != ProposalKind::none;
 }
@@ -65,6 +55,13 @@ std::optional<AccountView> account_named_by(const std::vector<AccountView>& acco
 }
 
 }  // namespace
+
+std::optional<Id> bank_transfer_method(const std::vector<PaymentMethod>& methods) {
+    for (const PaymentMethod& method : methods) {
+        if (method.id == BANK_TRANSFER_METHOD_ID) return method.id;
+    }
+    return std::nullopt;
+}
 
 std::optional<Id> account_with_iban(const std::vector<AccountView>& accounts,
                                     std::string_view iban) {
@@ -87,7 +84,7 @@ StatementReview::StatementReview(const Database& database, Statement statement, 
           require_account_currency(statement_, account_);
           return match_book(database, statement_, account_id, accounts);
       }()),
-      method_id_(bank_method(database)),
+      method_id_(bank_transfer_method(database.list_payment_methods())),
       named_account_(account_named_by(accounts, statement_.account_iban, account_id)) {
     // An account the file names by something that is no IBAN cannot be
     // recognised, so it is taken only once the user confirms it too.
@@ -189,6 +186,21 @@ std::size_t StatementReview::ticked_count() const {
         lines_.begin(), lines_.end(), [](const ReviewLine& line) { return line.ticked; }));
 }
 
+Minor StatementReview::ticked_total() const {
+    Minor total = 0;
+    for (const ReviewLine& line : lines_) {
+        if (line.ticked) add_to(total, signed_amount(line.line));
+    }
+    return total;
+}
+
+std::size_t StatementReview::refused_count() const {
+    return static_cast<std::size_t>(
+        std::count_if(lines_.begin(), lines_.end(), [](const ReviewLine& line) {
+            return line.state == ReviewState::refused && !line.foreign_currency;
+        }));
+}
+
 StatementBooking StatementReview::booking_of(const ReviewLine& line) const {
     const StatementLine& bank = line.line;
     std::string text = line_text(bank);
@@ -227,7 +239,11 @@ StatementBooking StatementReview::booking_of(const ReviewLine& line) const {
             booking.kind = StatementBookingKind::existing;
             booking.existing_transaction_id = line.proposal.existing_transaction_id;
             break;
-        default:
+        case ProposalKind::correction:
+        // A skipped or unmatched line is never ticked; booked all the same, it
+        // would only correct the account.
+        case ProposalKind::skip:
+        case ProposalKind::none:
             booking.kind = StatementBookingKind::correction;
             booking.correction = AdjustmentRequest{.transaction_date = bank.booking_date,
                                                    .account_id = account_.id,
@@ -337,6 +353,22 @@ std::string StatementReview::proposal_label(const LineProposal& proposal) const 
             break;
     }
     return "—";
+}
+
+std::string StatementReview::reason(const ReviewLine& line) {
+    if (!line.message.empty()) return line.message;
+    if (line.state == ReviewState::imported) return "Редът вече е внесен.";
+    return line.proposal.reason;
+}
+
+std::string StatementReview::counterparty_in_books(const ReviewLine& line) const {
+    if (!line.proposal.counterparty_id) return "";
+    for (const CashItemView* item : open_items(line.line.credit)) {
+        if (item->counterparty_id == line.proposal.counterparty_id && item->counterparty_name) {
+            return *item->counterparty_name;
+        }
+    }
+    return "";
 }
 
 std::string statement_balances_text(const Statement& statement, std::string_view currency) {

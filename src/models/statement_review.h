@@ -65,11 +65,17 @@ class StatementReview {
     // The user's own choice for a line; a bookable one is ticked, a skipped one not.
     void set_proposal(std::size_t index, LineProposal proposal);
     std::size_t ticked_count() const;
+    // What the ticked lines bring in all: money in less money out. Throws
+    // StateError when the sum does not fit.
+    Minor ticked_total() const;
 
     // Books every ticked line, each in a transaction of its own; a refused
     // line keeps the store's message and the others go on. Returns how many
     // were booked.
     std::size_t book_ticked();
+    // How many lines the store refused; a line in another currency than the
+    // account's is never offered to it, so it is not counted.
+    std::size_t refused_count() const;
 
     // The statement's closing balance against the account's balance on the
     // statement's last day, in a sentence; empty when the file gives none. A
@@ -83,6 +89,12 @@ class StatementReview {
     // What the user reads in the table.
     std::string proposal_label(const LineProposal& proposal) const;
     static std::string_view state_label(ReviewState state);
+    // Why the line stands as it does: the store's refusal, that it is in the
+    // books already, or why its proposal was made.
+    static std::string reason(const ReviewLine& line);
+    // The name the books give the counterparty of the line's proposal, among
+    // the open items of the line's direction; empty when none is known.
+    std::string counterparty_in_books(const ReviewLine& line) const;
 
     // The booking of a line as the store takes it.
     StatementBooking booking_of(const ReviewLine& line) const;
@@ -111,6 +123,13 @@ class StatementReview {
 // currencies, named as such and not compared. Without a currency, the first
 // opening and closing ones, each in its own.
 std::string statement_balances_text(const Statement& statement, std::string_view currency);
+
+// Bank lines are paid by bank transfer, the first payment method the store
+// seeds: a new file and a reset database number the seeded methods from 1 in
+// their order, and the interface cannot change them. Absent when no such
+// method is listed.
+inline constexpr Id BANK_TRANSFER_METHOD_ID = 1;
+std::optional<Id> bank_transfer_method(const std::vector<PaymentMethod>& methods);
 
 // The active account that has this IBAN, if any.
 std::optional<Id> account_with_iban(const std::vector<AccountView>& accounts,

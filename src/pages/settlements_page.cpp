@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "dialogs/amount_prompt.h"
 #include "dialogs/refusal.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
@@ -10,9 +11,7 @@
 #include "utils/errors.h"
 #include "utils/money.h"
 #include "utils/text.h"
-#include "widgets/table.h"
 #include "widgets/theme.h"
-#include "widgets/tree_rows.h"
 
 namespace krestal {
 namespace {
@@ -22,13 +21,12 @@ using tk::pad;
 
 constexpr const char* SELECT_ALL = "Избери всички";
 constexpr const char* CLEAR_SELECTION = "Изчисти избора";
-constexpr const char* TICK_COLUMN = "#1";
 constexpr const char* AMOUNT_COLUMN = "#7";
 
 constexpr const char* AMOUNT_TITLE = "Частична сума";
 constexpr const char* INVALID_AMOUNT_TITLE = "Невалидна сума";
 // The distribution's target when no counterparty is chosen.
-constexpr const char* TICKED_ITEMS = "Отметнатите позиции";
+constexpr const char* SPREAD_OVER_TICKED = "Отметнатите позиции";
 
 }  // namespace
 
@@ -39,7 +37,7 @@ SettlementsPage::SettlementsPage(tk::Interp& interp, const std::string& parent,
       account_(std::make_unique<tk::Var>(interp)),
       method_(std::make_unique<tk::Var>(interp)),
       spread_sum_(std::make_unique<tk::Var>(interp)),
-      spread_counterparty_(std::make_unique<tk::Var>(interp, TICKED_ITEMS)) {
+      spread_counterparty_(std::make_unique<tk::Var>(interp, SPREAD_OVER_TICKED)) {
     if (incoming) {
         title_block("Въвеждане на постъпления",
                     "Изберете неполучени продажби и въведете получените суми.");
@@ -147,12 +145,12 @@ void SettlementsPage::reload_spread_counterparties() {
             spread_counterparties_.emplace(*item.counterparty_name, *item.counterparty_id);
         }
     }
-    std::vector<Obj> labels{TICKED_ITEMS};
+    std::vector<Obj> labels{SPREAD_OVER_TICKED};
     for (const auto& [name, id] : spread_counterparties_) labels.emplace_back(name);
     interp.call({spread_counterparty_combo_, "configure", "-values", Obj::list(labels)});
     tk::fit_dropdown_to_entries(interp, spread_counterparty_combo_);
     if (!spread_counterparties_.contains(spread_counterparty_->get())) {
-        spread_counterparty_->set(TICKED_ITEMS);
+        spread_counterparty_->set(SPREAD_OVER_TICKED);
     }
 }
 
@@ -201,43 +199,21 @@ void SettlementsPage::fit_form(const std::string& card) {
 }
 
 void SettlementsPage::build_table() {
-    tree_ = make_tree(interp, path(),
-                      {
-                          {"selected", "Избор", 60, "center"},
-                          {"due", "Падеж", 92, "center"},
-                          {"name", "Контрагент/описание", 220, "w"},
-                          {"number", "№/референция", 120, "w"},
-                          {"type", "Вид", 95, "w"},
-                          {"remaining", "Остатък", 125, "e"},
-                          {"amount", "Сума сега", 125, "e"},
-                          {"status", "Статус", 125, "center"},
-                      });
-    rows_ = std::make_unique<TreeRows>(interp, tree_);
-    // Tk puts the pointer's position in place of %x and %y; the rest is our
-    // own command name.
-    const std::string press =
-        interp.command_for(tree_, tk::Handler([this](const std::vector<Obj>& arguments) {
-                               _click(static_cast<int>(arguments.at(0).as_int()),
-                                      static_cast<int>(arguments.at(1).as_int()));
-                               return Obj();
-                           }));
-    const std::string double_press =
-        interp.command_for(tree_, tk::Handler([this](const std::vector<Obj>& arguments) {
-                               _double_click(static_cast<int>(arguments.at(0).as_int()),
-                                             static_cast<int>(arguments.at(1).as_int()));
-                               return Obj();
-                           }));
-    interp.call({"bind", tree_, "<ButtonPress-1>", Obj::list({press, "%x", "%y"})});
-    interp.call({"bind", tree_, "<Double-ButtonPress-1>", Obj::list({double_press, "%x", "%y"})});
-    // From the keyboard: Space ticks the row with the focus, Enter asks its amount.
-    interp.call({"bind", tree_, "<space>", interp.command_for(tree_, [this] {
-                     _click(interp.text({tree_, "focus"}), TICK_COLUMN);
-                 })});
-    const std::string ask_amount = interp.command_for(tree_, [this] {
-        _double_click(interp.text({tree_, "focus"}), AMOUNT_COLUMN);
-    });
-    for (const char* key : {"<Return>", "<KP_Enter>"})
-        interp.call({"bind", tree_, key, ask_amount});
+    table_ = std::make_unique<TickedTable>(
+        interp, path(), TickColumn{"selected", 60},
+        std::vector<ColumnSpec>{
+            {"due", "Падеж", 92, "center"},
+            {"name", "Контрагент/описание", 220, "w"},
+            {"number", "№/референция", 120, "w"},
+            {"type", "Вид", 95, "w"},
+            {"remaining", "Остатък", 125, "e"},
+            {"amount", "Сума сега", 125, "e"},
+            {"status", "Статус", 125, "center"},
+        },
+        12, [this](const std::string& row) { _click(row, TICK_COLUMN); });
+    // A double click on the amount now, or Enter, asks the row's amount.
+    table_->on_cell_open(AMOUNT_COLUMN,
+                         [this](const std::string& row) { _double_click(row, AMOUNT_COLUMN); });
 }
 
 // ---- reload ----
@@ -286,40 +262,41 @@ void SettlementsPage::reload_methods(bool to_default) {
 void SettlementsPage::_render_rows() {
     // Removing the rows drops the highlighted row, which has nothing to do with
     // the ticks; it comes back when its item is still listed.
-    const std::string selected = interp.text({tree_, "selection"});
-    const std::string focused = interp.text({tree_, "focus"});
+    const std::string& tree = table_->tree();
+    const std::string selected = interp.text({tree, "selection"});
+    const std::string focused = table_->focused_row();
 
-    std::vector<TableRow> rows;
+    std::vector<TickedRow> rows;
     rows.reserve(selection_.items().size());
     for (const CashItemView& item : selection_.items()) rows.push_back(row_of(item));
-    rows_->show(rows);
+    table_->show(std::move(rows));
 
     if (!selected.empty() && listed_item(selected) != nullptr) {
-        interp.call({tree_, "selection", "set", selected});
+        interp.call({tree, "selection", "set", selected});
     }
-    if (!focused.empty() && listed_item(focused) != nullptr) interp.call({tree_, "focus", focused});
+    if (!focused.empty() && listed_item(focused) != nullptr) interp.call({tree, "focus", focused});
     show_toggle_text();
 }
 
-TableRow SettlementsPage::row_of(const CashItemView& item) const {
-    return TableRow{row_id(item.id),
-                    {
-                        selection_.is_ticked(item.id) ? TICKED : UNTICKED,
-                        item.due_date,
-                        item.display_name,
-                        or_dash(item.document_number),
-                        std::string(label_for(ITEM_LABELS, item.item_type)),
-                        format_money(item.remaining_minor, currency),
-                        format_money(selection_.amount_of(item), currency),
-                        item.status,
-                    },
-                    std::string(status_tag(item.status))};
+TickedRow SettlementsPage::row_of(const CashItemView& item) const {
+    return TickedRow{row_id(item.id),
+                     selection_.is_ticked(item.id),
+                     {
+                         item.due_date,
+                         item.display_name,
+                         or_dash(item.document_number),
+                         std::string(label_for(ITEM_LABELS, item.item_type)),
+                         format_money(item.remaining_minor, currency),
+                         format_money(selection_.amount_of(item), currency),
+                         item.status,
+                     },
+                     std::string(status_tag(item.status))};
 }
 
 // A press or a new amount changes one row: redrawing just that row gives what
 // a whole redraw would, without its cost on a long list.
 void SettlementsPage::show_row_state(const CashItemView& item) {
-    rows_->update_row(row_of(item));
+    table_->update_row(row_of(item));
     show_toggle_text();
 }
 
@@ -348,19 +325,7 @@ std::string SettlementsPage::selection_text() const {
     return interp.text({selection_label_, "cget", "-text"});
 }
 
-std::pair<std::string, std::string> SettlementsPage::cell_at(int x, int y) {
-    const std::string column = interp.text({tree_, "identify", "column", x, y});
-    // Over the headings Tk still names the row scrolled beneath them.
-    if (interp.text({tree_, "identify", "region", x, y}) != "cell") return {"", column};
-    return {interp.text({tree_, "identify", "row", x, y}), column};
-}
-
 // ---- ticks and amounts ----
-
-void SettlementsPage::_click(int x, int y) {
-    const auto [row, column] = cell_at(x, y);
-    _click(row, column);
-}
 
 void SettlementsPage::_click(const std::string& row, const std::string& column) {
     if (column != TICK_COLUMN) return;
@@ -370,35 +335,27 @@ void SettlementsPage::_click(const std::string& row, const std::string& column) 
     show_row_state(*item);
 }
 
-void SettlementsPage::_double_click(int x, int y) {
-    const auto [row, column] = cell_at(x, y);
-    _double_click(row, column);
-}
-
 void SettlementsPage::_double_click(const std::string& row, const std::string& column) {
     if (column != AMOUNT_COLUMN) return;
     const CashItemView* item = listed_item(row);
     if (item == nullptr) return;
     const Id id = item->id;
-    std::string typed = format_money(selection_.amount_of(*item));
-    // A refused amount asks again with what was typed, until it is taken or
-    // the prompt is cancelled.
-    while (true) {
-        const std::optional<std::string> text = tk::prompts().ask_string(
-            path(), AMOUNT_TITLE,
-            "Въведете сума до " + format_money(item->remaining_minor, currency) + ":", typed);
-        if (!text) return;
-        // F5 works while the prompt is open, so the held items may have been
-        // reloaded meanwhile: look the item up again.
-        item = listed_item(row);
-        if (item == nullptr || item->id != id) return;
-        if (unless_refused(path(), INVALID_AMOUNT_TITLE,
-                           [&] { selection_.set_amount(id, *text); })) {
-            break;
-        }
-        typed = *text;
-    }
-    show_row_state(*item);
+    const AmountPrompt prompt{AMOUNT_TITLE,
+                              [this, &item] {
+                                  return "Въведете сума до " +
+                                         format_money(item->remaining_minor, currency) + ":";
+                              },
+                              INVALID_AMOUNT_TITLE};
+    const bool taken = ask_amount(path(), prompt, format_money(selection_.amount_of(*item)),
+                                  [this, &item, &row, id](const std::string& text) {
+                                      // F5 works while the prompt is open, so the held items
+                                      // may have been reloaded meanwhile: look the item up again.
+                                      item = listed_item(row);
+                                      if (item == nullptr || item->id != id) return false;
+                                      selection_.set_amount(id, text);
+                                      return true;
+                                  });
+    if (taken) show_row_state(*item);
 }
 
 void SettlementsPage::_toggle_all() {

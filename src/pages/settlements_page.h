@@ -6,14 +6,13 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "models/settlement_selection.h"
 #include "pages/base_page.h"
 #include "tk/var.h"
 #include "widgets/date_entry.h"
-#include "widgets/tree_rows.h"
+#include "widgets/ticked_table.h"
 
 namespace krestal {
 
@@ -34,12 +33,10 @@ class SettlementsPage : public BasePage {
 
     // Redraws the table from the held state, without a query.
     void _render_rows();
-    // A press of the first mouse button at a pixel of the table, and the same
-    // for a row id and a display column ("#1" is the tick column).
-    void _click(int x, int y);
+    // A press of the first mouse button on a row id and a display column
+    // ("#1" is the tick column).
     void _click(const std::string& row, const std::string& column);
     // A double click; only the "#7" column (the amount now) opens the prompt.
-    void _double_click(int x, int y);
     void _double_click(const std::string& row, const std::string& column);
     void _toggle_all();
     void _settle();
@@ -48,7 +45,7 @@ class SettlementsPage : public BasePage {
     void _distribute();
 
     // For inspection (tests, screenshots).
-    const std::string& tree() const { return tree_; }
+    const std::string& tree() const { return table_->tree(); }
     const std::string& toggle_button() const { return toggle_button_; }
     const std::string& action_button() const { return action_button_; }
     const std::string& account_combo() const { return account_combo_; }
@@ -77,11 +74,9 @@ class SettlementsPage : public BasePage {
     bool reload_accounts();
     // Keeps the chosen method unless `to_default` or it is gone.
     void reload_methods(bool to_default);
-    // The row and display column under a pixel of the table.
-    std::pair<std::string, std::string> cell_at(int x, int y);
     // The listed item of a table row, or null.
     const CashItemView* listed_item(const std::string& row) const;
-    TableRow row_of(const CashItemView& item) const;
+    TickedRow row_of(const CashItemView& item) const;
     void show_row_state(const CashItemView& item);
     void show_toggle_text();
     std::optional<Id> chosen_account() const;
@@ -107,8 +102,7 @@ class SettlementsPage : public BasePage {
     std::string toggle_button_;
     std::string selection_label_;
     std::string action_button_;
-    std::string tree_;
-    std::unique_ptr<TreeRows> rows_;
+    std::unique_ptr<TickedTable> table_;
     std::int64_t one_row_width_ = 0;  // what the form asks for with one row of controls
     bool buttons_below_ = false;
 };

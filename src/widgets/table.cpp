@@ -300,25 +300,6 @@ void on_row_activate(tk::Interp& interp, const std::string& tree, std::function<
     }
 }
 
-void on_row_tick(tk::Interp& interp, const std::string& tree,
-                 std::function<void(const std::string& row)> tick) {
-    // Tk puts the pointer's position in place of %x and %y.
-    const std::string press = interp.command_for(
-        tree, tk::Handler([&interp, tree, tick](const std::vector<tk::Obj>& arguments) {
-            const std::int64_t x = arguments.at(0).as_int();
-            const std::int64_t y = arguments.at(1).as_int();
-            if (interp.text({tree, "identify", "column", x, y}) == "#1" &&
-                interp.text({tree, "identify", "region", x, y}) == "cell") {
-                tick(interp.text({tree, "identify", "row", x, y}));
-            }
-            return tk::Obj();
-        }));
-    interp.call({"bind", tree, "<ButtonPress-1>", tk::Obj::list({press, "%x", "%y"})});
-    interp.call({"bind", tree, "<space>", interp.command_for(tree, [&interp, tree, tick] {
-                     tick(interp.text({tree, "focus"}));
-                 })});
-}
-
 void fit_columns_to_cells(
     tk::Interp& interp, const std::string& tree, std::size_t row_count,
     const std::function<const std::vector<std::string>&(std::size_t)>& cells_of) {

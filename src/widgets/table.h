@@ -9,7 +9,7 @@
 #include "utils/column_spec.h"
 
 // The program's tables: a themed tree view with its columns fitted to what
-// they show, and the keys and clicks that open and tick its rows.
+// they show, and the keys and clicks that open its rows.
 
 namespace krestal {
 
@@ -42,14 +42,5 @@ std::int64_t heading_width(tk::Interp& interp, const std::string& tree, const st
 // Runs `action` on a double click and on Enter in the tree: the keyboard opens
 // what the mouse opens.
 void on_row_activate(tk::Interp& interp, const std::string& tree, std::function<void()> action);
-
-// The marks of a table's first column, where a row is ticked.
-inline constexpr const char* TICKED = "☑";
-inline constexpr const char* UNTICKED = "☐";
-
-// Runs `tick(row)` on a press in the first column and on Space (the row with
-// the focus): the keyboard ticks what the mouse ticks.
-void on_row_tick(tk::Interp& interp, const std::string& tree,
-                 std::function<void(const std::string& row)> tick);
 
 }  // namespace krestal
