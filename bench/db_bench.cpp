@@ -113,7 +113,7 @@ BENCHMARK_REGISTER_F(DataStore, list_transactions)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, forecast)(benchmark::State& state) {
     if (!ready()) return;
-    const std::string today = krestal::today_iso();
+    const std::string today = database().today();
     const std::string end = krestal::add_days(today, 30);
     for (auto _ : state) {
         auto days = database().forecast(today, end);
@@ -124,7 +124,7 @@ BENCHMARK_REGISTER_F(DataStore, forecast)->Apply(at_every_size);
 
 BENCHMARK_DEFINE_F(DataStore, pending_occurrences)(benchmark::State& state) {
     if (!ready()) return;
-    const std::string end = krestal::add_days(krestal::today_iso(), 30);
+    const std::string end = krestal::add_days(database().today(), 30);
     for (auto _ : state) {
         auto pending = database().pending_occurrences(end);
         benchmark::DoNotOptimize(pending);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/records.h"
+#include "platform/clock.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
 
@@ -69,7 +70,7 @@ class Random {
 // Dates as days before today (negative: in the future), turned into text once.
 class Calendar {
   public:
-    Calendar() : today_(krestal::today_iso()) {}
+    Calendar() : today_(krestal::platform::Clock().today()) {}
     const std::string& date(int days_ago) {
         auto [entry, inserted] = cache_.try_emplace(days_ago);
         if (inserted) entry->second = krestal::add_days(today_, -days_ago);

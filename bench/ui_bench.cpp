@@ -246,7 +246,7 @@ void BM_pay_twenty_items_and_reload(benchmark::State& state) {
     const krestal::Id account = database->list_accounts().front().id;
     for (auto _ : state) {
         krestal::SettlementRequest payment;
-        payment.transaction_date = krestal::today_iso();
+        payment.transaction_date = database->today();
         payment.account_id = account;
         state.PauseTiming();
         const std::vector<krestal::CashItemView> open = database->list_open_items(false);

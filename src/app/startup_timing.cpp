@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "utils/dates.h"
-
 namespace krestal {
 
 namespace {
@@ -23,7 +21,7 @@ std::optional<SettlementRequest> three_item_payment(const Database& database) {
     const std::vector<CashItemView> open = database.list_open_items(false);
     if (accounts.empty() || open.size() < 3) return std::nullopt;
     SettlementRequest request;
-    request.transaction_date = today_iso();
+    request.transaction_date = database.today();
     request.account_id = accounts.front().id;
     for (std::size_t index = 0; index < 3; ++index)
         request.allocations.push_back({open[index].id, 1});

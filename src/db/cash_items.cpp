@@ -203,11 +203,12 @@ void Database::update_cash_item(Id item_id, const CashItemInput& input) const {
 }
 
 std::optional<CashItemView> Database::get_cash_item(Id item_id) const {
+    const std::string day = today();
     return read_snapshot([&](SQLite::Database& connection) -> std::optional<CashItemView> {
         SQLite::Statement query(connection, item_query::sql({"ci.id = :item_id"}));
         query.bind(":item_id", item_id);
         std::vector<CashItemView> items =
-            item_query::read_views(connection, query, item_query::Order::due_then_newest);
+            item_query::read_views(connection, query, day, item_query::Order::due_then_newest);
         if (items.empty()) return std::nullopt;
         return std::move(items.front());
     });
@@ -220,28 +221,31 @@ std::vector<CashItemView> Database::list_cash_items(std::optional<ItemType> item
     filter.item_type = item_type;
     filter.search = search;
     filter.include_cancelled = include_cancelled;
+    const std::string day = today();
     return read_snapshot(
-        [&](SQLite::Database& connection) { return item_query::list(connection, filter); });
+        [&](SQLite::Database& connection) { return item_query::list(connection, filter, day); });
 }
 
 std::vector<CashItemView> Database::list_open_items(bool incoming) const {
     // Sales bring money in; purchases and other expenses take it out.
     const ItemType first = incoming ? ITEM_SALE : ITEM_PURCHASE;
     const ItemType second = incoming ? ITEM_SALE : ITEM_EXPENSE;
+    const std::string day = today();
     return read_snapshot([&](SQLite::Database& connection) {
         SQLite::Statement query(connection, item_query::sql({"ci.item_type IN (:first, :second)",
                                                              "ci.is_cancelled = 0"}));
         query.bind(":first", stored(first));
         query.bind(":second", stored(second));
-        return item_query::read_views(connection, query, item_query::Order::due_then_oldest,
+        return item_query::read_views(connection, query, day, item_query::Order::due_then_oldest,
                                       item_query::Rows::open_only);
     });
 }
 
 std::vector<CashItemView> Database::list_every_open_item() const {
+    const std::string day = today();
     return read_snapshot([&](SQLite::Database& connection) {
         SQLite::Statement query(connection, item_query::sql({"ci.is_cancelled = 0"}));
-        return item_query::read_views(connection, query, item_query::Order::due_then_oldest,
+        return item_query::read_views(connection, query, day, item_query::Order::due_then_oldest,
                                       item_query::Rows::open_only);
     });
 }

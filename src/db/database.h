@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "db/records.h"
 #include "db/statement_records.h"
+#include "platform/clock.h"
 #include "utils/codes.h"
 
 // The store's own operations reach the file through SQLiteCpp; everything
@@ -43,6 +45,12 @@ class Database {
     std::filesystem::path path;
 
     const DatabaseOptions& options() const { return options_; }
+
+    // The day every operation here, and everything above the store, takes as
+    // today: the computer's local date unless another clock is set.
+    const platform::Clock& clock() const { return clock_; }
+    void set_clock(platform::Clock clock) { clock_ = std::move(clock); }
+    std::string today() const { return clock_.today(); }
 
     // A configured connection; its scope's end commits or rolls back, then closes.
     ClosingConnection connect() const;
@@ -195,6 +203,7 @@ class Database {
     static Id insert_cash_item(SQLite::Database& connection, const CashItemInput& input);
 
     DatabaseOptions options_;
+    platform::Clock clock_;
 };
 
 }  // namespace krestal

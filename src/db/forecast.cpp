@@ -183,7 +183,8 @@ class FirstOpenItems {
         if (keys_.size() >= trim_at_) keep_first(limit_);
     }
 
-    std::vector<CashItemView> read(SQLite::Database& connection) {
+    // The items kept, with their status on `today`.
+    std::vector<CashItemView> read(SQLite::Database& connection, std::string_view today) {
         keep_first(limit_);
         if (keys_.empty()) return {};
         std::string ids = "[";
@@ -196,7 +197,7 @@ class FirstOpenItems {
         SQLite::Statement query(connection,
                                 item_query::sql({"ci.id IN (SELECT value FROM json_each(:ids))"}));
         query.bind(":ids", ids);
-        return item_query::read_views(connection, query, item_query::Order::due_then_oldest);
+        return item_query::read_views(connection, query, today, item_query::Order::due_then_oldest);
     }
 
   private:
@@ -229,7 +230,7 @@ class ItemSums {
     explicit ItemSums(std::string today) : today_(std::move(today)) {}
 
     void add(const ItemAmount& item) {
-        const bool overdue = status_for_item_on(
+        const bool overdue = status_for_item(
                                  ItemStatusInput{
                                      .remaining_minor = item.remaining_minor,
                                      .paid_minor = item.paid_minor,
@@ -272,8 +273,9 @@ std::vector<CashItemView> Database::due_items(std::string_view date_from, std::s
     filter.item_type = item_type;
     filter.due_from = std::string(date_from);
     filter.due_to = std::string(date_to);
+    const std::string day = today();
     return read_snapshot(
-        [&](SQLite::Database& connection) { return item_query::list(connection, filter); });
+        [&](SQLite::Database& connection) { return item_query::list(connection, filter, day); });
 }
 
 std::vector<ForecastDay> Database::forecast(std::string_view date_from,
@@ -292,12 +294,12 @@ std::vector<ForecastDay> Database::forecast(std::string_view date_from,
 }
 
 DashboardOverview Database::dashboard_overview(std::size_t upcoming_limit) const {
-    const std::string today = today_iso();
-    const std::chrono::sys_days first{parse_iso_date(today)};
+    const std::string day = today();
+    const std::chrono::sys_days first{parse_iso_date(day)};
     const std::chrono::sys_days last = first + std::chrono::days{DASHBOARD_FORECAST_DAYS};
     return read_snapshot([&](SQLite::Database& connection) {
-        const Balances balances = read_balances(connection, today);
-        ItemSums sums(today);
+        const Balances balances = read_balances(connection, day);
+        ItemSums sums(day);
         Projection projection(first, last);
         add_bookings(connection, projection);
         FirstOpenItems first_open(upcoming_limit);
@@ -313,7 +315,7 @@ DashboardOverview Database::dashboard_overview(std::size_t upcoming_limit) const
         overview.stats = sums.stats();
         overview.stats.balance_minor = balances.total_minor;
         overview.stats.low_point = low_point_of(overview.forecast);
-        overview.upcoming = first_open.read(connection);
+        overview.upcoming = first_open.read(connection, day);
         overview.planned = std::move(planned);
         return overview;
     });
@@ -324,10 +326,11 @@ DashboardStats Database::dashboard_stats() const {
 }
 
 std::vector<CashItemView> Database::upcoming_items(std::size_t limit) const {
+    const std::string day = today();
     return read_snapshot([&](SQLite::Database& connection) {
         FirstOpenItems first_open(limit);
         for_each_item(connection, [&](const ItemAmount& item) { first_open.offer(item); });
-        return first_open.read(connection);
+        return first_open.read(connection, day);
     });
 }
 

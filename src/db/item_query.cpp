@@ -8,7 +8,6 @@
 #include "db/paid_amounts.h"
 #include "db/sql_conditions.h"
 #include "db/sql_values.h"
-#include "utils/dates.h"
 #include "utils/letter_case.h"
 #include "utils/sort_by_key.h"
 #include "utils/status.h"
@@ -76,7 +75,7 @@ void read_stored_item(SQLite::Statement& row, CashItemView& item) {
 void decorate(CashItemView& item, Minor paid_minor, std::string_view today) {
     item.paid_minor = paid_minor;
     item.remaining_minor = std::max<Minor>(0, item.gross_amount_minor - item.paid_minor);
-    item.status = status_for_item_on(
+    item.status = status_for_item(
         ItemStatusInput{
             .remaining_minor = item.remaining_minor,
             .paid_minor = item.paid_minor,
@@ -185,9 +184,7 @@ std::string sql(const std::vector<std::string_view>& conditions) {
 }
 
 std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::Statement& query,
-                                     Order order, Rows rows) {
-    // One date for the whole list, so a list read across midnight stays consistent.
-    const std::string today = today_iso();
+                                     std::string_view today, Order order, Rows rows) {
     std::vector<CashItemView> items = rows == Rows::open_only
                                           ? read_open_items(connection, query, today)
                                           : read_all_items(connection, query, today);
@@ -195,7 +192,8 @@ std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::State
     return items;
 }
 
-std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter) {
+std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter,
+                               std::string_view today) {
     const bool by_type = filter.item_type && stored(*filter.item_type) != 0;
     const std::string pattern_text = trimmed(filter.search);
     const bool from = filter.due_from.has_value();
@@ -224,7 +222,7 @@ std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& f
         pattern += '%';
         query.bind(":pattern", pattern);
     }
-    return read_views(connection, query, Order::due_then_newest);
+    return read_views(connection, query, today, Order::due_then_newest);
 }
 
 }  // namespace krestal::item_query

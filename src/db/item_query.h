@@ -33,9 +33,9 @@ enum class Rows {
 };
 
 // Steps through the query, adds each item's paid amount, decorates every item
-// with one reading of today, and sorts them.
+// with its status on `today`, and sorts them.
 std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::Statement& query,
-                                     Order order, Rows rows = Rows::all);
+                                     std::string_view today, Order order, Rows rows = Rows::all);
 
 // Which items a list holds; an absent, zero or empty type or search sets no
 // filter, a due bound applies whenever it is given.
@@ -47,7 +47,9 @@ struct ItemFilter {
     std::optional<std::string> due_to;    // inclusive, compared as text
 };
 
-// The items of the filter, by due date and then newest first.
-std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter);
+// The items of the filter with their status on `today`, by due date and then
+// newest first.
+std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter,
+                               std::string_view today);
 
 }  // namespace krestal::item_query

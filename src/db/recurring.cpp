@@ -135,9 +135,10 @@ void add_next_dates(SQLite::Database& connection, std::vector<RecurringView>& vi
     }
 }
 
-// The furthest date a next occurrence is looked for: no period is longer than a year.
-std::string next_date_horizon() {
-    return add_days(today_iso(), 2 * 366);
+// The furthest date a next occurrence is looked for from `today`: no period is
+// longer than a year.
+std::string next_date_horizon(std::string_view today) {
+    return add_days(today, 2 * 366);
 }
 
 RecurringView existing(SQLite::Database& connection, Id recurring_id) {
@@ -246,20 +247,23 @@ Id Database::save_recurring(const RecurringInput& input, std::optional<Id> id) c
 }
 
 std::vector<RecurringView> Database::list_recurring() const {
-    return read_snapshot([](SQLite::Database& connection) {
+    const std::string horizon = next_date_horizon(today());
+    return read_snapshot([&horizon](SQLite::Database& connection) {
         std::vector<RecurringView> views = read_all(connection, Which::every);
-        add_next_dates(connection, views, next_date_horizon());
+        add_next_dates(connection, views, horizon);
         return views;
     });
 }
 
 std::optional<RecurringView> Database::get_recurring(Id id) const {
-    return read_snapshot([id](SQLite::Database& connection) -> std::optional<RecurringView> {
-        std::vector<RecurringView> views = read_all(connection, Which::every, id);
-        if (views.empty()) return std::nullopt;
-        add_next_dates(connection, views, next_date_horizon());
-        return std::move(views.front());
-    });
+    const std::string horizon = next_date_horizon(today());
+    return read_snapshot(
+        [id, &horizon](SQLite::Database& connection) -> std::optional<RecurringView> {
+            std::vector<RecurringView> views = read_all(connection, Which::every, id);
+            if (views.empty()) return std::nullopt;
+            add_next_dates(connection, views, horizon);
+            return std::move(views.front());
+        });
 }
 
 std::vector<PendingOccurrence> Database::pending_occurrences(std::string_view date_to) const {

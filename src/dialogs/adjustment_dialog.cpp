@@ -51,7 +51,7 @@ void AdjustmentDialog::build() {
                  choice_labels(account_map_), "-state", "readonly"});
     tk::fit_dropdown_to_entries(interp, account_combo());
     form.add_row(1, "Сметка/каса *", account_combo());
-    tx_date_ = &date_field(body() + ".date");
+    tx_date_ = &date_field(body() + ".date", database.clock());
     form.add_row(2, "Дата *", tx_date_->path(), {.field_sticky = "w"});
     interp.call({"ttk::combobox", direction_combo(), "-textvariable", direction_.name(), "-values",
                  Obj::list({INCOMING, OUTGOING}), "-state", "readonly"});

@@ -110,7 +110,7 @@ void ItemEditDialog::_build() {
     tk::fit_dropdown_to_entries(interp, counterparty_combo());
     form.add_row(row++, counterparty_label(item_type_), counterparty_combo(), ACROSS);
 
-    document_date_ = &date_field(body() + ".document_date");
+    document_date_ = &date_field(body() + ".document_date", database.clock());
     form.add_row(row++, "Дата *", document_date_->path(), DATE);
 
     interp.call(
@@ -120,7 +120,7 @@ void ItemEditDialog::_build() {
 
     row = build_amount_rows(form, row);
 
-    due_date_ = &date_field(body() + ".due_date");
+    due_date_ = &date_field(body() + ".due_date", database.clock());
     form.add_row(row++, "Падеж *", due_date_->path(), DATE);
 
     interp.call({"ttk::combobox", category_combo(), "-textvariable", category_.name(), "-values",

@@ -45,8 +45,10 @@ void ModalDialog::focus_first(const std::string& widget) {
     first_focus_ = widget;
 }
 
-DateEntry& ModalDialog::date_field(const std::string& path, std::string initial) {
-    return date_fields_.emplace_back(interp, path, std::move(initial));
+DateEntry& ModalDialog::date_field(const std::string& path, const platform::Clock& clock,
+                                   std::string initial) {
+    return date_fields_.emplace_back(interp, path, std::move(initial), DateEntry::DEFAULT_WIDTH,
+                                     std::vector<tk::Obj>{}, clock);
 }
 
 bool ModalDialog::exists() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/refusal.h"
+#include "platform/clock.h"
 #include "tk/interp.h"
 #include "tk/var.h"
 #include "utils/errors.h"
@@ -50,8 +51,10 @@ class ModalDialog {
 
     // A variable for a field of the form, kept as long as the dialog.
     tk::Var& var(std::string_view initial = "");
-    // A date field at `path` (empty initial text: today), kept as long as the dialog.
-    DateEntry& date_field(const std::string& path, std::string initial = "");
+    // A date field at `path` that reads today from `clock` (empty initial
+    // text: today), kept as long as the dialog.
+    DateEntry& date_field(const std::string& path, const platform::Clock& clock,
+                          std::string initial = "");
 
     // The widget that gets the keyboard focus when the window appears, instead
     // of the form's first field.

@@ -127,12 +127,12 @@ void RecurringDialog::build() {
     tk::fit_dropdown_to_entries(interp, body() + ".period");
     form.add_row(row++, "Повтаря се *", body() + ".period", NARROW);
 
-    first_date_ = &date_field(body() + ".first_date");
+    first_date_ = &date_field(body() + ".first_date", database.clock());
     form.add_row(row++, "Първа дата *", first_date_->path(), LEFT);
     interp.call(
         {"ttk::entry", body() + ".due_days", "-textvariable", due_days_.name(), "-width", 6});
     form.add_row(row++, "Падеж след (дни) *", body() + ".due_days", LEFT);
-    last_date_ = &date_field(body() + ".last_date");
+    last_date_ = &date_field(body() + ".last_date", database.clock());
     last_date_->set("");
     form.add_row(row++, "Последна дата", last_date_->path(), LEFT);
 
@@ -219,7 +219,7 @@ void RecurringDialog::_save() {
 // they made before the program? Asked once, when it is saved first; false
 // when the user cancelled the question, and nothing is saved then.
 bool RecurringDialog::ask_about_the_past(RecurringInput& input) const {
-    const std::string today = today_iso();
+    const std::string today = database.today();
     const std::size_t past =
         occurrence_dates(input.first_date, input.every_months, input.last_date, add_days(today, -1))
             .size();

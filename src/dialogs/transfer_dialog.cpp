@@ -42,7 +42,7 @@ void TransferDialog::build() {
                  "-values", choice_labels(account_map_), "-state", "readonly"});
     tk::fit_dropdown_to_entries(interp, destination_combo());
     form.add_row(2, "Към сметка *", destination_combo());
-    tx_date_ = &date_field(body() + ".date");
+    tx_date_ = &date_field(body() + ".date", database.clock());
     form.add_row(3, "Дата *", tx_date_->path(), {.field_sticky = "w"});
     interp.call({"ttk::entry", body() + ".amount", "-textvariable", amount_.name()});
     form.add_row(4, "Сума *", body() + ".amount");

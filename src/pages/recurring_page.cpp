@@ -168,7 +168,7 @@ void RecurringPage::refresh() {
     obligation_rows_->show(rows);
     fit_obligations_height();
 
-    const std::string today = today_iso();
+    const std::string today = database.today();
     pending_ = database.pending_occurrences(add_days(today, PENDING_DAYS));
     if (show_skipped_->get() == "1") {
         // What was skipped, in muted rows among what is due, by date.
@@ -259,7 +259,7 @@ void RecurringPage::_book() {
 }
 
 void RecurringPage::_book_all() {
-    const std::string today = today_iso();
+    const std::string today = database.today();
     std::vector<PendingOccurrence> due;
     Minor total = 0;
     for (const PendingOccurrence& occurrence : pending_) {

@@ -81,11 +81,12 @@ void ReportsPage::build_filters() {
                  interp.command_for(report_combo_, [this] { refresh(); })});
 
     // Computed once: the period stays where the user leaves it.
-    const std::string today = today_iso();
+    const std::string today = database.today();
     const std::vector<Obj> on_card = {"-style", "Surface.TFrame"};
     start_ = std::make_unique<DateEntry>(interp, filters_ + ".start", today.substr(0, 8) + "01", 12,
-                                         on_card);
-    end_ = std::make_unique<DateEntry>(interp, filters_ + ".end", add_days(today, 30), 12, on_card);
+                                         on_card, database.clock());
+    end_ = std::make_unique<DateEntry>(interp, filters_ + ".end", add_days(today, 30), 12, on_card,
+                                       database.clock());
 
     std::vector<Obj> item_types = {ALL};
     for (const auto& [code, label] : ITEM_LABELS) item_types.emplace_back(label);

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "utils/dates.h"
+
 namespace krestal::platform {
 
 namespace {
@@ -136,6 +138,16 @@ std::string local_timestamp_with_offset() {
     std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", sign, offset_minutes / 60,
                   offset_minutes % 60);
     return format(moment, "%Y-%m-%dT%H:%M:%S") + offset;
+}
+
+Clock Clock::fixed_at(std::string_view day) {
+    Clock clock;
+    clock.fixed_day_ = format_iso_date(parse_iso_date(day));
+    return clock;
+}
+
+std::string Clock::today() const {
+    return fixed_day_ ? *fixed_day_ : local_date_iso();
 }
 
 std::string local_date_iso() {

@@ -7,6 +7,23 @@
 
 namespace krestal::platform {
 
+// Where the program reads the day it is: the computer's local date by
+// default, or one day held fixed, so that everything that depends on today
+// (due lists, the forecast, the default dates of a form) can be reproduced.
+class Clock {
+  public:
+    // The computer's local date, read at every call.
+    Clock() = default;
+    // Always `day` (YYYY-MM-DD); throws ValidationError for any other text.
+    static Clock fixed_at(std::string_view day);
+
+    // Today as YYYY-MM-DD.
+    std::string today() const;
+
+  private:
+    std::optional<std::string> fixed_day_;
+};
+
 // Local date and time with the local UTC offset, to the second: 2025-03-07T14:05:09+02:00.
 std::string local_timestamp_with_offset();
 

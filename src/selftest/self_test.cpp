@@ -111,7 +111,7 @@ Id _item(const Database& database, ItemType item_type, std::int64_t amount_minor
         .item_type = item_type,
         .counterparty_name = expense ? "" : name,
         .description = expense ? name : "",
-        .document_date = today_iso(),
+        .document_date = database.today(),
         .document_number =
             "TEST-" + std::to_string(stored(item_type)) + "-" + std::to_string(amount_minor),
         .net_amount_minor = amount_minor,
@@ -126,9 +126,8 @@ Id _item(const Database& database, ItemType item_type, std::int64_t amount_minor
 namespace {
 
 void run_stages(const fs::path& folder_path) {
-    const std::string today = today_iso();
-
     Database database(folder_path / "test.db");
+    const std::string today = database.today();
     database.initialize();
     check(!any_of(database.list_currencies(), [](const Currency& c) { return c.code == "BGN"; }),
           "BGN is not offered");

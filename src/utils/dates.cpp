@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/clock.h"
 #include "utils/errors.h"
 #include "utils/text.h"
 
@@ -58,10 +57,6 @@ std::optional<std::string> typed_date_to_iso(std::string_view text) {
     } catch (const ValidationError&) {
         return std::nullopt;
     }
-}
-
-std::string today_iso() {
-    return platform::local_date_iso();
 }
 
 std::chrono::year_month_day parse_iso_date(std::string_view text) {

@@ -7,9 +7,6 @@
 
 namespace krestal {
 
-// The current local calendar date as YYYY-MM-DD.
-std::string today_iso();
-
 // Reads a trimmed YYYY-MM-DD text naming a real Gregorian day (year 1 or later).
 // Throws ValidationError "Датата трябва да бъде във формат ГГГГ-ММ-ДД.".
 std::chrono::year_month_day parse_iso_date(std::string_view text);

@@ -1,18 +1,12 @@
 #include "utils/status.h"
 
-#include "utils/dates.h"
-
 namespace krestal {
 
 Direction item_direction(ItemType item_type) {
     return item_type == ITEM_SALE ? DIRECTION_IN : DIRECTION_OUT;
 }
 
-std::string_view status_for_item(const ItemStatusInput& item) {
-    return status_for_item_on(item, today_iso());
-}
-
-std::string_view status_for_item_on(const ItemStatusInput& item, std::string_view today) {
+std::string_view status_for_item(const ItemStatusInput& item, std::string_view today) {
     if (item.is_cancelled) return STATUS_CANCELLED;
     if (item.remaining_minor <= 0) return STATUS_PAID;
     if (item.paid_minor > 0) return STATUS_PARTIAL;

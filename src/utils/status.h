@@ -18,11 +18,8 @@ struct ItemStatusInput {
     bool is_cancelled = false;
 };
 
-// One of the five status texts; "today" is the local date.
-std::string_view status_for_item(const ItemStatusInput& item);
-
-// The same rule against a given today (YYYY-MM-DD), for callers that decorate
-// many items at once and read the clock only once.
-std::string_view status_for_item_on(const ItemStatusInput& item, std::string_view today);
+// One of the five status texts on the day `today` (YYYY-MM-DD): an open item
+// is overdue from the day after its due date.
+std::string_view status_for_item(const ItemStatusInput& item, std::string_view today);
 
 }  // namespace krestal

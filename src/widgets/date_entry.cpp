@@ -18,10 +18,11 @@ std::string button_of(const std::string& frame) {
 }  // namespace
 
 DateEntry::DateEntry(tk::Interp& interp, std::string path, std::string initial, int width,
-                     std::vector<tk::Obj> frame_options)
+                     std::vector<tk::Obj> frame_options, platform::Clock clock)
     : interp_(interp),
       path_(std::move(path)),
-      variable_(std::make_unique<tk::Var>(interp, initial.empty() ? today_iso() : initial)) {
+      clock_(std::move(clock)),
+      variable_(std::make_unique<tk::Var>(interp, initial.empty() ? clock_.today() : initial)) {
     std::vector<tk::Obj> frame = {"ttk::frame", path_};
     frame.insert(frame.end(), frame_options.begin(), frame_options.end());
     interp_.call(frame);
@@ -70,7 +71,7 @@ void DateEntry::set(const std::string& text) {
 
 void DateEntry::_pick() {
     const std::chrono::year_month_day date =
-        read_loose_date(get()).value_or(parse_iso_date(today_iso()));
+        read_loose_date(get()).value_or(parse_iso_date(clock_.today()));
     // Only one calendar per field: an earlier one closes first and hands its
     // grab back before the new one takes it.
     popup_.reset();

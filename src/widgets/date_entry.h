@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tk/interp.h"
 #include "tk/var.h"
 #include "widgets/calendar_popup.h"
@@ -16,9 +17,15 @@ namespace krestal {
 // when it saves (`checked`).
 class DateEntry {
   public:
-    // Creates the frame at `path`; an empty initial value means today.
-    DateEntry(tk::Interp& interp, std::string path, std::string initial = "", int width = 12,
-              std::vector<tk::Obj> frame_options = {});
+    // Characters the field is wide unless its owner says otherwise.
+    static constexpr int DEFAULT_WIDTH = 12;
+
+    // Creates the frame at `path`; an empty initial value means the clock's
+    // today, and the calendar opens on the clock's month when the field names
+    // no day.
+    DateEntry(tk::Interp& interp, std::string path, std::string initial = "",
+              int width = DEFAULT_WIDTH, std::vector<tk::Obj> frame_options = {},
+              platform::Clock clock = {});
     ~DateEntry();
     DateEntry(const DateEntry&) = delete;
     DateEntry& operator=(const DateEntry&) = delete;
@@ -42,6 +49,7 @@ class DateEntry {
   private:
     tk::Interp& interp_;
     std::string path_;
+    platform::Clock clock_;
     std::unique_ptr<tk::Var> variable_;
     std::unique_ptr<CalendarPopup> popup_;
 };

@@ -37,10 +37,10 @@ class AmountLimitsTest : public ::testing::Test {
         input.item_type = type;
         input.counterparty_name = "Фирма";
         input.description = "Разход";
-        input.document_date = today_iso();
+        input.document_date = db().today();
         input.net_amount_minor = net;
         input.vat_rate_id = vat;
-        input.due_date = today_iso();
+        input.due_date = db().today();
         return input;
     }
 
@@ -66,19 +66,19 @@ TEST_F(AmountLimitsTest, EveryTypedAmountIsRefusedAboveTheLimitBeforeAnythingIsW
          [&](Minor amount) {
              // An item of the limit itself: only the payment's amount is over.
              db().create_settlement(
-                 {false, today_iso(), bank, std::nullopt, {{payable, amount}}, ""});
+                 {false, db().today(), bank, std::nullopt, {{payable, amount}}, ""});
          }},
         {"opening balance",
          [&](Minor amount) {
-             db().create_adjustment({today_iso(), bank, amount, true, "", true});
+             db().create_adjustment({db().today(), bank, amount, true, "", true});
          }},
         {"correction",
          [&](Minor amount) {
-             db().create_adjustment({today_iso(), bank, amount, false, "", false});
+             db().create_adjustment({db().today(), bank, amount, false, "", false});
          }},
         {"transfer",
          [&](Minor amount) {
-             db().create_transfer({today_iso(), bank, desk, amount, ""});
+             db().create_transfer({db().today(), bank, desk, amount, ""});
          }},
     };
     for (const Case& c : cases) {
@@ -125,7 +125,7 @@ TEST_F(AmountLimitsTest, SumsThatDoNotFitFailClearlyAndTheRestGoesOn) {
         [&] { db().account_balance(bank); },
         [&] { db().total_balance(); },
         [&] { db().dashboard_overview(); },
-        [&] { db().forecast(today_iso(), add_days(today_iso(), 3)); },
+        [&] { db().forecast(db().today(), add_days(db().today(), 3)); },
     };
     for (const auto& sum : sums) {
         EXPECT_EQ(message_of<StateError>(sum), SUM_TOO_LARGE);

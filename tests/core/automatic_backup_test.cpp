@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backup/backup_service.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "support/environment.h"
 #include "support/file_bytes.h"
@@ -38,7 +39,7 @@ std::set<std::string> names_in(const fs::path& folder) {
 
 // "krestal-" + the date as YYYYMMDD + ".db", `days` from today.
 std::string daily_name(int days) {
-    std::string date = add_days(today_iso(), days);
+    std::string date = add_days(platform::local_date_iso(), days);
     std::erase(date, '-');
     return "krestal-" + date + ".db";
 }

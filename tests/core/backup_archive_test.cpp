@@ -84,7 +84,7 @@ TEST_F(BackupArchiveTest, ArchiveHoldsSnapshotAndManifest) {
     EXPECT_TRUE(std::regex_match(manifest["created_at"].get<std::string>(),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
         << manifest["created_at"];
-    EXPECT_EQ(manifest["created_at"].get<std::string>().substr(0, 10), today_iso());
+    EXPECT_EQ(manifest["created_at"].get<std::string>().substr(0, 10), platform::local_date_iso());
     EXPECT_EQ(manifest["base_currency"], "EUR");
     EXPECT_EQ(manifest["database_file"], "krestal.db");
 

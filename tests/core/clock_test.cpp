@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "support/time_zone.h"
+#include "utils/dates.h"
+#include "utils/errors.h"
 
 namespace krestal {
 namespace {
@@ -18,6 +20,21 @@ struct Reading {
     std::string timestamp;
     std::optional<std::string> shown;
 };
+
+TEST(Clock, ReadsTheLocalDateUnlessItIsFixed) {
+    const std::string today = platform::Clock().today();
+    ASSERT_EQ(today.size(), 10u);
+    EXPECT_EQ(format_iso_date(parse_iso_date(today)), today);
+
+    EXPECT_EQ(platform::Clock::fixed_at("2024-02-29").today(), "2024-02-29");
+    EXPECT_EQ(platform::Clock::fixed_at(" 2031-12-31 ").today(), "2031-12-31");
+}
+
+TEST(Clock, FixesOnlyARealDay) {
+    for (const char* text : {"", "2023-02-29", "29.02.2024", "2024-2-29", "днес"}) {
+        EXPECT_THROW(platform::Clock::fixed_at(text), ValidationError) << text;
+    }
+}
 
 TEST(LocalMinuteOf, ShowsTheMomentInTheLocalZoneToTheMinute) {
     const std::vector<Reading> readings = {

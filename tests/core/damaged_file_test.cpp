@@ -15,6 +15,7 @@
 #include "backup/backup_service.h"
 #include "backup/damaged_database.h"
 #include "backup/recovery.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "support/archive_fixture.h"
 
@@ -118,7 +119,7 @@ TEST_F(DamagedFileTest, ACopyOfADamagedFileNeverReplacesTheDaysGoodCopy) {
              return damaged;
          }},
     };
-    std::string date = today_iso();
+    std::string date = platform::local_date_iso();
     std::erase(date, '-');
     const fs::path kept = backups() / platform::path_from_utf8("krestal-" + date + "-повредена.db");
     for (const Damage& how : pages) {
@@ -132,10 +133,10 @@ TEST_F(DamagedFileTest, ACopyOfADamagedFileNeverReplacesTheDaysGoodCopy) {
             CashItemInput sale;
             sale.item_type = ITEM_SALE;
             sale.counterparty_name = "Клиент " + std::to_string(more);
-            sale.document_date = today_iso();
+            sale.document_date = db().today();
             sale.net_amount_minor = 10000 + more;
             sale.vat_rate_id = 4;
-            sale.due_date = today_iso();
+            sale.due_date = db().today();
             db().add_cash_item(sale);
         }
         damage(how);
@@ -242,7 +243,7 @@ TEST_F(DamagedFileTest, RecoveryAtStartSetsTheDamagedFileAsideAndUsesTheChosenSo
                 EXPECT_FALSE(db().base_currency().has_value()) << "the start asks for it";
                 db().set_base_currency("EUR");
                 bank_ = db().save_account("Банка", ACCOUNT_BANK);
-                db().create_adjustment(AdjustmentRequest{.transaction_date = today_iso(),
+                db().create_adjustment(AdjustmentRequest{.transaction_date = db().today(),
                                                          .account_id = bank_,
                                                          .amount_minor = 123456,
                                                          .incoming = true,

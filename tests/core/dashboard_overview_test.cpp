@@ -19,8 +19,9 @@ using testing::TestDatabase;
 constexpr Id VAT_NONE = 1;  // the seeded "Без ДДС", so gross equals net
 constexpr int WINDOW_DAYS = 30;
 
+// Days counted from the store's today.
 std::string day(int offset) {
-    return add_days(today_iso(), offset);
+    return add_days(testing::TEST_TODAY, offset);
 }
 
 // What the dashboard must show, worked out the long way from the item list,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/clock.h"
 #include "utils/errors.h"
 
 namespace krestal {
@@ -65,13 +66,6 @@ TEST(FormatIsoDate, PadsMonthAndDay) {
     EXPECT_EQ(format_iso_date(5y / January / 9), "0005-01-09");
 }
 
-TEST(TodayIso, IsAValidTenCharacterDate) {
-    std::string today = today_iso();
-    ASSERT_EQ(today.size(), 10u);
-    EXPECT_NO_THROW(parse_iso_date(today));
-    EXPECT_EQ(format_iso_date(parse_iso_date(today)), today);
-}
-
 struct DayStep {
     std::string from;
     int days;
@@ -101,7 +95,7 @@ TEST(AddDays, RefusesAnInvalidDate) {
 }
 
 TEST(AddDays, StepsFromTodayAndBack) {
-    std::string today = today_iso();
+    std::string today = platform::Clock().today();
     std::string tomorrow = add_days(today, 1);
     EXPECT_GT(tomorrow, today);
     EXPECT_EQ(add_days(tomorrow, -1), today);

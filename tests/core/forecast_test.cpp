@@ -22,7 +22,7 @@ class ForecastTest : public ::testing::Test {
     ForecastTest() : account_(db().save_account("Банка", ACCOUNT_BANK)) {}
 
     Database& db() { return fixture_.db(); }
-    static std::string day(int offset) { return add_days(today_iso(), offset); }
+    std::string day(int offset) { return add_days(db().today(), offset); }
 
     Id add_item(ItemType item_type, Minor amount, int due_offset) {
         CashItemInput input;

@@ -44,18 +44,18 @@ TEST(HealthChecks, CountsOverpaidItemsCancelledOnesIncluded) {
         CashItemInput input;
         input.item_type = ITEM_PURCHASE;
         input.counterparty_name = supplier;
-        input.document_date = today_iso();
+        input.document_date = db.today();
         input.net_amount_minor = 1000;
         input.vat_rate_id = 1;
-        input.due_date = today_iso();
+        input.due_date = db.today();
         return db.add_cash_item(input);
     };
     Id exactly_paid = add_purchase("Първа ООД");
     Id overpaid = add_purchase("Втора ООД");
     db.create_settlement(SettlementRequest{
-        false, today_iso(), account, std::nullopt, {{exactly_paid, 1000}, {overpaid, 1000}}, ""});
+        false, db.today(), account, std::nullopt, {{exactly_paid, 1000}, {overpaid, 1000}}, ""});
     Id extra_payment =
-        db.create_adjustment(AdjustmentRequest{today_iso(), account, 1, true, "", false});
+        db.create_adjustment(AdjustmentRequest{db.today(), account, 1, true, "", false});
     fixture.exec(
         "INSERT INTO allocations (cash_transaction_id, cash_item_id, amount_minor) VALUES (?, ?, "
         "1)",
@@ -88,7 +88,7 @@ TEST(HealthChecks, TransferGroupsMustHaveTwoLegsThatCancelOut) {
         Database& db = fixture.db();
         Id source = db.save_account("Банка", ACCOUNT_BANK);
         Id destination = db.save_account("Каса", ACCOUNT_CASH);
-        db.create_transfer(TransferRequest{today_iso(), source, destination, 10000, ""});
+        db.create_transfer(TransferRequest{db.today(), source, destination, 10000, ""});
         for (const auto& [direction, amount] : c.legs) {
             fixture.exec(
                 "INSERT INTO cash_transactions (transaction_date, account_id, direction, "

@@ -283,9 +283,9 @@ TEST(Accounts, BalanceCountsEveryTransactionWhateverItsDate) {
     Id bank = db.save_account("Банка", ACCOUNT_BANK);
     Id cash = db.save_account("Каса", ACCOUNT_CASH);
     Id empty = db.save_account("Празна", ACCOUNT_CASH);
-    insert_movement(fixture, bank, DIRECTION_IN, 150, today_iso());
-    insert_movement(fixture, bank, DIRECTION_OUT, 40, add_days(today_iso(), 31));
-    insert_movement(fixture, cash, DIRECTION_OUT, 75, add_days(today_iso(), -400));
+    insert_movement(fixture, bank, DIRECTION_IN, 150, db.today());
+    insert_movement(fixture, bank, DIRECTION_OUT, 40, add_days(db.today(), 31));
+    insert_movement(fixture, cash, DIRECTION_OUT, 75, add_days(db.today(), -400));
 
     std::map<Id, Minor> balances;
     for (const AccountView& account : db.list_accounts())

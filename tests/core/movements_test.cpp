@@ -164,7 +164,7 @@ TEST_F(MovementsTest, BookingsNeedABaseCurrency) {
     Id item = add_item();
     fixture_.exec("DELETE FROM settings");
     expect_error<StateError>([&] { pay({{item, 100}}); }, "Основната валута не е настроена.");
-    expect_error<StateError>([&] { adjust(bank_, 100, true, today_iso()); },
+    expect_error<StateError>([&] { adjust(bank_, 100, true, db().today()); },
                              "Основната валута не е настроена.");
     EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
 }
@@ -188,7 +188,7 @@ TEST_F(MovementsTest, AdjustmentTypeDirectionAndDescription) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected_description);
-        Id id = db().create_adjustment(AdjustmentRequest{.transaction_date = today_iso(),
+        Id id = db().create_adjustment(AdjustmentRequest{.transaction_date = db().today(),
                                                          .account_id = cash_,
                                                          .amount_minor = 700,
                                                          .incoming = c.incoming,
@@ -211,21 +211,21 @@ TEST_F(MovementsTest, AdjustmentTypeDirectionAndDescription) {
 }
 
 TEST_F(MovementsTest, AdjustmentNeedsAPositiveAmountAndAnActiveAccount) {
-    expect_error<ValidationError>([&] { adjust(bank_, 0, true, today_iso()); },
+    expect_error<ValidationError>([&] { adjust(bank_, 0, true, db().today()); },
                                   AMOUNT_NOT_POSITIVE);
-    expect_error<ValidationError>([&] { adjust(bank_, -5, true, today_iso()); },
+    expect_error<ValidationError>([&] { adjust(bank_, -5, true, db().today()); },
                                   AMOUNT_NOT_POSITIVE);
     fixture_.exec("UPDATE accounts SET is_active = 0 WHERE name = 'Банка'");
-    expect_error<ValidationError>([&] { adjust(bank_, 5, true, today_iso()); }, NO_ACTIVE_ACCOUNT);
+    expect_error<ValidationError>([&] { adjust(bank_, 5, true, db().today()); }, NO_ACTIVE_ACCOUNT);
     EXPECT_EQ(fixture_.row_count("cash_transactions"), 0);
 }
 
 // ---- transfers ----
 
 TEST_F(MovementsTest, TransferWritesTwoLinkedLegsOutFirst) {
-    adjust(bank_, 50000, true, today_iso());
+    adjust(bank_, 50000, true, db().today());
     Minor total_before = db().total_balance();
-    std::string group = db().create_transfer(TransferRequest{.transaction_date = today_iso(),
+    std::string group = db().create_transfer(TransferRequest{.transaction_date = db().today(),
                                                              .source_account_id = bank_,
                                                              .destination_account_id = cash_,
                                                              .amount_minor = 10000,
@@ -259,12 +259,12 @@ TEST_F(MovementsTest, TransferWritesTwoLinkedLegsOutFirst) {
 
 TEST_F(MovementsTest, TransferTakesTheAccountsCurrencyAndAGivenNote) {
     fixture_.exec("UPDATE accounts SET currency_id = 2");
-    std::string first = db().create_transfer(TransferRequest{.transaction_date = today_iso(),
+    std::string first = db().create_transfer(TransferRequest{.transaction_date = db().today(),
                                                              .source_account_id = cash_,
                                                              .destination_account_id = bank_,
                                                              .amount_minor = 300,
                                                              .description = " Захранване "});
-    std::string second = db().create_transfer(TransferRequest{.transaction_date = today_iso(),
+    std::string second = db().create_transfer(TransferRequest{.transaction_date = db().today(),
                                                               .source_account_id = cash_,
                                                               .destination_account_id = bank_,
                                                               .amount_minor = 300,
@@ -303,7 +303,7 @@ TEST_F(MovementsTest, TransferRefusals) {
         SCOPED_TRACE(c.message);
         expect_error<ValidationError>(
             [&] {
-                db().create_transfer(TransferRequest{.transaction_date = today_iso(),
+                db().create_transfer(TransferRequest{.transaction_date = db().today(),
                                                      .source_account_id = c.source,
                                                      .destination_account_id = c.destination,
                                                      .amount_minor = c.amount,

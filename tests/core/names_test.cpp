@@ -28,8 +28,8 @@ class NamesTest : public ::testing::Test {
         return testing::add_item(db(), {.type = type,
                                         .name = name,
                                         .net = 1000,
-                                        .document_date = today_iso(),
-                                        .due = today_iso(),
+                                        .document_date = db().today(),
+                                        .due = db().today(),
                                         .number = std::move(number)});
     }
 
@@ -64,9 +64,9 @@ TEST_F(NamesTest, SearchIgnoresTheCaseOfEveryScript) {
     CashItemInput input;
     input.item_type = ITEM_EXPENSE;
     input.description = "Хартия";
-    input.document_date = today_iso();
+    input.document_date = db().today();
     input.net_amount_minor = 500;
-    input.due_date = today_iso();
+    input.due_date = db().today();
     input.category_id = db().save_category("Канцеларски МАТЕРИАЛИ", ITEM_EXPENSE);
     const Id paper = db().add_cash_item(input);
     EXPECT_EQ(found("материали"), std::vector<Id>{paper});
@@ -78,9 +78,9 @@ TEST_F(NamesTest, ATypedCounterpartyInAnotherCaseIsTheOneThatExists) {
     CashItemInput fee;
     fee.item_type = ITEM_EXPENSE;
     fee.counterparty_name = "Телеком Еад";
-    fee.document_date = today_iso();
+    fee.document_date = db().today();
     fee.net_amount_minor = 500;
-    fee.due_date = today_iso();
+    fee.due_date = db().today();
     const Id third = db().add_cash_item(fee);
     EXPECT_EQ(fixture.row_count("counterparties"), 1);
     for (Id id : {first, second, third}) {

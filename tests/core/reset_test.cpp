@@ -27,16 +27,16 @@ class ResetTest : public ::testing::Test {
         CashItemInput input;
         input.item_type = ITEM_PURCHASE;
         input.counterparty_name = "Доставчик ООД";
-        input.document_date = today_iso();
+        input.document_date = db.today();
         input.net_amount_minor = 5000;
         input.vat_rate_id = 4;
-        input.due_date = today_iso();
+        input.due_date = db.today();
         input.category_id = user_category_;
         Id item = db.add_cash_item(input);
         supplier_ = *db.get_cash_item(item)->counterparty_id;
-        db.create_adjustment(AdjustmentRequest{today_iso(), bank, 90000, true, "", false});
-        db.create_settlement(SettlementRequest{false, today_iso(), bank, 1, {{item, 1000}}, ""});
-        db.create_transfer(TransferRequest{today_iso(), bank, cash, 2000, ""});
+        db.create_adjustment(AdjustmentRequest{db.today(), bank, 90000, true, "", false});
+        db.create_settlement(SettlementRequest{false, db.today(), bank, 1, {{item, 1000}}, ""});
+        db.create_transfer(TransferRequest{db.today(), bank, cash, 2000, ""});
         fixture_.exec(
             "INSERT INTO exchange_rates (currency_id, rate_date, rate_to_base) "
             "VALUES (2, '2025-01-02', '1.08')");
@@ -59,11 +59,11 @@ class ResetTest : public ::testing::Test {
         StatementBooking line;
         line.account_id = bank;
         line.line_key = "ref:1";
-        line.booking_date = today_iso();
+        line.booking_date = db.today();
         line.incoming = true;
         line.amount_minor = 300;
         line.kind = StatementBookingKind::correction;
-        line.correction = AdjustmentRequest{today_iso(), bank, 300, true, "лихва", false};
+        line.correction = AdjustmentRequest{db.today(), bank, 300, true, "лихва", false};
         db.book_statement_line(line);
     }
 
@@ -142,13 +142,13 @@ TEST_F(ResetTest, EveryResetRenumbersReferenceDataAndNewRowsFromOne) {
         CashItemInput tax;
         tax.item_type = ITEM_EXPENSE;
         tax.description = "Данък";
-        tax.document_date = today_iso();
+        tax.document_date = db().today();
         tax.net_amount_minor = 100;
-        tax.due_date = today_iso();
+        tax.due_date = db().today();
         Id item = db().add_cash_item(tax);
         EXPECT_EQ(item, 1);
         Id payment = db().create_settlement(
-            SettlementRequest{false, today_iso(), account, std::nullopt, {{item, 100}}, ""});
+            SettlementRequest{false, db().today(), account, std::nullopt, {{item, 100}}, ""});
         EXPECT_EQ(payment, 1);
         EXPECT_EQ(fixture_.scalar("SELECT id FROM allocations"), 1);
     }

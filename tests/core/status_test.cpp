@@ -15,7 +15,7 @@ struct StatusCase {
     const char* name;
     std::int64_t remaining;
     std::int64_t paid;
-    int due_in_days;  // relative to today
+    int due_in_days;  // relative to the day the status is taken on
     bool cancelled;
     std::string_view status;
 };
@@ -24,11 +24,12 @@ class StatusForItem : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusForItem, FirstMatchingRuleDecides) {
     const StatusCase& c = GetParam();
+    const std::string today = "2025-03-01";
     ItemStatusInput item{.remaining_minor = c.remaining,
                          .paid_minor = c.paid,
-                         .due_date = add_days(today_iso(), c.due_in_days),
+                         .due_date = add_days(today, c.due_in_days),
                          .is_cancelled = c.cancelled};
-    EXPECT_EQ(status_for_item(item), c.status) << c.name;
+    EXPECT_EQ(status_for_item(item, today), c.status) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StatusForItemOn, ComparesTheDueDateWithTheGivenDay) {
     ItemStatusInput item{.remaining_minor = 100, .paid_minor = 0, .due_date = "2024-12-31"};
-    EXPECT_EQ(status_for_item_on(item, "2025-01-01"), "Просрочена");
-    EXPECT_EQ(status_for_item_on(item, "2024-12-31"), "Неплатена");
-    EXPECT_EQ(status_for_item_on(item, "2024-12-30"), "Неплатена");
+    EXPECT_EQ(status_for_item(item, "2025-01-01"), "Просрочена");
+    EXPECT_EQ(status_for_item(item, "2024-12-31"), "Неплатена");
+    EXPECT_EQ(status_for_item(item, "2024-12-30"), "Неплатена");
 }
 
 TEST(ItemDirection, OnlySalesBringMoneyIn) {

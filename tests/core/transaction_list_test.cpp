@@ -22,7 +22,7 @@ using namespace testing;
 // ---- balances ----
 
 TEST_F(MovementsTest, BalancesCountUpToAndIncludingTheDate) {
-    std::string today = today_iso();
+    std::string today = db().today();
     std::string next_week = add_days(today, 7);
     adjust(bank_, 1000, true, add_days(today, -3));
     adjust(bank_, 300, false, today);
@@ -46,7 +46,7 @@ TEST_F(MovementsTest, BalancesCountUpToAndIncludingTheDate) {
 }
 
 TEST_F(MovementsTest, TotalBalanceUsesTheBaseAmount) {
-    adjust(bank_, 1000, true, today_iso());
+    adjust(bank_, 1000, true, db().today());
     fixture_.exec("UPDATE cash_transactions SET base_amount_minor = 2000");
     EXPECT_EQ(db().total_balance(), 2000);
     EXPECT_EQ(db().account_balance(bank_), 1000);
@@ -55,7 +55,7 @@ TEST_F(MovementsTest, TotalBalanceUsesTheBaseAmount) {
 // ---- list_transactions ----
 
 TEST_F(MovementsTest, ListIsNewestFirstWithTiesByHighestId) {
-    std::string today = today_iso();
+    std::string today = db().today();
     Id older = adjust(bank_, 100, true, add_days(today, -1));
     Id first_today = adjust(bank_, 100, true, today);
     Id future = adjust(cash_, 100, true, add_days(today, 30));
@@ -66,7 +66,7 @@ TEST_F(MovementsTest, ListIsNewestFirstWithTiesByHighestId) {
 }
 
 TEST_F(MovementsTest, ListFiltersOnlyByGivenValues) {
-    std::string today = today_iso();
+    std::string today = db().today();
     std::string yesterday = add_days(today, -1);
     std::string tomorrow = add_days(today, 1);
     Id a = adjust(bank_, 100, true, yesterday);

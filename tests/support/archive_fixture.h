@@ -138,7 +138,7 @@ class BackupArchiveTest : public ::testing::Test {
   protected:
     BackupArchiveTest() {
         bank_ = db().save_account("Банка", ACCOUNT_BANK, "основна");
-        db().create_adjustment(AdjustmentRequest{.transaction_date = today_iso(),
+        db().create_adjustment(AdjustmentRequest{.transaction_date = db().today(),
                                                  .account_id = bank_,
                                                  .amount_minor = 123456,
                                                  .incoming = true,
@@ -154,17 +154,17 @@ class BackupArchiveTest : public ::testing::Test {
     void change_data() {
         Id cash = db().save_account("Каса", ACCOUNT_CASH);
         AdjustmentRequest adjustment;
-        adjustment.transaction_date = today_iso();
+        adjustment.transaction_date = db().today();
         adjustment.account_id = cash;
         adjustment.amount_minor = 500;
         db().create_adjustment(adjustment);
         CashItemInput sale;
         sale.item_type = ITEM_SALE;
         sale.counterparty_name = "Клиент АД";
-        sale.document_date = today_iso();
+        sale.document_date = db().today();
         sale.net_amount_minor = 10000;
         sale.vat_rate_id = 4;
-        sale.due_date = add_days(today_iso(), 14);
+        sale.due_date = add_days(db().today(), 14);
         db().add_cash_item(sale);
     }
 

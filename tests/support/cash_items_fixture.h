@@ -26,7 +26,7 @@ inline constexpr Id VAT_9 = 3;
 inline constexpr Id CATEGORY_MATERIALS = 1;
 
 inline std::string due_in(int days) {
-    return add_days(today_iso(), days);
+    return add_days(TEST_TODAY, days);
 }
 
 inline CashItemInput purchase(const std::string& counterparty, Minor net,
@@ -34,7 +34,7 @@ inline CashItemInput purchase(const std::string& counterparty, Minor net,
     CashItemInput input;
     input.item_type = ITEM_PURCHASE;
     input.counterparty_name = counterparty;
-    input.document_date = today_iso();
+    input.document_date = TEST_TODAY;
     input.net_amount_minor = net;
     input.vat_rate_id = vat_rate;
     input.due_date = due_in(10);
@@ -52,7 +52,7 @@ inline CashItemInput expense(std::optional<std::string> description, Minor amoun
     CashItemInput input;
     input.item_type = ITEM_EXPENSE;
     input.description = std::move(description);
-    input.document_date = today_iso();
+    input.document_date = TEST_TODAY;
     input.net_amount_minor = amount;
     input.due_date = due_in(10);
     return input;
@@ -85,7 +85,7 @@ class CashItems : public ::testing::Test {
             "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
             "transaction_type, amount_minor, currency_id, base_amount_minor) "
             "VALUES (?1, 1, 2, 2, ?2, 1, ?2)",
-            today_iso(), amount);
+            TEST_TODAY, amount);
         fixture.exec(
             "INSERT INTO allocations (cash_transaction_id, cash_item_id, amount_minor) "
             "VALUES ((SELECT max(id) FROM cash_transactions), ?, ?)",

@@ -131,7 +131,7 @@ void write_demo(const std::filesystem::path& file, const Scale& scale) {
     Database database(file);
     database.initialize();
     database.set_base_currency("EUR");
-    const std::string today = today_iso();
+    const std::string today = database.today();
 
     Id bank = database.save_account("Разплащателна сметка", ACCOUNT_BANK, "Основна банка",
                                     std::nullopt, "BG80 BNBG 9661 1020 3456 78");

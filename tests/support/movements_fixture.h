@@ -65,7 +65,7 @@ class MovementsTest : public ::testing::Test {
         insert.bind(1, stored(item_type));
         if (counterparty_id) insert.bind(2, *counterparty_id);
         if (description) insert.bind(3, *description);
-        insert.bind(4, today_iso());
+        insert.bind(4, db().today());
         if (document_number) insert.bind(5, *document_number);
         insert.bind(6, gross_minor);
         insert.exec();
@@ -76,7 +76,7 @@ class MovementsTest : public ::testing::Test {
                                         std::vector<std::pair<Id, Minor>> allocations,
                                         bool incoming = false) {
         return SettlementRequest{.incoming = incoming,
-                                 .transaction_date = today_iso(),
+                                 .transaction_date = TEST_TODAY,
                                  .account_id = account,
                                  .payment_method_id = payment_method,
                                  .allocations = std::move(allocations),

@@ -41,7 +41,7 @@ void book_beyond_sixty_four_bits(TestDatabase& data, Id account) {
             "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
             "transaction_type, amount_minor, currency_id, base_amount_minor) "
             "VALUES (?1, ?2, 1, 4, ?3, 1, ?3)",
-            today_iso(), account, std::int64_t{6'000'000'000'000'000'000});
+            data.db().today(), account, std::int64_t{6'000'000'000'000'000'000});
     }
 }
 

@@ -7,6 +7,7 @@ namespace krestal::testing {
 TestDatabase::TestDatabase(const std::string& base_currency, DatabaseOptions options)
     : folder_("krestal-test-") {
     database_ = std::make_unique<Database>(folder_.path() / "test.db", options);
+    database_->set_clock(platform::Clock::fixed_at(TEST_TODAY));
     database_->initialize();
     if (!base_currency.empty()) database_->set_base_currency(base_currency);
 }

@@ -13,8 +13,13 @@
 
 namespace krestal::testing {
 
-// A fresh, initialized database file in its own temporary folder; the folder
-// and everything in it go when the object goes.
+// The day a test database takes as today, so that what depends on today
+// (statuses, due lists, the forecast, a form's dates) comes out the same on
+// whatever day the tests run. The thirty days after it cross a year's end.
+inline constexpr const char* TEST_TODAY = "2026-12-18";
+
+// A fresh, initialized database file in its own temporary folder, its clock
+// set to TEST_TODAY; the folder and everything in it go when the object goes.
 class TestDatabase {
   public:
     // With a currency code, that currency is stored as the base currency.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backup/backup_service.h"
+#include "platform/clock.h"
 #include "platform/temporary_folder.h"
 #include "platform/zip_archive.h"
 #include "support/page_support.h"
@@ -68,9 +69,9 @@ struct RecordingHost : PageHost {
 
 using Row = testing::TreeRow;
 
+// Offered file names carry the computer's day, whatever the store's clock says.
 std::string compact_today() {
-    const std::string today = today_iso();
-    return today.substr(0, 4) + today.substr(5, 2) + today.substr(8, 2);
+    return platform::local_date_compact();
 }
 
 std::string file_bytes(const fs::path& file) {

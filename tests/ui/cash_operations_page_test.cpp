@@ -36,7 +36,7 @@ std::string id_text(long long id) {
 
 class CashOperationsPageTest : public ::testing::Test {
   protected:
-    CashOperationsPageTest() : today(today_iso()) {
+    CashOperationsPageTest() : today(testing::TEST_TODAY) {
         configure_styles(interp);
         interp.call({"wm", "geometry", ".", "1190x880"});
     }

@@ -35,7 +35,7 @@ using Row = testing::ShownRow;
 // every kind around today, built through the data store's own operations.
 class DashboardPageTest : public ::testing::Test {
   protected:
-    DashboardPageTest() : today(today_iso()) {
+    DashboardPageTest() : today(testing::TEST_TODAY) {
         configure_styles(interp);
         interp.call({"wm", "geometry", ".", "1400x860"});
     }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tk/interp.h"
 #include "tk/program_window.h"
-#include "utils/dates.h"
 #include "utils/errors.h"
 #include "widgets/calendar_popup.h"
 #include "widgets/theme.h"
@@ -18,12 +18,10 @@ namespace {
 using tk::Interp;
 using tk::Obj;
 
-// The month that a calendar opened on a field holding no valid date shows.
-std::string current_month_heading() {
-    const auto today = parse_iso_date(today_iso());
-    return std::string(CalendarPopup::MONTHS[static_cast<unsigned>(today.month()) - 1]) + " " +
-           std::to_string(static_cast<int>(today.year()));
-}
+// The day the fields' clock is held at, and the month a calendar opened on a
+// field holding no valid date shows then.
+constexpr const char* TODAY = "2023-06-14";
+constexpr const char* TODAYS_MONTH = "юни 2023";
 
 class DateEntryTest : public ::testing::Test {
   protected:
@@ -34,8 +32,9 @@ class DateEntryTest : public ::testing::Test {
 
     // A date field packed into `parent` and shown.
     DateEntry& field(const std::string& initial = "", const std::string& parent = ".") {
-        fields.push_back(
-            std::make_unique<DateEntry>(interp, interp.unique_path(parent, "date"), initial));
+        fields.push_back(std::make_unique<DateEntry>(interp, interp.unique_path(parent, "date"),
+                                                     initial, 12, std::vector<Obj>{},
+                                                     platform::Clock::fixed_at(TODAY)));
         interp.call({"pack", fields.back()->path()});
         interp.update();
         return *fields.back();
@@ -89,7 +88,7 @@ class DateEntryTest : public ::testing::Test {
 
 TEST_F(DateEntryTest, StartsWithTodayOrTheGivenDateAndTrimsOnRead) {
     DateEntry& empty = field();
-    EXPECT_EQ(empty.get(), today_iso());
+    EXPECT_EQ(empty.get(), TODAY);
     EXPECT_EQ(field("2024-01-05").get(), "2024-01-05");
 
     empty.set("  2025-03-07 \t");
@@ -128,10 +127,13 @@ TEST_F(DateEntryTest, HasAnEntryThatStretchesAndACalendarButton) {
 
 TEST_F(DateEntryTest, CalendarOpensOnTheFieldsMonthOrTheCurrentOne) {
     const std::pair<const char*, std::string> cases[] = {
-        {"2024-02-10", "февруари 2024"},    {"2025-3-7", "март 2025"},
-        {"  2025-12-31 ", "декември 2025"}, {"2025-02-30", current_month_heading()},
-        {"10.03.2025", "март 2025"},        {"10/03/2025", current_month_heading()},
-        {"", current_month_heading()},
+        {"2024-02-10", "февруари 2024"},
+        {"2025-3-7", "март 2025"},
+        {"  2025-12-31 ", "декември 2025"},
+        {"2025-02-30", TODAYS_MONTH},
+        {"10.03.2025", "март 2025"},
+        {"10/03/2025", TODAYS_MONTH},
+        {"", TODAYS_MONTH},
     };
     DateEntry& entry = field();
     for (const auto& [text, expected] : cases) {

@@ -35,8 +35,8 @@ class InputHoldingTest : public testing::DialogTest {
         testing::add_item(db(), {.type = ITEM_PURCHASE,
                                  .name = "Доставчик",
                                  .net = 12'000,
-                                 .document_date = today_iso(),
-                                 .due = today_iso()});
+                                 .document_date = db().today(),
+                                 .due = db().today()});
         page_ = std::make_unique<ItemsPage>(interp, ".", db(), host, ITEM_PURCHASE);
         interp.call({"pack", page_->path(), "-fill", "both", "-expand", 1});
         page_->refresh();

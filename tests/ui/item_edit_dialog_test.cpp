@@ -125,8 +125,8 @@ TEST_F(ItemEditDialogTest, NewDialogsTakeTheShapeOfTheirItemType) {
         EXPECT_EQ(field_labels(dialog->body()), shape.labels);
         EXPECT_EQ(values_of(dialog->counterparty_combo()),
                   (std::vector<std::string>{"Алфа ООД", "Вега ЕООД"}));
-        EXPECT_EQ(dialog->document_date().get(), today_iso());
-        EXPECT_EQ(dialog->due_date().get(), today_iso());
+        EXPECT_EQ(dialog->document_date().get(), db().today());
+        EXPECT_EQ(dialog->due_date().get(), db().today());
 
         std::vector<std::string> categories;
         for (const Category& category : database.db().list_categories(shape.item_type)) {
@@ -186,7 +186,7 @@ TEST_F(ItemEditDialogTest, SavingANewPurchaseStoresItWithItsGross) {
     dialog->counterparty().set(SUPPLIER);
     dialog->document_number().set("  F-100 ");
     dialog->amount().set("1 234,56");
-    dialog->due_date().set(add_days(today_iso(), 30));
+    dialog->due_date().set(add_days(db().today(), 30));
     interp.call({dialog->notes(), "insert", "end", "  Доставка по договор\n\n"});
     press(dialog->save_button());
 
@@ -201,8 +201,8 @@ TEST_F(ItemEditDialogTest, SavingANewPurchaseStoresItWithItsGross) {
     EXPECT_EQ(item.gross_amount_minor, 148147);  // 1234.56 × 1.2 = 1481.472
     EXPECT_EQ(item.vat_label, "20%");
     EXPECT_EQ(item.document_number, "F-100");
-    EXPECT_EQ(item.document_date, today_iso());
-    EXPECT_EQ(item.due_date, add_days(today_iso(), 30));
+    EXPECT_EQ(item.document_date, db().today());
+    EXPECT_EQ(item.due_date, add_days(db().today(), 30));
     EXPECT_EQ(item.category_id, first_category(ITEM_PURCHASE).id);
     EXPECT_EQ(item.notes, "Доставка по договор");
     EXPECT_EQ(item.description, std::nullopt);
@@ -245,7 +245,7 @@ TEST_F(ItemEditDialogTest, TheFirstFailingCheckIsShownAndTheFormStaysAsTyped) {
         std::optional<std::string> category;  // absent: the preselected one
         std::string message;
     };
-    const std::string today = today_iso();
+    const std::string today = db().today();
     const std::vector<Case> cases = {
         {"document date and amount wrong",
          "2025-02-30",

@@ -33,7 +33,7 @@ using Row = testing::TreeRow;
 
 class ItemsPageTest : public ::testing::Test {
   protected:
-    ItemsPageTest() : today(today_iso()) {
+    ItemsPageTest() : today(testing::TEST_TODAY) {
         configure_styles(interp);
         interp.call({"wm", "geometry", ".", "1190x880"});
         account = database.db().save_account("Банка", ACCOUNT_BANK);
@@ -258,7 +258,7 @@ TEST_F(ItemsPageTest, CancellingAnItemOfARecurringPaymentSaysItsMonthComesBack) 
     rent.description = "Наем";
     rent.net_amount_minor = 100000;
     rent.vat_rate_id = 1;
-    rent.first_date = add_days(today_iso(), 3);
+    rent.first_date = add_days(database.db().today(), 3);
     const Id obligation = database.db().save_recurring(rent);
     const PendingOccurrence due = database.db().pending_occurrences(rent.first_date).front();
     CashItemInput booked;

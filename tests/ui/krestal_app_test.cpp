@@ -19,6 +19,7 @@
 #include "pages/backup_page.h"
 #include "pages/dashboard_page.h"
 #include "pages/master_data_page.h"
+#include "platform/clock.h"
 #include "support/file_bytes.h"
 #include "support/main_window_fixture.h"
 #include "support/scripted_prompts.h"
@@ -185,7 +186,7 @@ TEST_F(MainWindow, RefreshAllReloadsThePageOnTopAndAHiddenOneWhenShown) {
     ASSERT_NE(dashboard, nullptr);
     const Id account = data.db().save_account("Банка", ACCOUNT_BANK);
     auto book = [&](Minor amount) {
-        data.db().create_adjustment({today_iso(), account, amount, true, "", false});
+        data.db().create_adjustment({data.db().today(), account, amount, true, "", false});
     };
     EXPECT_EQ(dashboard->card_value("balance"), "0,00 EUR");
 
@@ -355,9 +356,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirstRunHint,
 
 TEST_F(MainWindow, ClosingMakesTheDaysCopyAndDestroysTheWindow) {
     open();
-    const fs::path copy = data.folder() / "Backups" /
-                          ("krestal-" + today_iso().substr(0, 4) + today_iso().substr(5, 2) +
-                           today_iso().substr(8, 2) + ".db");
+    // The copy is named after the computer's day, whatever the store's clock says.
+    const fs::path copy =
+        data.folder() / "Backups" / ("krestal-" + platform::local_date_compact() + ".db");
     ASSERT_FALSE(fs::exists(copy));
     close_through_the_window_manager();
     EXPECT_TRUE(fs::exists(copy));

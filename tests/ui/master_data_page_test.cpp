@@ -172,7 +172,7 @@ TEST_F(MasterDataPageTest, AccountsShowBankAccountsFirstWithBalancesInTheirOwnCu
         "UPDATE accounts SET currency_id = (SELECT id FROM currencies WHERE code = 'USD') "
         "WHERE id = ?",
         dollars);
-    const std::string today = today_iso();
+    const std::string today = db().today();
     db().create_adjustment({today, main_bank, 150000, true, "", true});
     db().create_adjustment({add_days(today, 30), main_bank, 20040, false, "", false});
     db().create_adjustment({today, dollars, 1000, false, "", true});

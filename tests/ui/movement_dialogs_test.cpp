@@ -73,7 +73,7 @@ TEST_F(MovementDialogsTest, TheAdjustmentDialogTakesTheShapeOfItsMode) {
                                             "Описание *"}));
         EXPECT_EQ(values_of(dialog.account_combo()), (std::vector<std::string>{BANK, CASH}));
         EXPECT_EQ(dialog.account().get(), BANK);
-        EXPECT_EQ(dialog.tx_date().get(), today_iso());
+        EXPECT_EQ(dialog.tx_date().get(), db().today());
         EXPECT_EQ(values_of(dialog.direction_combo()),
                   (std::vector<std::string>{"Входяща", "Изходяща"}));
         EXPECT_EQ(dialog.direction().get(), "Входяща");
@@ -95,7 +95,7 @@ TEST_F(MovementDialogsTest, AnAdjustmentIsCheckedInOrderAndRefusalsKeepTheForm) 
         std::string message;
         bool deactivate = false;  // the account goes inactive while the dialog is open
     };
-    const std::string today = today_iso();
+    const std::string today = db().today();
     const std::vector<Case> cases = {
         {"bad date before everything", "2025-02-30", "", "", "x", BAD_DATE},
         {"account not offered", today, "Друга (EUR)", "", "x",
@@ -182,7 +182,7 @@ TEST_F(MovementDialogsTest, TheTransferDialogPresetsTwoDifferentAccountsWhenTher
     EXPECT_EQ(values_of(dialog.destination_combo()), (std::vector<std::string>{BANK, CASH}));
     EXPECT_EQ(dialog.source().get(), BANK);
     EXPECT_EQ(dialog.destination().get(), CASH);
-    EXPECT_EQ(dialog.tx_date().get(), today_iso());
+    EXPECT_EQ(dialog.tx_date().get(), db().today());
     EXPECT_EQ(dialog.amount().get(), "");
     EXPECT_EQ(dialog.description().get(), "Вътрешен трансфер");
     EXPECT_EQ(text_of(dialog.save_button()), "Прехвърли");
@@ -241,7 +241,7 @@ TEST_F(MovementDialogsTest, ATransferIsCheckedInOrderAndRefusalsKeepTheForm) {
         // Changes the store while the dialog is open.
         std::function<void(TestDatabase&, const Accounts&)> meanwhile;
     };
-    const std::string today = today_iso();
+    const std::string today = db().today();
     auto nothing = [](TestDatabase&, const Accounts&) {};
     const std::vector<Case> cases = {
         {"bad date before everything", "15.13.2025", BANK, BANK, "", BAD_DATE, nothing},

@@ -78,9 +78,9 @@ TEST_F(RecurringDialogTest, ARefusedFieldIsNamedAndTheFormStaysOpen) {
 
 TEST_F(RecurringDialogTest, PastPaymentsOfANewObligationAreAskedAboutOnce) {
     // Monthly from a hundred days back: three or four payments already past.
-    const std::string first = add_days(today_iso(), -100);
+    const std::string first = add_days(database.db().today(), -100);
     const std::size_t past =
-        occurrence_dates(first, 1, std::nullopt, add_days(today_iso(), -1)).size();
+        occurrence_dates(first, 1, std::nullopt, add_days(database.db().today(), -1)).size();
     for (const bool before_the_program : {true, false}) {
         SCOPED_TRACE(before_the_program ? "yes" : "no");
         prompts->asked.clear();
@@ -104,7 +104,7 @@ TEST_F(RecurringDialogTest, PastPaymentsOfANewObligationAreAskedAboutOnce) {
     RecurringDialog cancelled(interp, ".", database.db());
     fill_rent(cancelled);
     cancelled.description().set("Застраховка");
-    cancelled.first_date().set(add_days(today_iso(), -40));
+    cancelled.first_date().set(add_days(database.db().today(), -40));
     interp.call({cancelled.save_button(), "invoke"});
     EXPECT_TRUE(cancelled.exists());
     EXPECT_FALSE(cancelled.result);

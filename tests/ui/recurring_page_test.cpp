@@ -39,7 +39,7 @@ std::string same_day_months_back(const std::string& today, int count) {
 
 class RecurringPageTest : public ::testing::Test {
   protected:
-    RecurringPageTest() : today(today_iso()) {
+    RecurringPageTest() : today(testing::TEST_TODAY) {
         configure_styles(interp);
         interp.call({"wm", "geometry", ".", "1190x880"});
         // Salaries of 18 000,00 EUR on today's day of the month, from two months

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/reports.h"
+#include "platform/clock.h"
 #include "platform/zip_archive.h"
 #include "support/reports_fixture.h"
 #include "utils/codes.h"
@@ -41,9 +42,8 @@ void expect_save_dialog(const tk::FileDialogOptions& options, const std::string&
     ASSERT_EQ(options.file_types.size(), 1u);
     EXPECT_EQ(options.file_types[0].label, type_label);
     EXPECT_EQ(options.file_types[0].pattern, "*" + extension);
-    std::string today = today_iso();
-    std::erase(today, '-');
-    EXPECT_EQ(options.initial_file, "Справка-" + today + extension);
+    // Named after the computer's day, whatever the store's clock says.
+    EXPECT_EQ(options.initial_file, "Справка-" + platform::local_date_compact() + extension);
 }
 
 // ---- export ----

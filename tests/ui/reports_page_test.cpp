@@ -116,7 +116,7 @@ TEST_F(ReportsPageTest, APeriodWithoutDataGivesAnEmptyTableTheNoDataChartAndAHea
 // ---- filters ----
 
 TEST_F(ReportsPageTest, StartsOnTheDueReportFromTheFirstOfTheMonthToThirtyDaysAhead) {
-    const std::string today = today_iso();
+    const std::string today = db().today();
     EXPECT_EQ(page().tree(), "") << "no table before the first report";
     EXPECT_EQ(page().report_variable().get(), "Падежиращи позиции");
     EXPECT_EQ(page().start_variable().get(), today.substr(0, 8) + "01");

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "db/database.h"
-#include "utils/dates.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -24,7 +23,7 @@ int main(int argc, char** argv) {
         const std::string description = "child-" + std::to_string(number);
         try {
             krestal::AdjustmentRequest booking;
-            booking.transaction_date = krestal::today_iso();
+            booking.transaction_date = database.today();
             booking.account_id = database.list_accounts().front().id;
             booking.amount_minor = 1;
             booking.description = description;

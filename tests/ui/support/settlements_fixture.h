@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pages/settlements_page.h"
+#include "platform/clock.h"
 #include "support/page_support.h"
 #include "support/sample_items.h"
 #include "support/scripted_prompts.h"
@@ -57,10 +58,12 @@ inline std::string line_of(const Asked& asked) {
 class SettlementsPageTest : public ::testing::Test {
   protected:
     SettlementsPageTest()
-        : today(today_iso()),
+        : today(platform::Clock().today()),
           prompts_owner(std::make_unique<RecordingPrompts>()),
           prompts(*prompts_owner),
           prompts_scope(std::move(prompts_owner)) {
+        // The page's date field reads the computer's clock, so the store does too.
+        database.db().set_clock(platform::Clock());
         configure_styles(interp);
         interp.call({"wm", "geometry", ".", "1400x860"});
     }
