@@ -85,7 +85,7 @@ TEST(Iban, NormalisingTwiceGivesWhatNormalisingOnceGives) {
                                              std::string("\0 a\xC2", 5)};
     for (const std::string& text : tricky) {
         const std::string once = normalize_iban(text);
-        EXPECT_EQ(normalize_iban(once), once) << testing::PrintToString(text);
+        EXPECT_EQ(normalize_iban(once), once) << ::testing::PrintToString(text);
     }
     // And for any bytes: every text of five of the bytes that make up the
     // spaces, a letter and the separators.
@@ -99,7 +99,7 @@ TEST(Iban, NormalisingTwiceGivesWhatNormalisingOnceGives) {
             text.push_back(alphabet[static_cast<std::size_t>(rest) % alphabet.size()]);
         }
         const std::string once = normalize_iban(text);
-        ASSERT_EQ(normalize_iban(once), once) << testing::PrintToString(text);
+        ASSERT_EQ(normalize_iban(once), once) << ::testing::PrintToString(text);
     }
     EXPECT_EQ(normalize_iban("\xC2 \xA0"), "");
 }

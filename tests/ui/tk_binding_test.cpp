@@ -80,9 +80,9 @@ TEST(TkBinding, BackgroundErrorsDoNotStopTheEventLoop) {
     int runs = 0;
     interp.after(0, [] { throw std::runtime_error("in the background"); });
     interp.after(0, [&] { ++runs; });
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     interp.update();
-    std::string reported = testing::internal::GetCapturedStderr();
+    std::string reported = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(runs, 1);
     EXPECT_NE(reported.find("in the background"), std::string::npos);
 }

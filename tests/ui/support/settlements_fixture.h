@@ -62,8 +62,6 @@ class SettlementsPageTest : public ::testing::Test {
           prompts_owner(std::make_unique<RecordingPrompts>()),
           prompts(*prompts_owner),
           prompts_scope(std::move(prompts_owner)) {
-        // The page's date field reads the computer's clock, so the store does too.
-        database.db().set_clock(platform::Clock());
         configure_styles(interp);
         interp.call({"wm", "geometry", ".", "1400x860"});
     }
