@@ -67,9 +67,9 @@ void SettlementsPage::build_form() {
         interp.call({"grid", label, "-row", 0, "-column", column, "-sticky", "w"});
     }
 
-    date_ = std::make_unique<DateEntry>(interp, card + ".date", "", 12,
-                                        std::vector<Obj>{"-style", "Surface.TFrame"},
-                                        database.clock());
+    date_ =
+        std::make_unique<DateEntry>(interp, card + ".date", "", 12,
+                                    std::vector<Obj>{"-style", "Surface.TFrame"}, database.clock());
     interp.call({"grid", date_->path(), "-row", 1, "-column", 0, "-sticky", "w", "-padx",
                  pad(0, 12), "-pady", pad(4, 0)});
 
