@@ -1,22 +1,19 @@
 #include "app/krestal_app.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "app/brand_images.h"
+#include "app/page_table.h"
 #include "app/recovery_window.h"
+#include "app/sidebar.h"
 #include "app/window_placement.h"
 #include "backup/damaged_database.h"
 #include "dialogs/currency_setup_dialog.h"
 #include "dialogs/refusal.h"
-#include "pages/backup_page.h"
-#include "pages/cash_operations_page.h"
-#include "pages/dashboard_page.h"
-#include "pages/items_page.h"
 #include "pages/master_data_page.h"
-#include "pages/recurring_page.h"
-#include "pages/reports_page.h"
-#include "pages/settlements_page.h"
 #include "tk/geometry.h"
 #include "tk/input_grab.h"
 #include "tk/prompts.h"
@@ -35,9 +32,7 @@ constexpr const char* ROOT = ".";
 std::string size_text(const WindowPlacement& placement) {
     return std::to_string(placement.width) + "x" + std::to_string(placement.height);
 }
-constexpr const char* GROUP_HEADING_COLOR = "#91A1A7";
-// The keyboard focus ring of a navigation entry, in pixels.
-constexpr int NAV_FOCUS_RING = 1;
+
 constexpr const char* CAPTION_PREFIX = "VELTRANO  ·  ";
 
 constexpr const char* STATUS_READY = "Готово";
@@ -55,39 +50,6 @@ constexpr const char* FIRST_RUN_TEXT =
     "каса.\n\nДа отворя ли Номенклатури?";
 
 using tk::pad;
-
-using PageFactory = std::unique_ptr<BasePage> (*)(tk::Interp& interp, const std::string& host,
-                                                  const Database& database, PageHost& app);
-
-// A page of the given class; its constructor's further arguments are fixed here.
-template <class Page, auto... arguments>
-std::unique_ptr<BasePage> make_page(tk::Interp& interp, const std::string& host,
-                                    const Database& database, PageHost& app) {
-    return std::make_unique<Page>(interp, host, database, app, arguments...);
-}
-
-// The pages, in the order of the sidebar: key, group heading, caption, and how
-// the page is made.
-struct PageEntry {
-    const char* key;
-    const char* group;
-    const char* label;
-    PageFactory make;
-};
-
-constexpr PageEntry PAGE_TABLE[] = {
-    {"dashboard", "ОБЩ ПРЕГЛЕД", "Обобщение", &make_page<DashboardPage>},
-    {"purchases", "ДОКУМЕНТИ И ПАРИ", "Покупки", &make_page<ItemsPage, ITEM_PURCHASE>},
-    {"sales", "ДОКУМЕНТИ И ПАРИ", "Продажби", &make_page<ItemsPage, ITEM_SALE>},
-    {"expenses", "ДОКУМЕНТИ И ПАРИ", "Други разходи", &make_page<ItemsPage, ITEM_EXPENSE>},
-    {"recurring", "ДОКУМЕНТИ И ПАРИ", "Регулярни плащания", &make_page<RecurringPage>},
-    {"receipts", "ДОКУМЕНТИ И ПАРИ", "Постъпления", &make_page<SettlementsPage, true>},
-    {"payments", "ДОКУМЕНТИ И ПАРИ", "Плащания", &make_page<SettlementsPage, false>},
-    {"cash", "АНАЛИЗ И НАСТРОЙКИ", "Сметки и движения", &make_page<CashOperationsPage>},
-    {"reports", "АНАЛИЗ И НАСТРОЙКИ", "Справки", &make_page<ReportsPage>},
-    {"master", "АНАЛИЗ И НАСТРОЙКИ", "Номенклатури", &make_page<MasterDataPage>},
-    {"backup", "АНАЛИЗ И НАСТРОЙКИ", "Архивиране и база", &make_page<BackupPage>},
-};
 
 std::string base_currency_code(const Database& database) {
     auto currency = database.base_currency();
@@ -234,105 +196,12 @@ void KrestalApp::build_layout() {
 }
 
 void KrestalApp::build_sidebar() {
-    const std::string sidebar = ".sidebar";
-    interp_.call({"frame", sidebar, "-width", 270, "-background", color("surface"),
-                  "-highlightthickness", 1, "-highlightbackground", color("border"),
-                  "-highlightcolor", color("border")});
-    interp_.call({"pack", sidebar, "-side", "left", "-fill", "y"});
-    interp_.call({"pack", "propagate", sidebar, 0});
-
-    build_brand_area(sidebar);
-
-    // Packed before the navigation, so it keeps its place at the bottom.
-    interp_.call({"label", sidebar + ".footer", "-text",
-                  std::string("Tavessa  ·  v") + PROGRAM_VERSION, "-foreground",
-                  GROUP_HEADING_COLOR, "-font", arial(8), "-background", color("surface")});
-    interp_.call({"pack", sidebar + ".footer", "-side", "bottom", "-anchor", "w", "-padx",
-                  pad(20, 0), "-pady", 15});
-
-    build_navigation(sidebar);
-}
-
-void KrestalApp::build_brand_area(const std::string& sidebar) {
-    const std::string brand = sidebar + ".brand";
-    interp_.call({"frame", brand, "-background", color("surface"), "-height", 138});
-    interp_.call({"pack", brand, "-fill", "x"});
-    interp_.call({"pack", "propagate", brand, 0});
-
-    const std::string logo = brand + ".logo";
-    if (logo_image_) {
-        interp_.call({"label", logo, "-image", *logo_image_, "-background", color("surface"),
-                      "-borderwidth", 0});
-        interp_.call({"pack", logo, "-anchor", "w", "-padx", pad(18, 0), "-pady", pad(14, 3)});
-    } else {
-        interp_.call({"label", logo, "-text", "Tavessa LLC", "-foreground", color("navy"), "-font",
-                      arial_bold(16), "-background", color("surface")});
-        interp_.call({"pack", logo, "-anchor", "w", "-padx", pad(20, 0), "-pady", pad(24, 10)});
-    }
-
-    const std::string caption = brand + ".caption";
-    interp_.call({"label", caption, "-textvariable", layout_->currency_text.name(), "-foreground",
-                  color("teal"), "-font", arial_bold(8), "-background", color("surface")});
-    interp_.call({"pack", caption, "-anchor", "w", "-padx", pad(20, 0)});
-}
-
-void KrestalApp::build_navigation(const std::string& sidebar) {
-    const std::string nav = sidebar + ".nav";
-    interp_.call({"frame", nav, "-background", color("surface")});
-    interp_.call({"pack", nav, "-fill", "both", "-expand", 1, "-pady", pad(4, 10)});
-
-    std::string group;
-    for (const PageEntry& entry : PAGE_TABLE) {
-        if (entry.group != group) {
-            group = entry.group;
-            std::string heading = interp_.unique_path(nav, "group");
-            interp_.call({"label", heading, "-text", group, "-foreground", GROUP_HEADING_COLOR,
-                          "-font", arial_bold(7), "-background", color("surface")});
-            interp_.call(
-                {"pack", heading, "-anchor", "w", "-padx", pad(22, 0), "-pady", pad(12, 4)});
-        }
-        const std::string button = nav + "." + entry.key;
-        const std::string key = entry.key;
-        // Plain rows on the surface. Tab reaches them, so the entry with the
-        // keyboard's focus shows a thin ring in the colour every other field
-        // shows it in; the ring takes one pixel of the inner margin, so the
-        // text keeps its place. Unfocused, it has the entry's background.
-        interp_.call({"button",
-                      button,
-                      "-text",
-                      entry.label,
-                      "-anchor",
-                      "w",
-                      "-padx",
-                      16 - NAV_FOCUS_RING,
-                      "-pady",
-                      8 - NAV_FOCUS_RING,
-                      "-borderwidth",
-                      0,
-                      "-relief",
-                      "flat",
-                      "-highlightthickness",
-                      NAV_FOCUS_RING,
-                      "-highlightcolor",
-                      color("aqua"),
-                      "-highlightbackground",
-                      color("surface"),
-                      "-background",
-                      color("surface"),
-                      "-foreground",
-                      color("text"),
-                      "-activebackground",
-                      color("aqua_light"),
-                      "-activeforeground",
-                      color("teal"),
-                      "-font",
-                      arial(9),
-                      "-cursor",
-                      "hand2"});
-        interp_.call({button, "configure", "-command",
-                      interp_.command_for(button, [this, key] { show_page(key); })});
-        interp_.call({"pack", button, "-fill", "x", "-padx", 12, "-pady", 1});
-        layout_->slots.push_back({&entry, button, nullptr});
+    const std::span<const PageEntry> pages = page_table();
+    const std::vector<std::string> buttons =
+        krestal::build_sidebar(interp_, {logo_image_, layout_->currency_text.name()}, pages,
+                               [this](const std::string& key) { show_page(key); });
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        layout_->slots.push_back({&pages[index], buttons[index], nullptr});
     }
 }
 
@@ -468,11 +337,7 @@ void KrestalApp::handle_damaged_database() {
 
 void KrestalApp::style_navigation(const std::string& active_key) {
     for (const Layout::Slot& slot : layout_->slots) {
-        const bool active = slot.entry->key == active_key;
-        const std::string_view background = color(active ? "aqua_light" : "surface");
-        interp_.call({slot.nav_button, "configure", "-background", background,
-                      "-highlightbackground", background, "-foreground",
-                      color(active ? "teal" : "text"), "-font", active ? arial_bold(9) : arial(9)});
+        style_navigation_button(interp_, slot.nav_button, slot.entry->key == active_key);
     }
 }
 

@@ -63,8 +63,6 @@ class KrestalApp : public PageHost {
     void center_on_screen();
     void build_layout();
     void build_sidebar();
-    void build_brand_area(const std::string& sidebar);
-    void build_navigation(const std::string& sidebar);
     void build_main_area();
     void build_pages();
     void style_navigation(const std::string& active_key);

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "db/records.h"
+#include "models/csv_file.h"
 #include "platform/partial_file.h"
 #include "platform/paths.h"
-#include "utils/csv.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/money.h"

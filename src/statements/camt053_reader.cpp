@@ -8,23 +8,35 @@
 #include <string>
 #include <vector>
 
+#include "statements/camt053_details.h"
+#include "statements/camt053_nodes.h"
 #include "statements/line_index.h"
 #include "statements/statement_values.h"
 #include "statements/strict_xml.h"
 #include "utils/dates.h"
 #include "utils/errors.h"
 #include "utils/iban.h"
-#include "utils/money.h"
-#include "utils/text.h"
 
 namespace krestal {
 
 namespace {
 
-using statement_values::exact_amount_minor;
+using camt053::Amount;
+using camt053::amount_of;
+using camt053::attribute_of;
+using camt053::camt_amount;
+using camt053::child;
+using camt053::children;
+using camt053::credit_of;
+using camt053::currency_code;
+using camt053::date_of;
+using camt053::date_text;
+using camt053::direction_reason;
+using camt053::lines_of_entry;
+using camt053::local_name;
+using camt053::text_at;
 using statement_values::invalid_amount_reason;
 using statement_values::invalid_date_reason;
-using statement_values::real_iso_date;
 
 // Document types are neither read nor expanded; the file is refused before
 // parsing when it has one.
@@ -35,145 +47,8 @@ constexpr const char* NO_STATEMENT =
     "Файлът не съдържа нито едно извлечение по сметка. Изтеглете извлечението от банката "
     "отново.";
 
-const statement_values::AmountStyle CAMT_AMOUNT{};  // "1234.56": no sign, no grouping
-
-// An amount as the messages' decimal type writes it ("+7.00", ".5", "100."
-// are all allowed) in hundredths, when it is exact to the hundredth.
-std::optional<std::int64_t> camt_amount(std::string_view text) {
-    std::string plain(trim(text));
-    if (plain.starts_with('+')) plain.erase(0, 1);
-    if (plain.starts_with('.')) plain.insert(plain.begin(), '0');
-    if (plain.ends_with('.') && plain.find('.') == plain.size() - 1) plain.pop_back();
-    return exact_amount_minor(plain, CAMT_AMOUNT);
-}
-
 // The last day a date can name; the day after it cannot be written.
 constexpr std::string_view LAST_DAY = "9999-12-31";
-
-// The name without its namespace prefix.
-std::string_view local_name(const char* name) {
-    const std::string_view whole(name);
-    const std::size_t colon = whole.rfind(':');
-    return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
-}
-
-pugi::xml_node child(pugi::xml_node node, std::string_view name) {
-    for (pugi::xml_node element = node.first_child(); element; element = element.next_sibling()) {
-        if (element.type() == pugi::node_element && local_name(element.name()) == name) {
-            return element;
-        }
-    }
-    return {};
-}
-
-std::vector<pugi::xml_node> children(pugi::xml_node node, std::string_view name) {
-    std::vector<pugi::xml_node> found;
-    for (pugi::xml_node element = node.first_child(); element; element = element.next_sibling()) {
-        if (element.type() == pugi::node_element && local_name(element.name()) == name) {
-            found.push_back(element);
-        }
-    }
-    return found;
-}
-
-pugi::xml_node descendant(pugi::xml_node node, std::initializer_list<std::string_view> path) {
-    for (std::string_view name : path) {
-        if (!node) break;
-        node = child(node, name);
-    }
-    return node;
-}
-
-// The element's own text, trimmed and made showable.
-std::string text_of(pugi::xml_node node) {
-    std::string text;
-    for (pugi::xml_node part = node.first_child(); part; part = part.next_sibling()) {
-        if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata) {
-            text += part.value();
-        }
-    }
-    return valid_utf8(trim(text));
-}
-
-std::string text_at(pugi::xml_node node, std::initializer_list<std::string_view> path) {
-    return text_of(descendant(node, path));
-}
-
-// The first of the paths that leads to an element.
-pugi::xml_node first_of(pugi::xml_node node,
-                        std::initializer_list<std::initializer_list<std::string_view>> paths) {
-    for (const auto& path : paths) {
-        if (pugi::xml_node found = descendant(node, path)) return found;
-    }
-    return {};
-}
-
-std::string attribute_of(pugi::xml_node node, std::string_view name) {
-    for (pugi::xml_attribute attribute : node.attributes()) {
-        if (local_name(attribute.name()) == name) return valid_utf8(trim(attribute.value()));
-    }
-    return {};
-}
-
-std::string joined(const std::vector<std::string>& texts) {
-    std::string result;
-    for (const std::string& text : texts) {
-        if (text.empty()) continue;
-        if (!result.empty()) result += ' ';
-        result += text;
-    }
-    return result;
-}
-
-std::vector<std::string> texts_at(const std::vector<pugi::xml_node>& nodes,
-                                  std::initializer_list<std::string_view> path) {
-    std::vector<std::string> texts;
-    for (pugi::xml_node node : nodes) texts.push_back(text_at(node, path));
-    return texts;
-}
-
-// A date of a date-and-time choice (<Dt> or <DtTm>): its first ten characters.
-std::string date_text(pugi::xml_node choice) {
-    std::string text = text_at(choice, {"Dt"});
-    if (text.empty()) text = text_at(choice, {"DtTm"});
-    return text;
-}
-
-std::optional<std::string> date_of(const std::string& text) {
-    return real_iso_date(std::string_view(text).substr(0, 10));
-}
-
-// CRDT: into our account; DBIT: out of it; absent for anything else.
-std::optional<bool> credit_of(std::string_view indicator) {
-    if (indicator == "CRDT") return true;
-    if (indicator == "DBIT") return false;
-    return std::nullopt;
-}
-
-std::string direction_reason(std::string_view indicator) {
-    if (indicator.empty())
-        return "Операцията не казва дали парите влизат, или излизат от сметката.";
-    return "Посоката на операцията „" + std::string(indicator) +
-           "“ не е разпозната (очаква се CRDT или DBIT).";
-}
-
-struct Amount {
-    std::string text;
-    std::string currency;
-    int line = 0;
-};
-
-// An ISO currency code as the program writes it: upper case.
-std::string currency_code(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-Amount amount_of(pugi::xml_node amount, int line) {
-    return {text_of(amount), currency_code(attribute_of(amount, "Ccy")), line};
-}
 
 // The statement's account: its IBAN, or an IBAN written as another kind of
 // identification, with spaces, dashes or dots between its groups.
@@ -194,80 +69,6 @@ AccountIdentification account_of(pugi::xml_node account) {
         if (found.other.empty()) found.other = written;
     }
     return found;
-}
-
-std::string money_text(std::int64_t amount, const std::string& currency) {
-    return format_money(amount, currency);
-}
-
-// What a transaction detail says of the other party and of the payment,
-// written onto a line that goes the direction `credit`.
-struct DetailTexts {
-    std::string counterparty_name;
-    std::string counterparty_iban;
-    std::string remittance;
-    std::string structured_reference;
-    std::string additional_text;
-};
-
-DetailTexts texts_of_detail(pugi::xml_node detail, bool credit) {
-    DetailTexts texts;
-    // The other party: who paid us, or whom we paid.
-    const pugi::xml_node parties = child(detail, "RltdPties");
-    const char* party = credit ? "Dbtr" : "Cdtr";
-    const char* account = credit ? "DbtrAcct" : "CdtrAcct";
-    texts.counterparty_name = text_at(parties, {party, "Nm"});
-    if (texts.counterparty_name.empty()) {
-        texts.counterparty_name = text_at(parties, {party, "Pty", "Nm"});
-    }
-    const std::string iban = normalize_iban(text_at(parties, {account, "Id", "IBAN"}));
-    if (is_valid_iban(iban)) texts.counterparty_iban = iban;
-
-    const pugi::xml_node remittance = child(detail, "RmtInf");
-    texts.remittance = joined(texts_at(children(remittance, "Ustrd"), {}));
-    texts.structured_reference =
-        joined(texts_at(children(remittance, "Strd"), {"CdtrRefInf", "Ref"}));
-    texts.additional_text = text_at(detail, {"AddtlTxInf"});
-    return texts;
-}
-
-void write_texts(const DetailTexts& texts, StatementLine& line) {
-    line.counterparty_name = texts.counterparty_name;
-    line.counterparty_iban = texts.counterparty_iban;
-    line.remittance = texts.remittance;
-    line.structured_reference = texts.structured_reference;
-    line.additional_text = joined({line.additional_text, texts.additional_text});
-}
-
-// The texts of several details on one line: every name and text once, in
-// the file's order; an IBAN only when all the details share it.
-DetailTexts texts_of_all(const std::vector<pugi::xml_node>& details, bool credit) {
-    std::vector<std::string> names, remittances, references, additional;
-    std::vector<std::string> ibans;
-    const auto add_once = [](std::vector<std::string>& to, const std::string& text) {
-        if (!text.empty() && std::find(to.begin(), to.end(), text) == to.end()) to.push_back(text);
-    };
-    for (pugi::xml_node detail : details) {
-        const DetailTexts texts = texts_of_detail(detail, credit);
-        add_once(names, texts.counterparty_name);
-        add_once(remittances, texts.remittance);
-        add_once(references, texts.structured_reference);
-        add_once(additional, texts.additional_text);
-        ibans.push_back(texts.counterparty_iban);
-    }
-    DetailTexts all;
-    for (const std::string& name : names) {
-        if (!all.counterparty_name.empty()) all.counterparty_name += ", ";
-        all.counterparty_name += name;
-    }
-    if (!ibans.empty() && std::all_of(ibans.begin(), ibans.end(),
-                                      [&](const std::string& iban) { return iban == ibans[0]; })) {
-        all.counterparty_iban = ibans[0];
-    }
-    all.remittance = joined(remittances);
-    all.structured_reference = joined(references);
-    all.additional_text = joined(additional);
-    return all;
 }
 
 class Reader {
@@ -423,87 +224,9 @@ class Reader {
         for (pugi::xml_node group : children(entry, "NtryDtls")) {
             for (pugi::xml_node detail : children(group, "TxDtls")) details.push_back(detail);
         }
-        if (details.empty()) {
-            statement.lines.push_back(std::move(common));
-            return;
+        for (StatementLine& read : lines_of_entry(common, details)) {
+            statement.lines.push_back(std::move(read));
         }
-        if (details.size() == 1) {
-            StatementLine only = std::move(common);
-            write_texts(texts_of_detail(details[0], only.credit), only);
-            if (only.bank_reference.empty()) {
-                only.bank_reference = text_at(details[0], {"Refs", "AcctSvcrRef"});
-            }
-            statement.lines.push_back(std::move(only));
-            return;
-        }
-        std::vector<std::int64_t> parts;
-        const std::string why_whole = why_kept_whole(details, common, parts);
-        if (!why_whole.empty()) {
-            StatementLine whole = std::move(common);
-            write_texts(texts_of_all(details, whole.credit), whole);
-            whole.note = "Груповата операция е внесена като един ред с нейната сума, защото " +
-                         why_whole + ".";
-            statement.lines.push_back(std::move(whole));
-            return;
-        }
-        for (std::size_t index = 0; index < details.size(); ++index) {
-            statement.lines.push_back(part_of_batch(details[index], index, parts[index], common));
-        }
-    }
-
-    // Why the details of a batch cannot stand as lines of their own, or
-    // empty when they can: each has an amount to the hundredth in the entry's
-    // currency and direction, and together they make the entry's amount.
-    // `parts` receives those amounts.
-    static std::string why_kept_whole(const std::vector<pugi::xml_node>& details,
-                                      const StatementLine& entry,
-                                      std::vector<std::int64_t>& parts) {
-        std::int64_t sum = 0;
-        for (std::size_t index = 0; index < details.size(); ++index) {
-            const std::string which = "плащане " + std::to_string(index + 1);
-            const pugi::xml_node own =
-                first_of(details[index], {{"AmtDtls", "TxAmt", "Amt"}, {"Amt"}});
-            if (!own) return which + " няма своя сума";
-            const Amount amount = amount_of(own, 0);
-            const std::optional<std::int64_t> minor = camt_amount(amount.text);
-            if (!minor || *minor <= 0) {
-                return "сумата на " + which + " („" + amount.text +
-                       "“) не е точна положителна сума";
-            }
-            // A detail that names no currency speaks of the entry's.
-            if (!amount.currency.empty() && !entry.currency.empty() &&
-                amount.currency != entry.currency) {
-                return which + " е във валута " + amount.currency + ", а операцията — в " +
-                       entry.currency;
-            }
-            const std::string indicator = text_at(details[index], {"CdtDbtInd"});
-            if (!indicator.empty() && credit_of(indicator) != entry.credit) {
-                return which + " е в обратна посока на операцията";
-            }
-            if (*minor > MAX_AMOUNT_MINOR - sum) return "сумите на плащанията са твърде големи";
-            sum += *minor;
-            parts.push_back(*minor);
-        }
-        if (sum != entry.amount_minor) {
-            return "сумите на плащанията (" + money_text(sum, entry.currency) +
-                   ") не дават сумата на операцията (" +
-                   money_text(entry.amount_minor, entry.currency) + ")";
-        }
-        return "";
-    }
-
-    static StatementLine part_of_batch(pugi::xml_node detail, std::size_t index,
-                                       std::int64_t amount, const StatementLine& entry) {
-        StatementLine part = entry;
-        part.amount_minor = amount;
-        const std::string own_reference = text_at(detail, {"Refs", "AcctSvcrRef"});
-        if (!own_reference.empty()) {
-            part.bank_reference = own_reference;
-        } else if (!entry.bank_reference.empty()) {
-            part.bank_reference = entry.bank_reference + "/" + std::to_string(index + 1);
-        }
-        write_texts(texts_of_detail(detail, part.credit), part);
-        return part;
     }
 
     const LineIndex& lines_;

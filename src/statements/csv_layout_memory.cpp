@@ -3,7 +3,10 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "statements/bank_csv.h"
+#include "statements/csv_layout_guess.h"
 #include "utils/errors.h"
+#include "utils/text.h"
 
 namespace krestal {
 
@@ -135,6 +138,17 @@ CsvLayout csv_layout_from_json(std::string_view text) {
         for (const nlohmann::json& title : *item) layout.header.push_back(text_of(title));
     }
     return layout;
+}
+
+std::vector<std::string> csv_header_row(std::string_view bytes, const CsvLayout& layout) {
+    if (layout.header_rows <= 0) return {};
+    const std::size_t header_rows = header_row_count(layout);
+    const std::vector<CsvRow> rows =
+        split_csv_head(csv_sample_text(bytes, layout.encoding), layout.separator, header_rows);
+    if (rows.size() < header_rows) return {};
+    std::vector<std::string> titles;
+    for (const std::string& cell : rows.back().fields) titles.push_back(trimmed(cell));
+    return titles;
 }
 
 CsvLayoutChoice layout_for_file(std::string_view bytes,

@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "statements/bank_csv.h"
+#include "statements/csv_layout.h"
 
 namespace krestal {
 
@@ -13,6 +14,11 @@ namespace krestal {
 // ValidationError; keys it lacks take their default values.
 std::string csv_layout_to_json(const CsvLayout& layout);
 CsvLayout csv_layout_from_json(std::string_view json);
+
+// The trimmed cells of the last row before the data (the header's titles),
+// which a layout is remembered with; empty when the layout has no such row or
+// the file is shorter.
+std::vector<std::string> csv_header_row(std::string_view bytes, const CsvLayout& layout);
 
 // Where a file's columns are, to start the mapping from.
 struct CsvLayoutChoice {

@@ -1,5 +1,7 @@
 #include "statements/statement.h"
 
+#include "utils/text.h"
+
 namespace krestal {
 
 namespace {
@@ -17,6 +19,18 @@ std::optional<StatementBalance> first_of(const Statement& statement, std::string
 }
 
 }  // namespace
+
+std::string line_text(const StatementLine& line) {
+    std::string text;
+    for (const std::string* part :
+         {&line.remittance, &line.structured_reference, &line.additional_text}) {
+        const std::string_view clean = trim(*part);
+        if (clean.empty()) continue;
+        if (!text.empty()) text += " ";
+        text += clean;
+    }
+    return text;
+}
 
 std::optional<StatementBalance> opening_balance(const Statement& statement,
                                                 std::string_view currency) {

@@ -31,6 +31,9 @@ inline std::int64_t signed_amount(const StatementLine& line) {
     return line.credit ? line.amount_minor : -line.amount_minor;
 }
 
+// The line's texts in one: remittance, structured reference, additional text.
+std::string line_text(const StatementLine& line);
+
 // A booked balance of a statement.
 struct StatementBalance {
     std::string code;               // "OPBD" opening, "PRCD" previous closing, "CLBD" closing

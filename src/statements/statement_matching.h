@@ -117,14 +117,4 @@ class StatementMatcher {
     std::unordered_map<std::string, std::vector<std::size_t>> movements_by_key_;
 };
 
-// How a document number is compared with the words of a statement text:
-// upper case, and a number of digits alone without its leading zeros.
-std::string document_number_key(std::string_view number);
-
-// The words of a text that may be document numbers, as keys.
-std::vector<std::string> document_number_candidates(std::string_view text);
-
-// The line's texts in one: remittance, structured reference, additional text.
-std::string line_text(const StatementLine& line);
-
 }  // namespace krestal

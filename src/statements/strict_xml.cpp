@@ -6,8 +6,8 @@
 #include <optional>
 #include <set>
 
-#include "statements/bank_csv.h"
 #include "utils/text.h"
+#include "utils/windows_1251.h"
 
 namespace krestal {
 
@@ -293,7 +293,7 @@ std::string_view xml_text_as_utf8(std::string_view bytes, std::string& storage) 
     const std::string encoding = declared_encoding(bytes);
     const bool declared_utf8 = encoding == "utf-8" || encoding == "utf8";
     if (!marked && (encoding == "windows-1251" || encoding == "cp1251")) {
-        storage = decode_csv_text(bytes, CsvEncoding::windows1251);
+        storage = windows_1251_to_utf8(bytes);
         return storage;
     }
     if (!marked && !encoding.empty() && !declared_utf8) {

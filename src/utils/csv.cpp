@@ -1,17 +1,10 @@
 #include "utils/csv.h"
 
-#include <cerrno>
-#include <fstream>
 #include <string_view>
-#include <system_error>
-
-#include "platform/partial_file.h"
 
 namespace krestal {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr char SEPARATOR = ';';
@@ -47,31 +40,6 @@ void append_record(std::string& out, const CsvRecord& record) {
     out += RECORD_END;
 }
 
-// The path as UTF-8 on every platform, as the rest of the message is.
-std::string utf8_of(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-[[noreturn]] void fail(const fs::path& destination, const std::error_code& reason) {
-    throw FileWriteError("Файлът не може да бъде записан: " + utf8_of(destination) + " (" +
-                         reason.message() + ")");
-}
-
-std::error_code last_error() {
-    return {errno != 0 ? errno : EIO, std::generic_category()};
-}
-
-void write_all(const fs::path& destination, const fs::path& file, const std::string& bytes) {
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) fail(destination, last_error());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    // Closing flushes; a full disk shows only then.
-    out.close();
-    if (!out) fail(destination, last_error());
-}
-
 }  // namespace
 
 std::string csv_bytes(const CsvRecord& heading, const std::vector<CsvRecord>& rows) {
@@ -83,18 +51,6 @@ std::string csv_bytes(const CsvRecord& heading, const std::vector<CsvRecord>& ro
     append_record(out, heading);
     for (const CsvRecord& row : rows) append_record(out, row);
     return out;
-}
-
-void write_csv_file(const fs::path& destination, const CsvRecord& heading,
-                    const std::vector<CsvRecord>& rows) {
-    const std::string bytes = csv_bytes(heading, rows);
-    try {
-        platform::PartialFile file(destination);
-        write_all(destination, file.path(), bytes);
-        file.commit();
-    } catch (const fs::filesystem_error& failure) {
-        fail(destination, failure.code());
-    }
 }
 
 }  // namespace krestal

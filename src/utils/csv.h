@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,7 +9,7 @@ namespace krestal {
 // The fields of one CSV record, in order.
 using CsvRecord = std::vector<std::string>;
 
-// The file could not be written; the message names the file and the reason.
+// A file could not be written; the message names the file and the reason.
 class FileWriteError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -22,11 +21,5 @@ class FileWriteError : public std::runtime_error {
 // quotes (inner ones doubled) only when it holds ";", a double quote, CR or LF.
 // The heading is the first record, then one record per row.
 std::string csv_bytes(const CsvRecord& heading, const std::vector<CsvRecord>& rows);
-
-// Writes csv_bytes to `destination`, replacing a file that is there. The bytes
-// go to a file beside it first, renamed over it once complete, so a failed
-// write never leaves a partial file under the chosen name. Throws FileWriteError.
-void write_csv_file(const std::filesystem::path& destination, const CsvRecord& heading,
-                    const std::vector<CsvRecord>& rows);
 
 }  // namespace krestal

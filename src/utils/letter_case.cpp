@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "utils/utf8_encoding.h"
+
 namespace krestal {
 
 namespace {
@@ -40,26 +42,6 @@ CodePoint read_code_point(std::string_view text) {
         value = (value << 6) | (byte(index) & 0x3F);
     }
     return {value, length};
-}
-
-// Writes the UTF-8 of a code point at `out`; returns the position after it.
-char* write_code_point(char* out, char32_t value) {
-    if (value < 0x80) {
-        *out++ = static_cast<char>(value);
-    } else if (value < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (value >> 6));
-        *out++ = static_cast<char>(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (value >> 12));
-        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (value & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (value >> 18));
-        *out++ = static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (value & 0x3F));
-    }
-    return out;
 }
 
 // Tcl's mapping of the Basic Multilingual Plane, which holds every living
@@ -123,7 +105,7 @@ void lower_case_into(std::string_view utf8, std::string& out) {
             ++position;
             continue;
         }
-        next = write_code_point(next, lower_code_point(point.value));
+        next = write_utf8(next, lower_code_point(point.value));
         position += point.length;
     }
     out.resize(static_cast<std::size_t>(next - out.data()));

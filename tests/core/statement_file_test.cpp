@@ -14,6 +14,7 @@
 #include "platform/temporary_folder.h"
 #include "statements/bank_csv.h"
 #include "statements/camt053_reader.h"
+#include "statements/csv_layout_guess.h"
 #include "utils/errors.h"
 
 namespace krestal {

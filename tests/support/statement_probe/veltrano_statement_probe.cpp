@@ -32,6 +32,7 @@
 #include "models/statement_review.h"
 #include "statements/bank_csv.h"
 #include "statements/camt053_reader.h"
+#include "statements/csv_layout_guess.h"
 #include "statements/csv_layout_memory.h"
 #include "statements/statement_file.h"
 #include "utils/codes.h"

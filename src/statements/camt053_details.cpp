@@ -1,0 +1,167 @@
+#include "statements/camt053_details.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "statements/camt053_nodes.h"
+#include "utils/iban.h"
+#include "utils/money.h"
+
+namespace krestal::camt053 {
+
+namespace {
+
+// What a transaction detail says of the other party and of the payment,
+// written onto a line that goes the direction `credit`.
+struct DetailTexts {
+    std::string counterparty_name;
+    std::string counterparty_iban;
+    std::string remittance;
+    std::string structured_reference;
+    std::string additional_text;
+};
+
+DetailTexts texts_of_detail(pugi::xml_node detail, bool credit) {
+    DetailTexts texts;
+    // The other party: who paid us, or whom we paid.
+    const pugi::xml_node parties = child(detail, "RltdPties");
+    const char* party = credit ? "Dbtr" : "Cdtr";
+    const char* account = credit ? "DbtrAcct" : "CdtrAcct";
+    texts.counterparty_name = text_at(parties, {party, "Nm"});
+    if (texts.counterparty_name.empty()) {
+        texts.counterparty_name = text_at(parties, {party, "Pty", "Nm"});
+    }
+    const std::string iban = normalize_iban(text_at(parties, {account, "Id", "IBAN"}));
+    if (is_valid_iban(iban)) texts.counterparty_iban = iban;
+
+    const pugi::xml_node remittance = child(detail, "RmtInf");
+    texts.remittance = joined(texts_at(children(remittance, "Ustrd"), {}));
+    texts.structured_reference =
+        joined(texts_at(children(remittance, "Strd"), {"CdtrRefInf", "Ref"}));
+    texts.additional_text = text_at(detail, {"AddtlTxInf"});
+    return texts;
+}
+
+void write_texts(const DetailTexts& texts, StatementLine& line) {
+    line.counterparty_name = texts.counterparty_name;
+    line.counterparty_iban = texts.counterparty_iban;
+    line.remittance = texts.remittance;
+    line.structured_reference = texts.structured_reference;
+    line.additional_text = joined({line.additional_text, texts.additional_text});
+}
+
+// The texts of several details on one line: every name and text once, in
+// the file's order; an IBAN only when all the details share it.
+DetailTexts texts_of_all(const std::vector<pugi::xml_node>& details, bool credit) {
+    std::vector<std::string> names, remittances, references, additional;
+    std::vector<std::string> ibans;
+    const auto add_once = [](std::vector<std::string>& to, const std::string& text) {
+        if (!text.empty() && std::find(to.begin(), to.end(), text) == to.end()) to.push_back(text);
+    };
+    for (pugi::xml_node detail : details) {
+        const DetailTexts texts = texts_of_detail(detail, credit);
+        add_once(names, texts.counterparty_name);
+        add_once(remittances, texts.remittance);
+        add_once(references, texts.structured_reference);
+        add_once(additional, texts.additional_text);
+        ibans.push_back(texts.counterparty_iban);
+    }
+    DetailTexts all;
+    for (const std::string& name : names) {
+        if (!all.counterparty_name.empty()) all.counterparty_name += ", ";
+        all.counterparty_name += name;
+    }
+    if (!ibans.empty() && std::all_of(ibans.begin(), ibans.end(),
+                                      [&](const std::string& iban) { return iban == ibans[0]; })) {
+        all.counterparty_iban = ibans[0];
+    }
+    all.remittance = joined(remittances);
+    all.structured_reference = joined(references);
+    all.additional_text = joined(additional);
+    return all;
+}
+
+// Why the details of a batch cannot stand as lines of their own, or empty
+// when they can: each has an amount to the hundredth in the entry's currency
+// and direction, and together they make the entry's amount. `parts`
+// receives those amounts.
+std::string why_kept_whole(const std::vector<pugi::xml_node>& details, const StatementLine& entry,
+                           std::vector<std::int64_t>& parts) {
+    std::int64_t sum = 0;
+    for (std::size_t index = 0; index < details.size(); ++index) {
+        const std::string which = "плащане " + std::to_string(index + 1);
+        const pugi::xml_node own = first_of(details[index], {{"AmtDtls", "TxAmt", "Amt"}, {"Amt"}});
+        if (!own) return which + " няма своя сума";
+        const Amount amount = amount_of(own, 0);
+        const std::optional<std::int64_t> minor = camt_amount(amount.text);
+        if (!minor || *minor <= 0) {
+            return "сумата на " + which + " („" + amount.text + "“) не е точна положителна сума";
+        }
+        // A detail that names no currency speaks of the entry's.
+        if (!amount.currency.empty() && !entry.currency.empty() &&
+            amount.currency != entry.currency) {
+            return which + " е във валута " + amount.currency + ", а операцията — в " +
+                   entry.currency;
+        }
+        const std::string indicator = text_at(details[index], {"CdtDbtInd"});
+        if (!indicator.empty() && credit_of(indicator) != entry.credit) {
+            return which + " е в обратна посока на операцията";
+        }
+        if (*minor > MAX_AMOUNT_MINOR - sum) return "сумите на плащанията са твърде големи";
+        sum += *minor;
+        parts.push_back(*minor);
+    }
+    if (sum != entry.amount_minor) {
+        return "сумите на плащанията (" + format_money(sum, entry.currency) +
+               ") не дават сумата на операцията (" +
+               format_money(entry.amount_minor, entry.currency) + ")";
+    }
+    return "";
+}
+
+StatementLine part_of_batch(pugi::xml_node detail, std::size_t index, std::int64_t amount,
+                            const StatementLine& entry) {
+    StatementLine part = entry;
+    part.amount_minor = amount;
+    const std::string own_reference = text_at(detail, {"Refs", "AcctSvcrRef"});
+    if (!own_reference.empty()) {
+        part.bank_reference = own_reference;
+    } else if (!entry.bank_reference.empty()) {
+        part.bank_reference = entry.bank_reference + "/" + std::to_string(index + 1);
+    }
+    write_texts(texts_of_detail(detail, part.credit), part);
+    return part;
+}
+
+}  // namespace
+
+std::vector<StatementLine> lines_of_entry(const StatementLine& entry,
+                                          const std::vector<pugi::xml_node>& details) {
+    if (details.empty()) return {entry};
+    if (details.size() == 1) {
+        StatementLine only = entry;
+        write_texts(texts_of_detail(details[0], only.credit), only);
+        if (only.bank_reference.empty()) {
+            only.bank_reference = text_at(details[0], {"Refs", "AcctSvcrRef"});
+        }
+        return {only};
+    }
+    std::vector<std::int64_t> parts;
+    const std::string why_whole = why_kept_whole(details, entry, parts);
+    if (!why_whole.empty()) {
+        StatementLine whole = entry;
+        write_texts(texts_of_all(details, whole.credit), whole);
+        whole.note =
+            "Груповата операция е внесена като един ред с нейната сума, защото " + why_whole + ".";
+        return {whole};
+    }
+    std::vector<StatementLine> lines;
+    for (std::size_t index = 0; index < details.size(); ++index) {
+        lines.push_back(part_of_batch(details[index], index, parts[index], entry));
+    }
+    return lines;
+}
+
+}  // namespace krestal::camt053

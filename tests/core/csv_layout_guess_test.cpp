@@ -1,0 +1,118 @@
+#include "statements/csv_layout_guess.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "statements/csv_layout_memory.h"
+#include "support/bank_csv_fixture.h"
+#include "utils/errors.h"
+
+namespace krestal {
+namespace {
+
+using testing::BOM;
+using testing::layout_of;
+using testing::windows_1251;
+
+struct GuessCase {
+    std::string name;
+    std::string bytes;
+    CsvLayout expected;
+};
+
+// Shown by its name in test listings.
+void PrintTo(const GuessCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class CsvGuess : public ::testing::TestWithParam<GuessCase> {};
+
+TEST_P(CsvGuess, FindsTheHeaderItsColumnsAndTheFormatOfTheData) {
+    const CsvLayout guessed = guess_csv_layout(GetParam().bytes);
+    EXPECT_EQ(csv_layout_to_json(guessed), csv_layout_to_json(GetParam().expected));
+    EXPECT_EQ(csv_layout_to_json(guess_csv_layout_partially(GetParam().bytes)),
+              csv_layout_to_json(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvGuess,
+    ::testing::Values(
+        GuessCase{"BulgarianDebitCreditAfterAPreamble",
+                  BOM +
+                      "Извлечение по сметка BG80BNBG96611020345678\n"
+                      "Период: 01.02.2026 - 28.02.2026\n"
+                      "\n"
+                      "Дата вальор;Дата на осчетоводяване;Референция;Контрагент;IBAN на "
+                      "контрагента;Основание за плащане;Дебит;Кредит;Салдо\n"
+                      "02.02.2026;03.02.2026;R1;Фирма;BG80BNBG96611020345678;Наем;1 200,00;;5,00\n",
+                  layout_of(';', CsvEncoding::utf8, true, CsvDateFormat::day_month_year, 4,
+                            {{&CsvLayout::date_column, 1},
+                             {&CsvLayout::reference_column, 2},
+                             {&CsvLayout::counterparty_column, 3},
+                             {&CsvLayout::iban_column, 4},
+                             {&CsvLayout::reason_column, 5},
+                             {&CsvLayout::debit_column, 6},
+                             {&CsvLayout::credit_column, 7}})},
+        GuessCase{"EnglishCommaIso",
+                  "Booking Date,Value Date,Description,Amount,Reference,Counterparty,Counterparty "
+                  "Account\n"
+                  "2026-02-03,2026-02-03,Coffee,-4.50,X1,Cafe,\n"
+                  "2026-02-04,2026-02-04,Salary,\"1,000.00\",X2,Employer,DE89370400440532013000\n",
+                  layout_of(',', CsvEncoding::utf8, false, CsvDateFormat::iso, 1,
+                            {{&CsvLayout::date_column, 0},
+                             {&CsvLayout::reason_column, 2},
+                             {&CsvLayout::amount_column, 3},
+                             {&CsvLayout::reference_column, 4},
+                             {&CsvLayout::counterparty_column, 5},
+                             {&CsvLayout::iban_column, 6}})},
+        GuessCase{"Windows1251Tabs",
+                  windows_1251(u"Дата вальор\tДата\tСума\tНаредител/Получател\tОписание\n"
+                               u"1.2.2026\t1.2.2026\t-3,50\tМагазин\tПокупка\n"),
+                  layout_of('\t', CsvEncoding::windows1251, true, CsvDateFormat::day_month_year, 1,
+                            {{&CsvLayout::date_column, 1},
+                             {&CsvLayout::amount_column, 2},
+                             {&CsvLayout::counterparty_column, 3},
+                             {&CsvLayout::reason_column, 4}})},
+        GuessCase{"PipesAndUpperCase",
+                  "DATE|DEBIT|CREDIT|BENEFICIARY|DETAILS\n05.03.2026|10.00||Shop|Card\n",
+                  layout_of('|', CsvEncoding::utf8, false, CsvDateFormat::day_month_year, 1,
+                            {{&CsvLayout::date_column, 0},
+                             {&CsvLayout::debit_column, 1},
+                             {&CsvLayout::credit_column, 2},
+                             {&CsvLayout::counterparty_column, 3},
+                             {&CsvLayout::reason_column, 4}})},
+        GuessCase{"DirectionMarkColumnIsNoDebit",
+                  "Дата;Сума;Дебит/Кредит;Основание\n01.03.2026;10,00;Д;Такса\n",
+                  layout_of(';', CsvEncoding::utf8, true, CsvDateFormat::day_month_year, 1,
+                            {{&CsvLayout::date_column, 0},
+                             {&CsvLayout::amount_column, 1},
+                             {&CsvLayout::reason_column, 3}})}),
+    [](const ::testing::TestParamInfo<GuessCase>& info) { return info.param.name; });
+
+TEST(CsvGuess, WithoutRecognisableTitlesItIsRefusedButAPartialGuessRemains) {
+    const std::string no_titles = "01.03.2026;10,50;Магазин\n02.03.2026;-4,00;Такса\n";
+    try {
+        guess_csv_layout(no_titles);
+        ADD_FAILURE() << "guessed";
+    } catch (const ValidationError& error) {
+        EXPECT_STREQ(error.what(), "Не можах да разпозная колоните на файла. Посочете ги ръчно.");
+    }
+    const CsvLayout partial = guess_csv_layout_partially(no_titles);
+    EXPECT_EQ(partial.separator, ';');
+    EXPECT_EQ(partial.header_rows, 0);  // the first row is data already
+    EXPECT_EQ(partial.date_column, -1);
+    EXPECT_EQ(partial.amount_column, -1);
+
+    const std::string only_date = "Дата,Нещо\n2026-03-01,1\n";
+    EXPECT_THROW(guess_csv_layout(only_date), ValidationError);
+    const CsvLayout dated = guess_csv_layout_partially(only_date);
+    EXPECT_EQ(dated.separator, ',');
+    EXPECT_EQ(dated.header_rows, 1);
+    EXPECT_EQ(dated.date_column, 0);
+    EXPECT_EQ(dated.date_format, CsvDateFormat::iso);
+}
+
+}  // namespace
+}  // namespace krestal
