@@ -188,7 +188,7 @@ void LineProposalDialog::render() {
     }
     // Every row is measured again: a column narrowed below its texts in a
     // narrow dialog gets their width back.
-    table_->show(std::move(rows), ColumnFit::every_row);
+    table_->show(std::move(rows));
     show_total();
 }
 

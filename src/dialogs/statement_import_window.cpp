@@ -331,7 +331,7 @@ void StatementImportWindow::render() {
     }
     // Every row is measured again: the proposal column gives way below its
     // texts in a narrow window, and gets their width back when there is room.
-    table_->show(std::move(rows), ColumnFit::every_row);
+    table_->show(std::move(rows));
     keep_the_text_before_the_proposal(texts);
     show_counts();
     show_reason();

@@ -103,9 +103,9 @@ void ItemsPage::refresh() {
     std::vector<TableRow> rows;
     rows.reserve(items.size());
     for (const CashItemView& item : items) rows.push_back(row_of(item));
-    rows_->show(rows);
+    rows_->show(std::move(rows));
     // The selection does not survive a reload.
-    interp.call({tree_, "selection", "set", Obj::list({})});
+    rows_->clear_selection();
     count_->set(std::to_string(items.size()) + " записа");
 }
 
@@ -126,7 +126,7 @@ TableRow ItemsPage::row_of(const CashItemView& item) const {
 }
 
 std::optional<Id> ItemsPage::selected_id() {
-    return krestal::selected_id(interp, tree_);
+    return rows_->selected_id();
 }
 
 void ItemsPage::_add() {

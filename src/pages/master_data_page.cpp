@@ -44,16 +44,17 @@ std::map<Id, Record> by_id(const std::vector<Record>& records) {
 
 // A row that stays would keep its selection; a reload empties it, so an edit
 // never acts on a row the user chose before the data changed.
-void clear_selection(tk::Interp& interp, const std::string& tree) {
-    interp.call({tree, "selection", "set", Obj::list({})});
+void show_unselected(TreeRows& table, std::vector<TableRow> rows) {
+    table.show(std::move(rows));
+    table.clear_selection();
 }
 
 }  // namespace
 
 template <class Record>
-std::optional<Record> MasterDataPage::_selected(tk::Interp& interp, const std::string& tree,
+std::optional<Record> MasterDataPage::_selected(TreeRows& table,
                                                 const std::map<Id, Record>& records) {
-    const std::optional<Id> id = selected_id(interp, tree);
+    const std::optional<Id> id = table.selected_id();
     if (!id) return std::nullopt;
     auto found = records.find(*id);
     if (found == records.end()) return std::nullopt;
@@ -193,8 +194,7 @@ void MasterDataPage::_refresh_accounts() {
                         ""});
     }
     accounts_ = by_id(accounts);
-    accounts_rows_->show(rows);
-    clear_selection(interp, accounts_tree_);
+    show_unselected(*accounts_rows_, std::move(rows));
 }
 
 void MasterDataPage::_refresh_counterparties() {
@@ -206,8 +206,7 @@ void MasterDataPage::_refresh_counterparties() {
             {row_id(counterparty.id), {counterparty.name, role_text(counterparty.roles)}, ""});
     }
     counterparties_ = by_id(counterparties);
-    counterparties_rows_->show(rows);
-    clear_selection(interp, counterparties_tree_);
+    show_unselected(*counterparties_rows_, std::move(rows));
 }
 
 void MasterDataPage::_refresh_categories() {
@@ -220,8 +219,7 @@ void MasterDataPage::_refresh_categories() {
                         ""});
     }
     categories_ = by_id(categories);
-    categories_rows_->show(rows);
-    clear_selection(interp, categories_tree_);
+    show_unselected(*categories_rows_, std::move(rows));
 }
 
 void MasterDataPage::_refresh_system() {
@@ -256,19 +254,19 @@ void MasterDataPage::_category_dialog(std::optional<Category> record) {
 }
 
 void MasterDataPage::_edit_account() {
-    std::optional<AccountView> record = _selected(interp, accounts_tree_, accounts_);
+    std::optional<AccountView> record = _selected(*accounts_rows_, accounts_);
     if (!record) return ask_for_selection("Изберете сметка или каса.");
     _account_dialog(std::move(record));
 }
 
 void MasterDataPage::_edit_counterparty() {
-    std::optional<Counterparty> record = _selected(interp, counterparties_tree_, counterparties_);
+    std::optional<Counterparty> record = _selected(*counterparties_rows_, counterparties_);
     if (!record) return ask_for_selection("Изберете контрагент.");
     _counterparty_dialog(std::move(record));
 }
 
 void MasterDataPage::_edit_category() {
-    std::optional<Category> record = _selected(interp, categories_tree_, categories_);
+    std::optional<Category> record = _selected(*categories_rows_, categories_);
     if (!record) return ask_for_selection("Изберете категория.");
     _category_dialog(std::move(record));
 }

@@ -48,8 +48,7 @@ class MasterDataPage : public BasePage {
     // The record whose id names the table's selected row; absent when no row
     // is selected.
     template <class Record>
-    static std::optional<Record> _selected(tk::Interp& interp, const std::string& tree,
-                                           const std::map<Id, Record>& records);
+    static std::optional<Record> _selected(TreeRows& table, const std::map<Id, Record>& records);
 
     // A padded frame added to the notebook as a tab with this text.
     std::string add_tab(const std::string& name, const std::string& text);

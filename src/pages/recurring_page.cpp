@@ -207,7 +207,7 @@ std::optional<RecurringView> RecurringPage::obligation(Id id) const {
 }
 
 std::optional<PendingOccurrence> RecurringPage::selected_occurrence() const {
-    const std::string key = interp.text({pending_tree_, "selection"});
+    const std::string key = pending_rows_->selected_row().value_or("");
     for (const PendingOccurrence& occurrence : pending_) {
         if (occurrence_key(occurrence) == key) return occurrence;
     }
@@ -215,7 +215,7 @@ std::optional<PendingOccurrence> RecurringPage::selected_occurrence() const {
 }
 
 void RecurringPage::show_toggle_text() {
-    const std::optional<Id> id = selected_id(interp, obligations_tree_);
+    const std::optional<Id> id = obligation_rows_->selected_id();
     const std::optional<RecurringView> chosen = id ? obligation(*id) : std::nullopt;
     interp.call(
         {toggle_button(), "configure", "-text", chosen && !chosen->is_active ? "Пусни" : "Спри"});
@@ -227,14 +227,14 @@ void RecurringPage::_add() {
 }
 
 void RecurringPage::_edit() {
-    const std::optional<Id> id = selected_id(interp, obligations_tree_);
+    const std::optional<Id> id = obligation_rows_->selected_id();
     if (!id) return ask_for_selection("Изберете регулярно плащане за редактиране.");
     RecurringDialog dialog(interp, path(), database, *id);
     if (dialog.show()) app.refresh_all();
 }
 
 void RecurringPage::_toggle() {
-    const std::optional<Id> id = selected_id(interp, obligations_tree_);
+    const std::optional<Id> id = obligation_rows_->selected_id();
     const std::optional<RecurringView> chosen = id ? obligation(*id) : std::nullopt;
     if (!chosen) return ask_for_selection("Изберете регулярно плащане.");
     RecurringInput input = input_of(*chosen);

@@ -294,9 +294,9 @@ void ReportsPage::_set_table(std::string name, const std::vector<ColumnSpec>& co
     }
     rows_->show(table);
     // As in a new table: nothing selected, the first rows and columns in view.
-    interp.call({tree_, "selection", "set", Obj::list({})});
+    rows_->clear_selection();
     interp.call({tree_, "xview", "moveto", 0});
-    interp.call({tree_, "yview", "moveto", 0});
+    rows_->scroll_to(0);
 
     shown_ = ReportTable{std::move(name), currency, columns, {}};
     shown_->rows.reserve(table.size());

@@ -261,21 +261,12 @@ void SettlementsPage::reload_methods(bool to_default) {
 // ---- table ----
 
 void SettlementsPage::_render_rows() {
-    // Removing the rows drops the highlighted row, which has nothing to do with
-    // the ticks; it comes back when its item is still listed.
-    const std::string& tree = table_->tree();
-    const std::string selected = interp.text({tree, "selection"});
-    const std::string focused = table_->focused_row();
-
+    // The highlighted row, which has nothing to do with the ticks, stays
+    // highlighted while its item is listed.
     std::vector<TickedRow> rows;
     rows.reserve(selection_.items().size());
     for (const CashItemView& item : selection_.items()) rows.push_back(row_of(item));
     table_->show(std::move(rows));
-
-    if (!selected.empty() && listed_item(selected) != nullptr) {
-        interp.call({tree, "selection", "set", selected});
-    }
-    if (!focused.empty() && listed_item(focused) != nullptr) interp.call({tree, "focus", focused});
     show_toggle_text();
 }
 

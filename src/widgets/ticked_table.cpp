@@ -34,7 +34,7 @@ TableRow table_row(TickedRow row) {
     return TableRow{std::move(row.id), std::move(cells), std::move(row.tag)};
 }
 
-void bind_ticks(tk::Interp& interp, const std::string& tree,
+void bind_ticks(tk::Interp& interp, const std::string& tree, TreeRows& rows,
                 std::function<void(const std::string& row)> tick) {
     const std::string press = interp.command_for(
         tree, tk::Handler([&interp, tree, tick](const std::vector<Obj>& arguments) {
@@ -44,8 +44,8 @@ void bind_ticks(tk::Interp& interp, const std::string& tree,
             return Obj();
         }));
     interp.call({"bind", tree, "<ButtonPress-1>", at_pointer(press)});
-    interp.call({"bind", tree, "<space>", interp.command_for(tree, [&interp, tree, tick] {
-                     tick(interp.text({tree, "focus"}));
+    interp.call({"bind", tree, "<space>", interp.command_for(tree, [&rows, tick] {
+                     if (const std::optional<std::string> row = rows.focused_row()) tick(*row);
                  })});
 }
 
@@ -65,7 +65,7 @@ TickedTable::TickedTable(tk::Interp& interp, const std::string& parent, const Ti
     : interp_(interp),
       tree_(make_tree(interp, parent, with_tick_column(tick, columns), height)),
       rows_(interp, tree_) {
-    bind_ticks(interp, tree_, std::move(on_tick));
+    bind_ticks(interp, tree_, rows_, std::move(on_tick));
 }
 
 void TickedTable::on_cell_open(const std::string& column,
@@ -80,31 +80,25 @@ void TickedTable::on_cell_open(const std::string& column,
             return Obj();
         }));
     interp.call({"bind", tree, "<Double-ButtonPress-1>", at_pointer(double_press)});
-    const std::string enter = interp.command_for(tree, [&interp, tree, open] {
-        open(interp.text({tree, "focus"}));
+    const std::string enter = interp.command_for(tree, [this, open] {
+        if (const std::optional<std::string> row = rows_.focused_row()) open(*row);
     });
     for (const char* key : {"<Return>", "<KP_Enter>"}) interp.call({"bind", tree, key, enter});
 }
 
-void TickedTable::show(std::vector<TickedRow> rows, ColumnFit fit) {
+void TickedTable::show(std::vector<TickedRow> rows) {
     std::vector<TableRow> shown;
     shown.reserve(rows.size());
     for (TickedRow& row : rows) shown.push_back(table_row(std::move(row)));
-    rows_.show(shown);
-    if (fit == ColumnFit::every_row) {
-        fit_columns_to_cells(interp_, tree_, shown.size(),
-                             [&shown](std::size_t index) -> const std::vector<std::string>& {
-                                 return shown[index].cells;
-                             });
-    }
+    rows_.show(std::move(shown));
 }
 
 void TickedTable::update_row(TickedRow row) {
     rows_.update_row(table_row(std::move(row)));
 }
 
-std::string TickedTable::focused_row() const {
-    return interp_.text({tree_, "focus"});
+std::string TickedTable::focused_row() {
+    return rows_.focused_row().value_or("");
 }
 
 }  // namespace krestal

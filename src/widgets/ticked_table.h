@@ -35,12 +35,6 @@ struct TickedRow {
     std::string tag;                 // empty: the table's normal colours
 };
 
-// How a redraw fits the columns to their texts: to the rows that changed, or
-// to every row again, so that a column narrowed below its texts since the
-// last redraw (in a narrow window, or by the table's owner) gets their width
-// back.
-enum class ColumnFit { changed_rows, every_row };
-
 // The tree view of make_tree with the tick column first and the other columns
 // after it. A press in the tick column and Space (on the row with the focus)
 // tick a row: the keyboard ticks what the mouse ticks. The rows are shown
@@ -57,13 +51,16 @@ class TickedTable {
     // `column` and on Enter (the row with the focus).
     void on_cell_open(const std::string& column, std::function<void(const std::string& row)> open);
 
-    // Makes the table show exactly these rows, in this order.
-    void show(std::vector<TickedRow> rows, ColumnFit fit = ColumnFit::changed_rows);
+    // Makes the table show exactly these rows, in this order; every column
+    // gets the width of its widest text again.
+    void show(std::vector<TickedRow> rows);
     // Rewrites one shown row in place; a row not shown is left alone.
     void update_row(TickedRow row);
 
     // The row with the keyboard focus; empty when none has it.
-    std::string focused_row() const;
+    std::string focused_row();
+    // The rows listed, and the selection and focus among them.
+    TreeRows& rows() { return rows_; }
 
   private:
     tk::Interp& interp_;

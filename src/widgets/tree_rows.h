@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 
 #include "db/records.h"
 #include "tk/interp.h"
+#include "widgets/row_window.h"
 
 namespace krestal {
 
@@ -30,38 +33,77 @@ struct TableRow {
     std::string tag;  // empty: the table's normal colours
 };
 
-// Keeps a table showing a list of rows. A reload usually shows what is shown
-// already, or a part of it (a search typed further, a row changed by a
-// booking): only the rows that differ are touched, so a reload of tens of
-// thousands of rows costs little beyond reading them. The table must be
-// changed through this object alone.
+// Keeps a table showing a list of rows, of any length: the rows live here, and
+// the table holds only those in view and a margin around them, so that what a
+// reload or a scroll costs does not grow with the list. The scrollbar, the
+// wheel, the arrow keys, Page Up and Page Down, Home and End move through the
+// whole list; the selection and the keyboard focus belong to rows (by id), not
+// to what the table happens to hold. The table must be changed through this
+// object alone.
 class TreeRows {
   public:
     TreeRows(tk::Interp& interp, std::string tree);
+    ~TreeRows();
+    TreeRows(const TreeRows&) = delete;
+    TreeRows& operator=(const TreeRows&) = delete;
 
     // Makes the table show exactly these rows, in this order. A row that stays
-    // keeps its selection.
-    void show(const std::vector<TableRow>& rows);
-    // Rewrites one shown row in place; a row not shown is left alone.
+    // keeps its selection and focus; the view keeps its place in the list.
+    void show(std::vector<TableRow> rows);
+    // Rewrites one row in place; a row not listed is left alone.
     void update_row(const TableRow& row);
 
-  private:
-    struct Shown {
-        std::string id;
-        std::string content;  // the cells and the tag, as one comparable text
-    };
+    // Every row listed, in order, whether in view or not.
+    const std::vector<TableRow>& rows() const { return rows_; }
+    // The selected row and the row with the keyboard focus; absent for none.
+    std::optional<std::string> selected_row();
+    std::optional<std::string> focused_row();
+    std::optional<Id> selected_id();
 
-    bool same_rows(const std::vector<TableRow>& rows) const;
-    void rewrite_changed(const std::vector<TableRow>& rows);
-    void replace_all(const std::vector<TableRow>& rows, std::vector<Shown>& shown);
-    bool keep_and_insert(const std::vector<TableRow>& rows, std::vector<Shown>& shown);
+    // Selects a row, gives it the keyboard focus and scrolls it into view.
+    void select(const std::string& row);
+    void clear_selection();
+    // Puts this row of the list at the top of the view (as far as the list
+    // reaches).
+    void scroll_to(std::size_t index);
+    // The first row in view, as an index of the list.
+    std::size_t top() const { return window_.top; }
+    // How many rows the table's height shows.
+    std::size_t visible_rows();
+
+  private:
+    void bind_events();
+    void render(std::size_t wanted_top);
+    void hold(const RowWindow& wanted);
     void insert(const TableRow& row, const tk::Obj& position);
-    void update(const TableRow& row);
+    void place_view(std::size_t visible);
+    void show_place(std::size_t visible);
+    void measure_rows();
+    void restore_marks();
+    void take_marks_from_table();
+    void follow_table_scroll();
+    void follow_scrollbar(const std::vector<tk::Obj>& words);
+    void follow_resize();
+    void select_first();
+    void select_last();
+    void give_focus_on_entry();
+    void fit_columns(const std::vector<TableRow>& rows);
+    std::optional<std::size_t> index_of(const std::string& row) const;
+    bool held(const std::string& row) const;
 
     tk::Interp& interp_;
     std::string tree_;
-    std::vector<Shown> shown_;
-    std::unordered_map<std::string, std::size_t> position_;  // id to its index in shown_
+    std::string scrollbar_;
+    std::vector<TableRow> rows_;
+    std::unordered_map<std::string, std::size_t> position_;  // id to its index in rows_
+    RowWindow window_;
+    std::optional<std::string> selected_;
+    std::optional<std::string> focused_;
+    std::int64_t rows_top_ = 0;    // below the headings, in pixels
+    std::int64_t row_height_ = 0;  // 0 until the table has been laid out
+    // What the table's commands reach: cleared when this object goes, so that
+    // an event that outlives it finds nothing to call.
+    std::shared_ptr<TreeRows*> self_;
 };
 
 }  // namespace krestal

@@ -140,14 +140,7 @@ class ReportsPageTest : public ::testing::Test {
 
     Rows rows() {
         Rows result;
-        const std::string tree = page().tree();
-        for (const Obj& id : interp.call({tree, "children", ""}).elements()) {
-            std::vector<std::string> row;
-            for (const Obj& value : interp.call({tree, "item", id, "-values"}).elements()) {
-                row.push_back(value.str());
-            }
-            result.push_back(row);
-        }
+        for (const TableRow& row : page().table_rows().rows()) result.push_back(row.cells);
         return result;
     }
 
