@@ -226,6 +226,21 @@ std::vector<CashItemView> Database::list_cash_items(std::optional<ItemType> item
         [&](SQLite::Database& connection) { return item_query::list(connection, filter, day); });
 }
 
+ListedItems Database::list_cash_item_ids(std::optional<ItemType> item_type,
+                                         std::string_view search) const {
+    item_query::ItemFilter filter;
+    filter.item_type = item_type;
+    filter.search = search;
+    return read_snapshot(
+        [&](SQLite::Database& connection) { return item_query::list_ids(connection, filter); });
+}
+
+std::vector<CashItemView> Database::cash_items_by_id(const std::vector<Id>& ids) const {
+    const std::string day = today();
+    return read_snapshot(
+        [&](SQLite::Database& connection) { return item_query::views_of(connection, ids, day); });
+}
+
 std::vector<CashItemView> Database::list_open_items(bool incoming) const {
     // Sales bring money in; purchases and other expenses take it out.
     const ItemType first = incoming ? ITEM_SALE : ITEM_PURCHASE;

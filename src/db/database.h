@@ -84,6 +84,11 @@ class Database {
     std::vector<CashItemView> list_cash_items(std::optional<ItemType> item_type = {},
                                               std::string_view search = "",
                                               bool include_cancelled = false) const;
+    // What list_cash_items lists, as ids: a page reads whole only the rows in view.
+    ListedItems list_cash_item_ids(std::optional<ItemType> item_type = {},
+                                   std::string_view search = "") const;
+    // These items, in this order; an id of no item is left out.
+    std::vector<CashItemView> cash_items_by_id(const std::vector<Id>& ids) const;
     std::vector<CashItemView> list_open_items(bool incoming) const;
     void cancel_cash_item(Id item_id) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -192,8 +193,11 @@ std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::State
     return items;
 }
 
-std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter,
-                               std::string_view today) {
+namespace {
+
+// The filter's conditions after `select`, its values bound.
+SQLite::Statement filtered_query(SQLite::Database& connection, std::string_view select,
+                                 const ItemFilter& filter) {
     const bool by_type = filter.item_type && stored(*filter.item_type) != 0;
     const std::string pattern_text = trimmed(filter.search);
     const bool from = filter.due_from.has_value();
@@ -211,7 +215,7 @@ std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& f
     // read once without joining every row.
     const Search search = search_of(pattern_text);
     if (search != Search::none) conditions.push_back(search_condition(search));
-    SQLite::Statement query(connection, sql(conditions));
+    SQLite::Statement query(connection, std::string(select) + where_clause(conditions));
     if (by_type) query.bind(":item_type", stored(*filter.item_type));
     if (from) query.bind(":due_from", *filter.due_from);
     if (to) query.bind(":due_to", *filter.due_to);
@@ -222,7 +226,77 @@ std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& f
         pattern += '%';
         query.bind(":pattern", pattern);
     }
+    return query;
+}
+
+}  // namespace
+
+std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter,
+                               std::string_view today) {
+    SQLite::Statement query = filtered_query(connection, ITEM_COLUMNS, filter);
     return read_views(connection, query, today, Order::due_then_newest);
+}
+
+ListedItems list_ids(SQLite::Database& connection, const ItemFilter& filter) {
+    SQLite::Statement query =
+        filtered_query(connection,
+                       "SELECT ci.id, ci.due_date, ci.gross_amount_minor, ci.document_number "
+                       "FROM cash_items ci NOT INDEXED",
+                       filter);
+    struct Key {
+        TextOrder due;
+        Id id;
+    };
+    std::vector<Key> keys;
+    keys.reserve(item_count_bound(connection));
+    ListedItems listed;
+    std::size_t longest_number = 0;
+    while (query.executeStep()) {
+        keys.push_back({TextOrder(query.getColumn(1).getString()), query.getColumn(0).getInt64()});
+        listed.largest_gross = std::max(listed.largest_gross, query.getColumn(2).getInt64());
+        const SQLite::Column number = query.getColumn(3);
+        if (number.isNull()) continue;
+        const std::string_view text(number.getText(), static_cast<std::size_t>(number.getBytes()));
+        // Bytes bound the letters from above: only a longer text is counted.
+        if (text.size() <= longest_number) continue;
+        if (const std::size_t letters = code_points(text); letters > longest_number) {
+            longest_number = letters;
+            listed.longest_number = std::string(text);
+        }
+    }
+    // As read_views orders them: due date, then newest first.
+    std::sort(keys.begin(), keys.end(), [](const Key& left, const Key& right) {
+        if (left.due != right.due) return left.due < right.due;
+        return left.id > right.id;
+    });
+    listed.ids.reserve(keys.size());
+    for (const Key& key : keys) listed.ids.push_back(key.id);
+    return listed;
+}
+
+std::vector<CashItemView> views_of(SQLite::Database& connection, const std::vector<Id>& ids,
+                                   std::string_view today) {
+    if (ids.empty()) return {};
+    std::string id_list = "[";
+    for (const Id id : ids) {
+        if (id_list.size() > 1) id_list += ',';
+        id_list += std::to_string(id);
+    }
+    id_list += ']';
+    SQLite::Statement query(connection, sql({"ci.id IN (SELECT value FROM json_each(:ids))"}));
+    query.bind(":ids", id_list);
+    std::vector<CashItemView> found = read_views(connection, query, today, Order::due_then_newest);
+    std::unordered_map<Id, std::size_t> position;
+    position.reserve(found.size());
+    for (std::size_t index = 0; index < found.size(); ++index)
+        position.emplace(found[index].id, index);
+    std::vector<CashItemView> ordered;
+    ordered.reserve(ids.size());
+    for (const Id id : ids) {
+        const auto at = position.find(id);
+        if (at != position.end()) ordered.push_back(std::move(found[at->second]));
+    }
+    return ordered;
 }
 
 }  // namespace krestal::item_query

@@ -52,4 +52,12 @@ struct ItemFilter {
 std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter,
                                std::string_view today);
 
+// The items of the filter in the order of `list`, without reading them whole.
+ListedItems list_ids(SQLite::Database& connection, const ItemFilter& filter);
+
+// These items with their status on `today`, in the order of `ids`; an id of
+// no item is left out.
+std::vector<CashItemView> views_of(SQLite::Database& connection, const std::vector<Id>& ids,
+                                   std::string_view today);
+
 }  // namespace krestal::item_query

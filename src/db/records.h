@@ -51,6 +51,14 @@ struct PaymentMethod {
     std::int64_t is_active = 1;
 };
 
+// The items a list holds, in its order, and what its widest cells show: a
+// list of many thousands is read whole only as ids.
+struct ListedItems {
+    std::vector<Id> ids;
+    Minor largest_gross = 0;
+    std::string longest_number;  // the document number of the most letters among them
+};
+
 // A cash item with its names, paid and remaining amounts, status and display name.
 struct CashItemView {
     Id id = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,13 @@ namespace krestal {
 // Strips white space at both ends: ASCII white space and the Unicode spaces
 // (no-break space included) that a pasted text may carry.
 std::string_view trim(std::string_view text);
+
+// The letters (code points) of a UTF-8 text: its bytes that start one.
+inline std::size_t code_points(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
+    return count;
+}
 
 // Trimmed copy.
 std::string trimmed(std::string_view text);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/text.h"
 #include "widgets/theme.h"
 
 namespace krestal {
@@ -261,12 +262,6 @@ void fit_columns(tk::Interp& interp, const std::string& tree) {
     narrow_widest_first(
         interp, tree, keys, gives_way_last,
         [](const std::string&) -> std::int64_t { return LAST_RESORT_WIDTH; }, deficit);
-}
-
-std::size_t code_points(const std::string& text) {
-    std::size_t count = 0;
-    for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
-    return count;
 }
 
 // Up and Down move from the row with the keyboard focus; a table entered by

@@ -210,6 +210,37 @@ TEST_F(CashItemSearch, CombinesWithTypeAndCancelledFilters) {
     EXPECT_EQ(ids_of(db().list_cash_items(ITEM_EXPENSE, "Acme", true)), std::vector<Id>{hidden_id});
 }
 
+// A page lists ids and reads whole only the rows in view: the same items, in
+// the same order, with the same figures as the whole list.
+TEST_F(CashItemSearch, IdsAndTheirViewsAreTheWholeListInItsOrder) {
+    CashItemInput twin = purchase("Acme Ltd", 4'000'000'00);
+    twin.document_number = "ДОКУМЕНТ-БЕЗ-КРАЙ";
+    const Id twin_id = db().add_cash_item(twin);  // the same due date as Acme's: newest first
+    allocate(twin_id, 1000);
+    for (const std::optional<ItemType> type :
+         {std::optional<ItemType>{}, std::optional<ItemType>{ITEM_PURCHASE}}) {
+        for (const char* search : {"", "acme", "фирма", "20%", "нищо"}) {
+            const std::vector<CashItemView> whole = db().list_cash_items(type, search);
+            const ListedItems listed = db().list_cash_item_ids(type, search);
+            EXPECT_EQ(listed.ids, ids_of(whole)) << search;
+            const std::vector<CashItemView> views = db().cash_items_by_id(listed.ids);
+            ASSERT_EQ(views.size(), whole.size()) << search;
+            for (std::size_t index = 0; index < whole.size(); ++index) {
+                EXPECT_EQ(views[index].paid_minor, whole[index].paid_minor);
+                EXPECT_EQ(views[index].status, whole[index].status);
+                EXPECT_EQ(views[index].display_name, whole[index].display_name);
+            }
+        }
+    }
+    const ListedItems purchases = db().list_cash_item_ids(ITEM_PURCHASE);
+    EXPECT_EQ(purchases.largest_gross, view(twin_id).gross_amount_minor);
+    EXPECT_EQ(purchases.longest_number, "ДОКУМЕНТ-БЕЗ-КРАЙ");  // most letters, not most bytes
+    // A window in another order comes back in that order; an unknown id is left out.
+    EXPECT_EQ(ids_of(db().cash_items_by_id({fee_id, twin_id + 100, acme_id})),
+              (std::vector<Id>{fee_id, acme_id}));
+    EXPECT_TRUE(db().cash_items_by_id({}).empty());
+}
+
 // ---- Cancel ----
 
 TEST_F(CashItems, CancelRefusesItemsWithPaymentsAndIgnoresUnknownIds) {
