@@ -7,6 +7,7 @@
 #include "dialogs/form_grid.h"
 #include "statements/csv_layout_memory.h"
 #include "tk/dropdown_width.h"
+#include "tk/work_area.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
 #include "utils/money.h"
@@ -21,6 +22,9 @@ using tk::Obj;
 constexpr const char* TITLE = "Колони на банковия файл";
 constexpr int WIDTH = 940;
 constexpr int HEIGHT = 700;
+// The height that leaves the preview its rows beside ten column fields, where
+// the screen has room for it.
+constexpr int ROOMY_HEIGHT = 760;
 // How many of the file's first rows the preview shows.
 constexpr std::size_t PREVIEW_ROWS = 4;
 constexpr const char* HEADER_CHANGED =
@@ -42,8 +46,16 @@ constexpr const char* DAY_MONTH_YEAR = "ДД.ММ.ГГГГ";
 constexpr const char* ISO = "ГГГГ-ММ-ДД";
 
 constexpr std::array<const char*, CsvMappingDialog::COLUMN_COUNT> COLUMN_LABELS = {
-    "Дата *",     "Сума (със знак)",     "Дебит (изходящи)", "Кредит (входящи)",
-    "Контрагент", "IBAN на контрагента", "Основание",        "Референция на банката",
+    "Дата *",
+    "Сума (със знак)",
+    "Дебит/кредит на сумата",
+    "Дебит (изходящи)",
+    "Кредит (входящи)",
+    "Валута",
+    "Контрагент",
+    "IBAN на контрагента",
+    "Основание",
+    "Референция на банката",
 };
 
 const char* separator_label(char separator) {
@@ -78,8 +90,15 @@ CsvMappingDialog::CsvMappingDialog(tk::Interp& interp, const std::string& parent
       date_format_(var()),
       header_rows_(var()) {
     for (tk::Var*& column : columns_) column = &var(NO_COLUMN);
+    fit_to_screen();
     build();
     _choose_account();
+}
+
+// A smaller work area keeps the least height; the preview then scrolls.
+void CsvMappingDialog::fit_to_screen() {
+    const int height = std::clamp(tk::work_area(interp).height - 60, HEIGHT, ROOMY_HEIGHT);
+    interp.call({"wm", "geometry", path(), std::to_string(WIDTH) + "x" + std::to_string(height)});
 }
 
 void CsvMappingDialog::build() {
@@ -183,11 +202,11 @@ void CsvMappingDialog::show_preview() {
         const StatementFile head = read_bank_csv_head(bytes_, layout_from_fields(), PREVIEW_ROWS);
         for (const StatementLine& line : head.statements.at(0).lines) {
             const Minor amount = signed_amount(line);
-            rows.push_back(
-                {row_id(line.source_line),
-                 {std::to_string(line.source_line), line.booking_date, format_money(amount),
-                  or_dash(line.counterparty_name), or_dash(line.remittance)},
-                 line.credit ? "incoming" : "outgoing"});
+            rows.push_back({row_id(line.source_line),
+                            {std::to_string(line.source_line), line.booking_date,
+                             format_money(amount, line.currency), or_dash(line.counterparty_name),
+                             or_dash(line.remittance)},
+                            line.credit ? "incoming" : "outgoing"});
         }
         for (const SkippedStatementLine& skipped : head.skipped) {
             rows.push_back({row_id(skipped.line_number),
@@ -257,6 +276,8 @@ CsvLayout CsvMappingDialog::layout_from_fields() const {
     layout.iban_column = column_of(*columns_[IBAN]);
     layout.reason_column = column_of(*columns_[REASON]);
     layout.reference_column = column_of(*columns_[REFERENCE]);
+    layout.currency_column = column_of(*columns_[CURRENCY]);
+    layout.marker_column = column_of(*columns_[MARKER]);
     return layout;
 }
 
@@ -274,7 +295,8 @@ void CsvMappingDialog::show_layout(const CsvLayout& layout) {
         tk::fit_dropdown_to_entries(interp, widget);
     }
     const int columns[COLUMN_COUNT] = {layout.date_column,         layout.amount_column,
-                                       layout.debit_column,        layout.credit_column,
+                                       layout.marker_column,       layout.debit_column,
+                                       layout.credit_column,       layout.currency_column,
                                        layout.counterparty_column, layout.iban_column,
                                        layout.reason_column,       layout.reference_column};
     for (std::size_t index = 0; index < COLUMN_COUNT; ++index)

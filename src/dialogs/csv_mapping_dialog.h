@@ -17,7 +17,8 @@
 namespace krestal {
 
 // "Колони на банковия файл": which account a bank's CSV file belongs to and
-// where its date, amount, counterparty and reason are. It starts from what
+// where its date, amount (with its debit/credit marker, or debit and credit
+// apart), currency, counterparty and reason are. It starts from what
 // was confirmed last time for the account, unless the file's own bytes say
 // otherwise (its encoding, another header row), else from what the file's
 // own titles say; the file's first rows show as they will be read. On
@@ -45,8 +46,9 @@ class CsvMappingDialog : public ModalDialog {
     std::string save_button() const { return path() + ".body.buttons.save"; }
 
     // The column fields' order.
-    static constexpr std::size_t DATE = 0, AMOUNT = 1, DEBIT = 2, CREDIT = 3, COUNTERPARTY = 4,
-                                 IBAN = 5, REASON = 6, REFERENCE = 7, COLUMN_COUNT = 8;
+    static constexpr std::size_t DATE = 0, AMOUNT = 1, MARKER = 2, DEBIT = 3, CREDIT = 4,
+                                 CURRENCY = 5, COUNTERPARTY = 6, IBAN = 7, REASON = 8,
+                                 REFERENCE = 9, COLUMN_COUNT = 10;
 
     // The settings key under which an account's layout is remembered.
     static std::string layout_key(Id account_id);
@@ -55,6 +57,7 @@ class CsvMappingDialog : public ModalDialog {
     std::string note() const;
 
   private:
+    void fit_to_screen();
     void build();
     void build_preview(FormGrid& form, int row);
     void show_preview();

@@ -302,20 +302,22 @@ TickedRow StatementImportWindow::row_of(std::size_t index) const {
     const ReviewLine& line = review_->lines()[index];
     const StatementLine& bank = line.line;
     std::string text = line_text(bank);
-    return TickedRow{row_id(static_cast<Id>(index + 1)),
-                     line.ticked,
-                     {
-                         bank.booking_date,
-                         or_dash(bank.counterparty_name),
-                         or_dash(text),
-                         format_money(signed_amount(bank), review_->account().currency_code),
-                         review_->proposal_label(line.proposal),
-                         std::string(StatementReview::state_label(line.state)),
-                     },
-                     line.state == ReviewState::refused    ? "overdue"
-                     : line.state == ReviewState::imported ? "paid"
-                     : bank.credit                         ? "incoming"
-                                                           : "outgoing"};
+    return TickedRow{
+        row_id(static_cast<Id>(index + 1)),
+        line.ticked,
+        {
+            bank.booking_date,
+            or_dash(bank.counterparty_name),
+            or_dash(text),
+            format_money(signed_amount(bank),
+                         bank.currency.empty() ? review_->account().currency_code : bank.currency),
+            review_->proposal_label(line.proposal),
+            std::string(StatementReview::state_label(line.state)),
+        },
+        line.state == ReviewState::refused    ? "overdue"
+        : line.state == ReviewState::imported ? "paid"
+        : bank.credit                         ? "incoming"
+                                              : "outgoing"};
 }
 
 void StatementImportWindow::render() {

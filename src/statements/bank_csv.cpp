@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "statements/csv_row_money.h"
 #include "statements/statement_values.h"
 #include "utils/errors.h"
 #include "utils/iban.h"
@@ -13,72 +14,16 @@ namespace krestal {
 
 namespace {
 
-using statement_values::exact_amount_minor;
-using statement_values::invalid_amount_reason;
 using statement_values::invalid_date_reason;
 
 constexpr const char* LAYOUT_INCOMPLETE =
     "Посочете колоната с датата и колоната със сумата (или колоните за дебит и кредит).";
-
-statement_values::AmountStyle amount_style(const CsvLayout& layout) {
-    return {layout.decimal_comma ? ',' : '.', true, true};
-}
+constexpr const char* MARKER_WITHOUT_AMOUNT =
+    "Колоната за дебит/кредит казва посоката на сумата от колоната със сумата: посочете и "
+    "колоната със сумата или махнете колоната за дебит/кредит.";
 
 std::string fields_count(std::size_t count) {
     return count == 1 ? "1 поле" : std::to_string(count) + " полета";
-}
-
-std::optional<std::int64_t> read_amount(const std::string& text, const CsvLayout& layout,
-                                        std::string& reason) {
-    const std::optional<std::int64_t> amount = exact_amount_minor(text, amount_style(layout));
-    if (!amount) reason = invalid_amount_reason(text);
-    return amount;
-}
-
-std::optional<std::int64_t> signed_column_amount(const CsvRow& row, const CsvLayout& layout,
-                                                 std::string& reason) {
-    const std::string& text = row.fields[layout.amount_column];
-    if (trim(text).empty()) {
-        reason = "Редът няма сума.";
-        return std::nullopt;
-    }
-    const std::optional<std::int64_t> amount = read_amount(text, layout, reason);
-    if (amount && *amount == 0) {
-        reason = "Сумата на реда е нула.";
-        return std::nullopt;
-    }
-    return amount;
-}
-
-// Debit and credit apart: the one filled in with something other than zero;
-// its sign does not matter, the column gives the direction.
-std::optional<std::int64_t> debit_credit_amount(const CsvRow& row, const CsvLayout& layout,
-                                                std::string& reason) {
-    std::optional<std::int64_t> debit;
-    std::optional<std::int64_t> credit;
-    for (const auto& [column, slot] :
-         {std::pair{layout.debit_column, &debit}, std::pair{layout.credit_column, &credit}}) {
-        if (column < 0 || trim(row.fields[column]).empty()) continue;
-        const std::optional<std::int64_t> amount = read_amount(row.fields[column], layout, reason);
-        if (!amount) return std::nullopt;
-        if (*amount != 0) *slot = *amount < 0 ? -*amount : *amount;
-    }
-    if (debit && credit) {
-        reason = "Редът има сума и в колоната за дебит, и в колоната за кредит.";
-        return std::nullopt;
-    }
-    if (!debit && !credit) {
-        reason = "Редът няма сума нито в колоната за дебит, нито в колоната за кредит.";
-        return std::nullopt;
-    }
-    return debit ? -*debit : *credit;
-}
-
-// The signed amount of a row (negative = money out), or the reason there is none.
-std::optional<std::int64_t> row_amount(const CsvRow& row, const CsvLayout& layout,
-                                       std::string& reason) {
-    if (layout.amount_column >= 0) return signed_column_amount(row, layout, reason);
-    return debit_credit_amount(row, layout, reason);
 }
 
 std::string optional_field(const CsvRow& row, int column) {
@@ -91,6 +36,9 @@ void require_usable(const CsvLayout& layout) {
         (layout.amount_column < 0 && layout.debit_column < 0 && layout.credit_column < 0)) {
         throw ValidationError(LAYOUT_INCOMPLETE);
     }
+    if (layout.marker_column >= 0 && layout.amount_column < 0) {
+        throw ValidationError(MARKER_WITHOUT_AMOUNT);
+    }
     if (layout.separator == '"' || layout.separator == '\n' || layout.separator == '\r' ||
         layout.separator == '\0') {
         throw ValidationError("Изберете друг разделител на полетата.");
@@ -100,7 +48,8 @@ void require_usable(const CsvLayout& layout) {
 int widest_column(const CsvLayout& layout) {
     return std::max({layout.date_column, layout.amount_column, layout.debit_column,
                      layout.credit_column, layout.counterparty_column, layout.iban_column,
-                     layout.reason_column, layout.reference_column});
+                     layout.reason_column, layout.reference_column, layout.currency_column,
+                     layout.marker_column});
 }
 
 // The statement line of a data row that is not blank, or the reason it
@@ -123,12 +72,13 @@ std::optional<StatementLine> line_of_row(const CsvRow& row, const CsvLayout& lay
         reason = invalid_date_reason(date_text);
         return std::nullopt;
     }
-    const std::optional<std::int64_t> amount = row_amount(row, layout, reason);
+    const std::optional<std::int64_t> amount = csv_row_amount(row, layout, reason);
     if (!amount) return std::nullopt;
 
     StatementLine line;
     line.amount_minor = *amount < 0 ? -*amount : *amount;
     line.credit = *amount > 0;
+    line.currency = csv_row_currency(row, layout);
     line.booking_date = *date;
     line.bank_reference = optional_field(row, layout.reference_column);
     line.counterparty_name = optional_field(row, layout.counterparty_column);
@@ -198,20 +148,12 @@ StatementFile read_bank_csv_head(std::string_view bytes, const CsvLayout& layout
     require_usable(layout);
     // Blank rows are passed over, so a few more are read than shown.
     const std::size_t limit = header_row_count(layout) + data_rows * 2;
-    const std::vector<CsvRow> rows =
+    std::vector<CsvRow> rows =
         split_csv_head(csv_sample_text(bytes, layout.encoding), layout.separator, limit);
-    StatementFile file = read_statement_rows(rows, layout);
     // A sample that ends before the rows do may end inside its last row,
-    // which is then not shown.
-    if (bytes.size() > CSV_SAMPLE_BYTES && rows.size() < limit && !rows.empty()) {
-        const int last_line = rows.back().line;
-        std::erase_if(file.statements.at(0).lines,
-                      [&](const StatementLine& line) { return line.source_line == last_line; });
-        std::erase_if(file.skipped, [&](const SkippedStatementLine& skipped) {
-            return skipped.line_number == last_line;
-        });
-    }
-    return file;
+    // which is then not read: cut short, its cells could say anything.
+    if (bytes.size() > CSV_SAMPLE_BYTES && rows.size() < limit && !rows.empty()) rows.pop_back();
+    return read_statement_rows(rows, layout);
 }
 
 }  // namespace krestal

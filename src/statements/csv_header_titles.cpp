@@ -1,6 +1,7 @@
 #include "statements/csv_header_titles.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string_view>
 
@@ -11,7 +12,52 @@ namespace krestal {
 
 namespace {
 
-enum class Role { date, amount, debit, credit, counterparty, iban, reason, reference, none };
+enum class Role {
+    date,
+    amount,
+    debit,
+    credit,
+    counterparty,
+    iban,
+    reason,
+    reference,
+    currency,
+    marker,
+    kind,
+    none
+};
+
+// Whole titles, in lower case and without spaces, that name a column of
+// their own only: "Вал." or "Дт/Кт" are not words found inside other titles.
+constexpr std::array<std::string_view, 7> CURRENCY_TITLES = {
+    "валута", "вал.", "вал", "currency", "ccy", "кодвалута", "currencycode"};
+constexpr std::array<std::string_view, 12> MARKER_TITLES = {"дт/кт", "кт/дт", "д/к",   "к/д",
+                                                            "дт-кт", "д-к",   "d/c",   "c/d",
+                                                            "dr/cr", "cr/dr", "db/cr", "cdtdbtind"};
+
+template <std::size_t N>
+bool is_one_of(std::string_view title, const std::array<std::string_view, N>& titles) {
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
+}
+
+std::string without_spaces(std::string_view text) {
+    std::string result;
+    for (char c : text) {
+        if (c != ' ') result.push_back(c);
+    }
+    return result;
+}
+
+// "Вид", "Тип", "Type" and what begins with them: perhaps the direction, perhaps anything.
+bool names_a_kind(std::string_view lower) {
+    for (std::string_view word : {"вид", "тип", "type"}) {
+        if (lower == word ||
+            (lower.starts_with(word) && lower.substr(word.size()).starts_with(' '))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool has_any(std::string_view lower, std::initializer_list<std::string_view> words) {
     return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
@@ -24,6 +70,9 @@ bool has_any(std::string_view lower, std::initializer_list<std::string_view> wor
 Role role_of_title(std::string_view title) {
     const std::string lower = lower_case(trim(title));
     if (lower.empty()) return Role::none;
+    const std::string compact = without_spaces(lower);
+    if (is_one_of(compact, CURRENCY_TITLES)) return Role::currency;
+    if (is_one_of(compact, MARKER_TITLES)) return Role::marker;
     if (has_any(lower, {"референц", "reference", "реф."})) return Role::reference;
     if (has_any(lower, {"iban", "сметка", "account"})) return Role::iban;
     if (has_any(lower, {"кредитор", "дебитор", "creditor", "debtor"})) return Role::counterparty;
@@ -31,7 +80,7 @@ Role role_of_title(std::string_view title) {
     const bool debit = has_any(lower, {"дебит", "debit", "теглен", "withdrawal", "разход"});
     const bool credit = has_any(lower, {"кредит", "credit", "постъплен", "deposit", "приход"});
     // "Дебит/Кредит" marks the direction of another column's amount.
-    if (debit && credit) return Role::none;
+    if (debit && credit) return Role::marker;
     if (debit) return Role::debit;
     if (credit) return Role::credit;
     if (has_any(lower, {"сума", "amount"})) return Role::amount;
@@ -43,6 +92,7 @@ Role role_of_title(std::string_view title) {
                         "description", "purpose", "narrative", "remittance"})) {
         return Role::reason;
     }
+    if (names_a_kind(lower)) return Role::kind;
     return Role::none;
 }
 
@@ -72,6 +122,12 @@ int HeaderColumns::*column_of(Role role) {
             return &HeaderColumns::reason;
         case Role::reference:
             return &HeaderColumns::reference;
+        case Role::currency:
+            return &HeaderColumns::currency;
+        case Role::marker:
+            return &HeaderColumns::marker;
+        case Role::kind:
+            return &HeaderColumns::kind;
         case Role::date:
         case Role::none:
             break;
@@ -98,7 +154,7 @@ HeaderColumns header_columns(const std::vector<std::string>& cells) {
         int HeaderColumns::*column = column_of(role);
         if (column == nullptr || columns.*column >= 0) continue;
         columns.*column = index;
-        ++columns.found;
+        if (role != Role::kind) ++columns.found;
     }
     return columns;
 }
@@ -113,6 +169,8 @@ void apply_header_columns(const HeaderColumns& columns, CsvLayout& layout) {
     layout.iban_column = columns.iban;
     layout.reason_column = columns.reason;
     layout.reference_column = columns.reference;
+    layout.currency_column = columns.currency;
+    layout.marker_column = layout.amount_column >= 0 ? columns.marker : -1;
 }
 
 }  // namespace krestal

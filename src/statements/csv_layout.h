@@ -30,6 +30,12 @@ struct CsvLayout {
     int iban_column = -1;
     int reason_column = -1;
     int reference_column = -1;  // the bank's own reference
+    int currency_column = -1;   // each row's ISO code; an empty cell is the account's currency
+    // Whether the amount column's sum goes out or comes in ("Д"/"К", "DR"/"CR"...).
+    int marker_column = -1;
+    // Remembered before the currency and marker columns could be chosen: the
+    // file's own titles name them.
+    bool from_older_version = false;
     // The titles of the header row the layout was confirmed with (trimmed),
     // so that a file with another header is recognised; empty when unknown.
     std::vector<std::string> header;

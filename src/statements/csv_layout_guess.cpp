@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "statements/csv_header_titles.h"
+#include "statements/csv_row_money.h"
 #include "utils/errors.h"
 #include "utils/text.h"
 
@@ -117,6 +118,20 @@ void guess_decimal_mark(const std::vector<CsvRow>& data, CsvLayout& layout) {
     }
 }
 
+// A column titled only by its kind is the amount's debit/credit marker when
+// every value it has in the first rows is one, and it has some.
+void take_kind_for_marker(const std::vector<CsvRow>& data, int kind, CsvLayout& layout) {
+    if (kind < 0 || layout.marker_column >= 0 || layout.amount_column < 0) return;
+    bool any = false;
+    for (const CsvRow& row : data) {
+        const std::string* text = field_at(row, kind);
+        if (!text || trim(*text).empty()) continue;
+        if (!direction_marker(*text)) return;
+        any = true;
+    }
+    if (any) layout.marker_column = kind;
+}
+
 bool has_date(const CsvRow& row) {
     return std::any_of(row.fields.begin(), row.fields.end(), [](const std::string& field) {
         return csv_date(field, CsvDateFormat::iso) ||
@@ -150,6 +165,7 @@ Guess guess(std::string_view bytes) {
         layout.header_rows = !rows.empty() && has_date(rows.front()) ? 0 : 1;
     }
     const std::vector<CsvRow> data = sample_data(rows, layout);
+    if (header) take_kind_for_marker(data, header->columns.kind, layout);
     guess_date_format(data, layout);
     guess_decimal_mark(data, layout);
     result.complete = header && header->columns.complete();

@@ -1,5 +1,6 @@
 #include "statements/csv_layout_memory.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ struct ColumnKey {
     int CsvLayout::*column;
 };
 
-constexpr std::array<ColumnKey, 8> COLUMN_KEYS = {{
+constexpr std::array<ColumnKey, 10> COLUMN_KEYS = {{
     {"date_column", &CsvLayout::date_column},
     {"amount_column", &CsvLayout::amount_column},
     {"debit_column", &CsvLayout::debit_column},
@@ -32,7 +33,12 @@ constexpr std::array<ColumnKey, 8> COLUMN_KEYS = {{
     {"iban_column", &CsvLayout::iban_column},
     {"reason_column", &CsvLayout::reason_column},
     {"reference_column", &CsvLayout::reference_column},
+    {"currency_column", &CsvLayout::currency_column},
+    {"marker_column", &CsvLayout::marker_column},
 }};
+
+// Keys that a layout remembered by an earlier version has not.
+constexpr std::array<const char*, 2> LATER_KEYS = {"currency_column", "marker_column"};
 
 int integer_in(const nlohmann::json& value, int low, int high) {
     if (!value.is_number_integer()) throw ValidationError(LAYOUT_NOT_READ);
@@ -71,6 +77,34 @@ CsvLayout with_the_files_formats(std::string_view bytes, CsvLayout layout) {
             layout = variant;
         }
     }
+    return layout;
+}
+
+// Whether a column is already one of the layout's.
+bool is_taken(const CsvLayout& layout, int column) {
+    for (const ColumnKey& key : COLUMN_KEYS) {
+        if (layout.*key.column == column) return true;
+    }
+    return false;
+}
+
+// A layout remembered before the currency and marker columns could be
+// chosen ignored them; the file's own titles name them now, so that a row in
+// another currency or a debit marked by a letter is read as what it is.
+CsvLayout with_columns_named_since(std::string_view bytes, CsvLayout layout) {
+    const CsvLayout guessed = guess_csv_layout_partially(bytes);
+    if (guessed.separator != layout.separator || guessed.header_rows != layout.header_rows) {
+        return layout;
+    }
+    if (layout.currency_column < 0 && guessed.currency_column >= 0 &&
+        !is_taken(layout, guessed.currency_column)) {
+        layout.currency_column = guessed.currency_column;
+    }
+    if (layout.marker_column < 0 && layout.amount_column >= 0 && guessed.marker_column >= 0 &&
+        !is_taken(layout, guessed.marker_column)) {
+        layout.marker_column = guessed.marker_column;
+    }
+    layout.from_older_version = false;
     return layout;
 }
 
@@ -133,6 +167,8 @@ CsvLayout csv_layout_from_json(std::string_view text) {
             layout.*key.column = integer_in(*item, -1, MAX_COLUMN);
         }
     }
+    layout.from_older_version = std::any_of(LATER_KEYS.begin(), LATER_KEYS.end(),
+                                            [&](const char* key) { return !value(key); });
     if (const nlohmann::json* item = value("header")) {
         if (!item->is_array()) throw ValidationError(LAYOUT_NOT_READ);
         for (const nlohmann::json& title : *item) layout.header.push_back(text_of(title));
@@ -159,6 +195,7 @@ CsvLayoutChoice layout_for_file(std::string_view bytes,
     if (!layout.header.empty() && layout.header != csv_header_row(bytes, layout)) {
         return {guess_csv_layout_partially(bytes), true};
     }
+    if (layout.from_older_version) layout = with_columns_named_since(bytes, layout);
     layout = with_the_files_formats(bytes, layout);
     // A remembered layout that reads none of the rows another reading does
     // is no longer the file's.

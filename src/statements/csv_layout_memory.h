@@ -11,7 +11,9 @@ namespace krestal {
 
 // The layout as JSON, to be remembered for an account, and back. A text that
 // is no such JSON (or one with values out of range) is refused with a
-// ValidationError; keys it lacks take their default values.
+// ValidationError; keys it lacks take their default values. A text without
+// the currency and marker columns' keys was written before they existed:
+// its layout says so (`from_older_version`).
 std::string csv_layout_to_json(const CsvLayout& layout);
 CsvLayout csv_layout_from_json(std::string_view json);
 
@@ -33,8 +35,10 @@ struct CsvLayoutChoice {
 // order mark or valid UTF-8 make it UTF-8); a header row other than the
 // remembered one's, or a layout that reads none of the first rows where the
 // guess reads some, makes the whole layout guessed afresh; the other decimal
-// mark or date format is taken when it reads more of the first rows. Without
-// a remembered layout, the guess.
+// mark or date format is taken when it reads more of the first rows. A
+// layout from an older version takes the currency and marker columns the
+// file's titles name (unless it uses those columns otherwise). Without a
+// remembered layout, the guess.
 CsvLayoutChoice layout_for_file(std::string_view bytes, const std::optional<CsvLayout>& remembered);
 
 }  // namespace krestal

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "statements/csv_header_titles.h"
 #include "statements/csv_layout_memory.h"
 #include "support/bank_csv_fixture.h"
 #include "utils/errors.h"
@@ -88,7 +89,38 @@ INSTANTIATE_TEST_SUITE_P(
                   layout_of(';', CsvEncoding::utf8, true, CsvDateFormat::day_month_year, 1,
                             {{&CsvLayout::date_column, 0},
                              {&CsvLayout::amount_column, 1},
-                             {&CsvLayout::reason_column, 3}})}),
+                             {&CsvLayout::marker_column, 2},
+                             {&CsvLayout::reason_column, 3}})},
+        GuessCase{"CurrencyAndMarkerBesideTheAmount",
+                  "Date;Amount;Ccy;Dr/Cr;Details\n10.02.2026;500,00;USD;DR;Fee\n",
+                  layout_of(';', CsvEncoding::utf8, true, CsvDateFormat::day_month_year, 1,
+                            {{&CsvLayout::date_column, 0},
+                             {&CsvLayout::amount_column, 1},
+                             {&CsvLayout::currency_column, 2},
+                             {&CsvLayout::marker_column, 3},
+                             {&CsvLayout::reason_column, 4}})},
+        GuessCase{"AKindColumnOfMarkersIsTheMarker",
+                  "Дата;Сума;Вид;Контрагент\n10.01.2026;250,50;Д;Бета\n11.01.2026;100,00;;Гама\n"
+                  "12.01.2026;100,00;к;Алфа\n",
+                  layout_of(';', CsvEncoding::utf8, true, CsvDateFormat::day_month_year, 1,
+                            {{&CsvLayout::date_column, 0},
+                             {&CsvLayout::amount_column, 1},
+                             {&CsvLayout::marker_column, 2},
+                             {&CsvLayout::counterparty_column, 3}})},
+        GuessCase{"AKindColumnOfOtherValuesIsNoMarker",
+                  "Дата;Сума;Тип;Контрагент\n10.01.2026;-250,50;Превод;Бета\n"
+                  "11.01.2026;100,00;Д;Алфа\n",
+                  layout_of(';', CsvEncoding::utf8, true, CsvDateFormat::day_month_year, 1,
+                            {{&CsvLayout::date_column, 0},
+                             {&CsvLayout::amount_column, 1},
+                             {&CsvLayout::counterparty_column, 3}})},
+        GuessCase{"AMarkerBesideDebitAndCreditIsNotUsed",
+                  "Дата;Дебит;Кредит;Д/К;Вал.\n01.03.2026;10,00;;Д;EUR\n",
+                  layout_of(';', CsvEncoding::utf8, true, CsvDateFormat::day_month_year, 1,
+                            {{&CsvLayout::date_column, 0},
+                             {&CsvLayout::debit_column, 1},
+                             {&CsvLayout::credit_column, 2},
+                             {&CsvLayout::currency_column, 4}})}),
     [](const ::testing::TestParamInfo<GuessCase>& info) { return info.param.name; });
 
 TEST(CsvGuess, WithoutRecognisableTitlesItIsRefusedButAPartialGuessRemains) {
@@ -112,6 +144,32 @@ TEST(CsvGuess, WithoutRecognisableTitlesItIsRefusedButAPartialGuessRemains) {
     EXPECT_EQ(dated.header_rows, 1);
     EXPECT_EQ(dated.date_column, 0);
     EXPECT_EQ(dated.date_format, CsvDateFormat::iso);
+}
+
+TEST(CsvHeaderTitles, NameTheCurrencyAndTheMarkerByWholeTitlesInAnyCase) {
+    for (const std::string title :
+         {"Валута", "ВАЛУТА", " Вал. ", "вал", "Currency", "CCY", "Код валута"}) {
+        EXPECT_EQ(header_columns({"Дата", title}).currency, 1) << title;
+    }
+    for (const std::string title :
+         {"Дт/Кт", "Д / К", "Дебит/Кредит", "D/C", "Dr/Cr", "CdtDbtInd", "Credit/Debit", "дт-кт"}) {
+        const HeaderColumns columns = header_columns({"Дата", title});
+        EXPECT_EQ(columns.marker, 1) << title;
+        EXPECT_EQ(columns.debit, -1) << title;
+        EXPECT_EQ(columns.found, 2) << title;
+    }
+    // A sum in a currency, or the day of it, names no currency.
+    for (const std::string title :
+         {"Сума във валута", "Дата на валутиране", "Валута на сметката"}) {
+        EXPECT_EQ(header_columns({title}).currency, -1) << title;
+    }
+    // A kind may be the direction or anything else: only its values tell.
+    for (const std::string title : {"Вид", "ТИП", "Type", "Тип операция"}) {
+        const HeaderColumns columns = header_columns({title});
+        EXPECT_EQ(columns.kind, 0) << title;
+        EXPECT_EQ(columns.marker, -1) << title;
+        EXPECT_EQ(columns.found, 0) << title;
+    }
 }
 
 }  // namespace

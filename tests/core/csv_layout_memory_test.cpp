@@ -27,7 +27,9 @@ TEST(CsvLayoutJson, ComesBackAsItWasWritten) {
                                         {&CsvLayout::counterparty_column, 0},
                                         {&CsvLayout::iban_column, 1},
                                         {&CsvLayout::reason_column, 7},
-                                        {&CsvLayout::reference_column, 8}});
+                                        {&CsvLayout::reference_column, 8},
+                                        {&CsvLayout::currency_column, 9},
+                                        {&CsvLayout::marker_column, 4}});
     const CsvLayout back = csv_layout_from_json(csv_layout_to_json(layout));
     EXPECT_EQ(back.separator, '\t');
     EXPECT_EQ(back.encoding, CsvEncoding::windows1251);
@@ -42,6 +44,9 @@ TEST(CsvLayoutJson, ComesBackAsItWasWritten) {
     EXPECT_EQ(back.iban_column, 1);
     EXPECT_EQ(back.reason_column, 7);
     EXPECT_EQ(back.reference_column, 8);
+    EXPECT_EQ(back.currency_column, 9);
+    EXPECT_EQ(back.marker_column, 4);
+    EXPECT_FALSE(back.from_older_version);
 }
 
 TEST(CsvLayoutJson, KeepsTheHeaderItWasConfirmedWith) {
@@ -70,7 +75,8 @@ TEST(CsvLayoutJson, AnythingElseIsRefused) {
           R"({"separator": 59})", R"({"encoding": "latin1"})", R"({"date_format": "MM/DD/YYYY"})",
           R"({"decimal_comma": "yes"})", R"({"header_rows": -1})", R"({"date_column": -2})",
           R"({"amount_column": 1.5})", R"({"reason_column": "2"})",
-          R"({"iban_column": 99999999999})"}) {
+          R"({"iban_column": 99999999999})", R"({"currency_column": "2"})",
+          R"({"marker_column": -5})"}) {
         EXPECT_THROW(csv_layout_from_json(text), ValidationError) << text;
     }
 }
@@ -128,6 +134,63 @@ TEST(CsvLayoutMemory, TheFilesOwnEncodingAndHeaderBeatWhatWasRemembered) {
     EXPECT_FALSE(layout_for_file(with_bom, remembered).header_changed);
     EXPECT_TRUE(layout_for_file(other, remembered).header_changed);
     EXPECT_EQ(layout_for_file(other, std::nullopt).layout.debit_column, 3);
+}
+
+// What an earlier version stored for an account whose export has a currency
+// and a debit/credit column: it knew neither.
+constexpr const char* OLDER_VERSIONS_LAYOUT =
+    R"({"separator":";","encoding":"utf-8","decimal_comma":true,"date_format":"DD.MM.YYYY",)"
+    R"("header_rows":1,"date_column":0,"amount_column":1,"debit_column":-1,"credit_column":-1,)"
+    R"("counterparty_column":4,"iban_column":-1,"reason_column":5,"reference_column":-1,)"
+    R"("header":["Дата","Сума","Валута","Дт/Кт","Контрагент","Основание"]})";
+
+TEST(CsvLayoutJson, AnOlderVersionsLayoutLoadsAsItWasWritten) {
+    const CsvLayout layout = csv_layout_from_json(OLDER_VERSIONS_LAYOUT);
+    EXPECT_TRUE(layout.from_older_version);
+    EXPECT_EQ(layout.date_column, 0);
+    EXPECT_EQ(layout.amount_column, 1);
+    EXPECT_EQ(layout.counterparty_column, 4);
+    EXPECT_EQ(layout.reason_column, 5);
+    EXPECT_EQ(layout.currency_column, -1);
+    EXPECT_EQ(layout.marker_column, -1);
+    EXPECT_EQ(layout.header, (Texts{"Дата", "Сума", "Валута", "Дт/Кт", "Контрагент", "Основание"}));
+    // Written again, it is this version's: the columns left out stay out.
+    EXPECT_FALSE(csv_layout_from_json(csv_layout_to_json(layout)).from_older_version);
+}
+
+TEST(CsvLayoutMemory, AnOlderVersionsLayoutTakesTheCurrencyAndMarkerTheFileNames) {
+    const std::string bytes =
+        "Дата;Сума;Валута;Дт/Кт;Контрагент;Основание\n"
+        "10.02.2026;500,00;USD;Дт;Гама АД;връщане\n"
+        "11.02.2026;250,50;;Кт;Бета ЕООД;ф-ра 2001\n";
+    const CsvLayoutChoice older =
+        layout_for_file(bytes, csv_layout_from_json(OLDER_VERSIONS_LAYOUT));
+    EXPECT_FALSE(older.header_changed);
+    EXPECT_EQ(older.layout.currency_column, 2);
+    EXPECT_EQ(older.layout.marker_column, 3);
+    EXPECT_EQ(older.layout.counterparty_column, 4);
+    const StatementFile read = read_bank_csv(bytes, older.layout);
+    ASSERT_EQ(read.statements.at(0).lines.size(), 2u);
+    EXPECT_EQ(signed_amount(read.statements[0].lines[0]), -50000);
+    EXPECT_EQ(read.statements[0].lines[0].currency, "USD");
+    EXPECT_EQ(signed_amount(read.statements[0].lines[1]), 25050);
+
+    // The user of this version chose to read neither: so it stays.
+    CsvLayout chosen = older.layout;
+    chosen.currency_column = -1;
+    chosen.marker_column = -1;
+    const CsvLayoutChoice again =
+        layout_for_file(bytes, csv_layout_from_json(csv_layout_to_json(chosen)));
+    EXPECT_EQ(again.layout.currency_column, -1);
+    EXPECT_EQ(again.layout.marker_column, -1);
+
+    // An older layout that reads those columns as something else keeps them so.
+    CsvLayout elsewhere = csv_layout_from_json(OLDER_VERSIONS_LAYOUT);
+    elsewhere.reference_column = 2;
+    elsewhere.reason_column = 3;
+    const CsvLayoutChoice kept = layout_for_file(bytes, elsewhere);
+    EXPECT_EQ(kept.layout.currency_column, -1);
+    EXPECT_EQ(kept.layout.marker_column, -1);
 }
 
 }  // namespace

@@ -275,5 +275,41 @@ TEST_F(StatementImportWindowTest, TheCsvPreviewSaysWhatIsMissingAndWhatIsLeftOut
               (std::vector<std::string>{"—", "Пропуснат: Датата „31.11.2026“ не е валидна."}));
 }
 
+TEST_F(StatementImportWindowTest, ACsvFilesCurrencyAndMarkerColumnsAreChosenLikeTheOthers) {
+    const std::string csv =
+        "Дата;Сума;Вал.;Вид;Основание\r\n"
+        "10.11.2026;1 200,00;EUR;К;Фактура 1001\r\n"
+        "11.11.2026;50,00;USD;Д;Такса\r\n";
+    CsvMappingDialog dialog(interp, ".", db(), csv);
+    const std::string labels = dialog.path() + ".body.column_label";
+    EXPECT_EQ(text_of(labels + std::to_string(CsvMappingDialog::CURRENCY)), "Валута");
+    EXPECT_EQ(text_of(labels + std::to_string(CsvMappingDialog::MARKER)), "Дебит/кредит на сумата");
+    EXPECT_EQ(dialog.column_variable(CsvMappingDialog::CURRENCY).get(), "3: Вал.");
+    EXPECT_EQ(dialog.column_variable(CsvMappingDialog::MARKER).get(), "4: Вид");
+    EXPECT_EQ(column(dialog.preview(), 2),
+              (std::vector<std::string>{"1 200,00 EUR", "-50,00 USD"}));
+
+    // Without the marker the amounts go by their sign; any column may be
+    // chosen as the marker, and one of other values refuses the file.
+    const std::string marker =
+        dialog.path() + ".body.column" + std::to_string(CsvMappingDialog::MARKER);
+    dialog.column_variable(CsvMappingDialog::MARKER).set("—");
+    interp.call({"event", "generate", marker, "<<ComboboxSelected>>"});
+    EXPECT_EQ(column(dialog.preview(), 2), (std::vector<std::string>{"1 200,00 EUR", "50,00 USD"}));
+    dialog.column_variable(CsvMappingDialog::MARKER).set("5: Основание");
+    press(dialog.save_button());
+    expect_one_error(dialog,
+                     "Ред 2 на файла: „Фактура 1001“ в колоната за дебит/кредит не е познат знак "
+                     "(очаква се „Д“ или „К“, „Дт“ или „Кт“, „DR“ или „CR“). Файлът не е внесен: "
+                     "поправете реда или посочете друга колона за дебит/кредит.");
+
+    dialog.column_variable(CsvMappingDialog::MARKER).set("4: Вид");
+    press(dialog.save_button());
+    ASSERT_TRUE(dialog.result);
+    StatementImportWindow window(interp, ".", db(), dialog.file(), dialog.account_id());
+    EXPECT_EQ(column(window.tree(), 4), (std::vector<std::string>{"1 200,00 EUR", "-50,00 USD"}));
+    EXPECT_EQ(column(window.tree(), 6), (std::vector<std::string>{"Ново", "Отказано"}));
+}
+
 }  // namespace
 }  // namespace krestal::testing

@@ -263,8 +263,8 @@ void take_statement(tk::Interp& interp, Camera& camera, KrestalApp& app, const D
     }
     {
         CsvMappingDialog mapping(interp, parent, database,
-                                 "Дата;Контрагент;IBAN;Основание;Дебит;Кредит\r\n"
-                                 "10.11.2026;Алфа ООД;;Фактура 1001;;1 200,00\r\n");
+                                 "Дата;Контрагент;IBAN;Основание;Дебит;Кредит;Валута\r\n"
+                                 "10.11.2026;Алфа ООД;;Фактура 1001;;1 200,00;EUR\r\n");
         take_dialog(camera, mapping, "dialog-statement-csv");
     }
 }
