@@ -41,7 +41,7 @@ class ReportsPage : public BasePage {
     // The report table's path; empty until the first report has been shown.
     const std::string& tree() const { return tree_; }
     // The rows of the report shown, in view or not.
-    const TreeRows& table_rows() const { return *rows_; }
+    TreeRows& table_rows() { return *rows_; }
     SimpleChart& chart() { return *chart_; }
     tk::Var& report_variable() { return *report_; }
     tk::Var& start_variable() { return start_->variable(); }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "utils/codes.h"
+#include "widgets/row_source.h"
 #include "widgets/table.h"
 
 namespace krestal {
@@ -84,7 +85,10 @@ std::optional<std::string> first_word(tk::Interp& interp, const Obj& list) {
 }  // namespace
 
 TreeRows::TreeRows(tk::Interp& interp, std::string tree)
-    : interp_(interp), tree_(std::move(tree)), self_(std::make_shared<TreeRows*>(this)) {
+    : interp_(interp),
+      tree_(std::move(tree)),
+      source_(std::make_unique<ListedRows>(std::vector<TableRow>{})),
+      self_(std::make_shared<TreeRows*>(this)) {
     // The scrollbar make_tree set beside the table now follows the list.
     scrollbar_ = first_word(interp_, interp_.call({tree_, "cget", "-yscrollcommand"})).value_or("");
     bind_events();
@@ -141,31 +145,44 @@ void TreeRows::bind_events() {
 }
 
 void TreeRows::show(std::vector<TableRow> rows) {
+    show(std::make_unique<ListedRows>(std::move(rows)));
+}
+
+void TreeRows::show(std::unique_ptr<RowSource> source) {
     take_marks_from_table();
-    if (window_.held() > 0) interp_.call({tree_, "delete", interp_.call({tree_, "children", ""})});
+    if (!held_.empty()) interp_.call({tree_, "delete", interp_.call({tree_, "children", ""})});
+    held_.clear();
     window_ = RowWindow{window_.top, 0, 0};
-    rows_ = std::move(rows);
-    position_.clear();
-    position_.reserve(rows_.size());
-    for (std::size_t index = 0; index < rows_.size(); ++index) {
-        position_.emplace(rows_[index].id, index);
-    }
-    if (selected_ && !position_.contains(*selected_)) selected_.reset();
-    if (focused_ && !position_.contains(*focused_)) focused_.reset();
-    fit_columns(rows_);
+    source_ = std::move(source);
+    if (selected_ && !source_->index_of(*selected_)) selected_.reset();
+    if (focused_ && !source_->index_of(*focused_)) focused_.reset();
+    fit_columns();
     render(window_.top);
 }
 
 void TreeRows::update_row(const TableRow& row) {
-    const std::optional<std::size_t> index = index_of(row.id);
+    const std::optional<std::size_t> index = source_->index_of(row.id);
     if (!index) return;
-    TableRow& listed = rows_[*index];
-    if (listed.cells == row.cells && listed.tag == row.tag) return;
-    listed = row;
+    const std::vector<TableRow> listed = source_->rows(*index, 1);
+    if (listed.empty() || (listed.front().cells == row.cells && listed.front().tag == row.tag)) {
+        return;
+    }
+    if (!source_->replace(row)) return;
     if (window_.holds(*index)) {
         interp_.call({tree_, "item", row.id, "-values", list_of(row.cells), "-tags", tags_of(row)});
     }
-    fit_columns({row});
+    fit_columns_to_cells(interp_, tree_, 1, [&row](std::size_t) -> const std::vector<std::string>& {
+        return row.cells;
+    });
+}
+
+std::size_t TreeRows::row_count() const {
+    return source_->size();
+}
+
+TableRow TreeRows::row(std::size_t index) {
+    std::vector<TableRow> rows = source_->rows(index, 1);
+    return rows.empty() ? TableRow{} : std::move(rows.front());
 }
 
 std::optional<std::string> TreeRows::selected_row() {
@@ -184,7 +201,7 @@ std::optional<Id> TreeRows::selected_id() {
 }
 
 void TreeRows::select(const std::string& row) {
-    const std::optional<std::size_t> index = index_of(row);
+    const std::optional<std::size_t> index = source_->index_of(row);
     if (!index) return;
     take_marks_from_table();
     selected_ = row;
@@ -222,7 +239,8 @@ std::size_t TreeRows::visible_rows() {
 // first row in view once the table has been laid out.
 void TreeRows::measure_rows() {
     const std::vector<Obj> box =
-        interp_.call({tree_, "bbox", rows_[window_.top].id}).elements(interp_.raw());
+        interp_.call({tree_, "bbox", held_.at(window_.top - window_.start)})
+            .elements(interp_.raw());
     if (box.size() != 4 || box[3].as_int() <= 0) return;
     rows_top_ = box[1].as_int();
     row_height_ = box[3].as_int();
@@ -230,7 +248,7 @@ void TreeRows::measure_rows() {
 
 void TreeRows::render(std::size_t wanted_top) {
     const std::size_t visible = visible_rows();
-    const RowWindow wanted = window_for(wanted_top, visible, rows_.size(), margin_for(visible));
+    const RowWindow wanted = window_for(wanted_top, visible, source_->size(), margin_for(visible));
     hold(wanted);
     window_ = wanted;
     restore_marks();
@@ -241,18 +259,31 @@ void TreeRows::render(std::size_t wanted_top) {
 // stay, those beyond go, the missing ones come at either end.
 void TreeRows::hold(const RowWindow& wanted) {
     const bool overlaps = window_.start < wanted.end && wanted.start < window_.end;
-    std::vector<Obj> gone;
-    for (std::size_t index = window_.start; index < window_.end; ++index) {
-        if (!overlaps || !wanted.holds(index)) gone.emplace_back(rows_[index].id);
-    }
-    if (!gone.empty()) interp_.call({tree_, "delete", Obj::list(gone)});
     const std::size_t kept_start = overlaps ? std::max(window_.start, wanted.start) : wanted.end;
     const std::size_t kept_end = overlaps ? std::min(window_.end, wanted.end) : wanted.end;
-    for (std::size_t index = wanted.start; index < kept_start; ++index) {
-        insert(rows_[index], Obj(static_cast<long long>(index - wanted.start)));
+    std::vector<Obj> gone;
+    std::vector<std::string> kept;
+    for (std::size_t index = window_.start; index < window_.end; ++index) {
+        const std::string& id = held_[index - window_.start];
+        if (index >= kept_start && index < kept_end) {
+            kept.push_back(id);
+        } else {
+            gone.emplace_back(id);
+        }
     }
+    if (!gone.empty()) interp_.call({tree_, "delete", Obj::list(gone)});
+    held_.clear();
+    for (const TableRow& row : source_->rows(wanted.start, kept_start - wanted.start)) {
+        insert(row, Obj(static_cast<long long>(held_.size())));
+        held_.push_back(row.id);
+    }
+    held_.insert(held_.end(), kept.begin(), kept.end());
+    const std::size_t from = std::max(kept_end, kept_start);
     const Obj end("end");
-    for (std::size_t index = kept_end; index < wanted.end; ++index) insert(rows_[index], end);
+    for (const TableRow& row : source_->rows(from, wanted.end - from)) {
+        insert(row, end);
+        held_.push_back(row.id);
+    }
 }
 
 void TreeRows::insert(const TableRow& row, const Obj& position) {
@@ -273,7 +304,7 @@ void TreeRows::place_view(std::size_t visible) {
 
 void TreeRows::show_place(std::size_t visible) {
     if (scrollbar_.empty() || !interp_.exists(scrollbar_)) return;
-    const auto [first, last] = scrollbar_fractions(window_.top, visible, rows_.size());
+    const auto [first, last] = scrollbar_fractions(window_.top, visible, source_->size());
     interp_.call({scrollbar_, "set", first, last});
 }
 
@@ -314,7 +345,7 @@ void TreeRows::follow_table_scroll() {
     const double first = view.empty() ? 0.0 : view.front().as_double();
     const std::size_t top =
         window_.start + std::min(top_at_fraction(first, window_.held()), window_.held() - 1);
-    const RowWindow wanted = window_for(top, visible, rows_.size(), margin_for(visible));
+    const RowWindow wanted = window_for(top, visible, source_->size(), margin_for(visible));
     if (wanted.start == window_.start && wanted.end == window_.end) {
         window_.top = top;
         return show_place(visible);
@@ -328,7 +359,7 @@ void TreeRows::follow_scrollbar(const std::vector<Obj>& words) {
     const std::size_t visible = visible_rows();
     std::size_t top = window_.top;
     if (words[0].str() == "moveto" && words.size() >= 2) {
-        top = top_at_fraction(words[1].as_double(), rows_.size());
+        top = top_at_fraction(words[1].as_double(), source_->size());
     } else if (words[0].str() == "scroll" && words.size() >= 3) {
         // A page as the table's own Page Down: all but one row.
         const long long step =
@@ -345,37 +376,40 @@ void TreeRows::follow_resize() {
 }
 
 void TreeRows::select_first() {
-    if (!rows_.empty()) select(rows_.front().id);
+    if (const std::optional<std::string> first = id_at(0)) select(*first);
 }
 
 void TreeRows::select_last() {
-    if (!rows_.empty()) select(rows_.back().id);
+    if (source_->size() == 0) return;
+    if (const std::optional<std::string> last = id_at(source_->size() - 1)) select(*last);
 }
 
 // Up and Down move from the row with the keyboard focus; a table entered by
 // Tab has none until one is given, so the selected or the first row takes it.
 void TreeRows::give_focus_on_entry() {
     take_marks_from_table();
-    if (focused_ || rows_.empty()) return;
-    select(selected_.value_or(rows_.front().id));
+    if (focused_) return;
+    if (selected_) return select(*selected_);
+    if (const std::optional<std::string> first = id_at(0)) select(*first);
 }
 
-void TreeRows::fit_columns(const std::vector<TableRow>& rows) {
-    fit_columns_to_cells(interp_, tree_, rows.size(),
-                         [&rows](std::size_t index) -> const std::vector<std::string>& {
-                             return rows[index].cells;
+void TreeRows::fit_columns() {
+    const RowSource& source = *source_;
+    fit_columns_to_cells(interp_, tree_, source.fitting_rows(),
+                         [&source](std::size_t index) -> const std::vector<std::string>& {
+                             return source.fitting_cells(index);
                          });
 }
 
-std::optional<std::size_t> TreeRows::index_of(const std::string& row) const {
-    const auto found = position_.find(row);
-    if (found == position_.end()) return std::nullopt;
-    return found->second;
+std::optional<std::string> TreeRows::id_at(std::size_t index) {
+    if (window_.holds(index)) return held_[index - window_.start];
+    std::vector<TableRow> rows = source_->rows(index, 1);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front().id);
 }
 
 bool TreeRows::held(const std::string& row) const {
-    const std::optional<std::size_t> index = index_of(row);
-    return index && window_.holds(*index);
+    return std::find(held_.begin(), held_.end(), row) != held_.end();
 }
 
 }  // namespace krestal

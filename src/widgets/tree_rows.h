@@ -40,6 +40,8 @@ struct TableRow {
 // whole list; the selection and the keyboard focus belong to rows (by id), not
 // to what the table happens to hold. The table must be changed through this
 // object alone.
+class RowSource;
+
 class TreeRows {
   public:
     TreeRows(tk::Interp& interp, std::string tree);
@@ -50,11 +52,14 @@ class TreeRows {
     // Makes the table show exactly these rows, in this order. A row that stays
     // keeps its selection and focus; the view keeps its place in the list.
     void show(std::vector<TableRow> rows);
+    // The same for a list that makes its rows as they come into view.
+    void show(std::unique_ptr<RowSource> source);
     // Rewrites one row in place; a row not listed is left alone.
     void update_row(const TableRow& row);
 
-    // Every row listed, in order, whether in view or not.
-    const std::vector<TableRow>& rows() const { return rows_; }
+    // The rows listed, whether in view or not.
+    std::size_t row_count() const;
+    TableRow row(std::size_t index);
     // The selected row and the row with the keyboard focus; absent for none.
     std::optional<std::string> selected_row();
     std::optional<std::string> focused_row();
@@ -87,16 +92,16 @@ class TreeRows {
     void select_first();
     void select_last();
     void give_focus_on_entry();
-    void fit_columns(const std::vector<TableRow>& rows);
-    std::optional<std::size_t> index_of(const std::string& row) const;
+    void fit_columns();
+    std::optional<std::string> id_at(std::size_t index);
     bool held(const std::string& row) const;
 
     tk::Interp& interp_;
     std::string tree_;
     std::string scrollbar_;
-    std::vector<TableRow> rows_;
-    std::unordered_map<std::string, std::size_t> position_;  // id to its index in rows_
+    std::unique_ptr<RowSource> source_;
     RowWindow window_;
+    std::vector<std::string> held_;  // the ids of the rows the table holds, in order
     std::optional<std::string> selected_;
     std::optional<std::string> focused_;
     std::int64_t rows_top_ = 0;    // below the headings, in pixels

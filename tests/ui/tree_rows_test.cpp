@@ -134,7 +134,7 @@ TEST_F(TreeRowsTest, HoldsAFewRowsAndTheScrollbarShowsTheWholeList) {
     EXPECT_GT(visible, 5u);
     EXPECT_DOUBLE_EQ(scrollbar_place().first, 0.0);
     EXPECT_DOUBLE_EQ(scrollbar_place().second, static_cast<double>(visible) / LISTED);
-    EXPECT_EQ(table->rows().size(), LISTED);
+    EXPECT_EQ(table->row_count(), LISTED);
     // A row's cells and tag as they were given.
     EXPECT_EQ(words({tree, "item", "3", "-values"}), (std::vector<std::string>{"ред 3", "30"}));
     EXPECT_EQ(interp.text({tree, "item", "3", "-tags"}), "overdue");
@@ -247,7 +247,7 @@ TEST_F(TreeRowsTest, AReloadKeepsThePlaceInTheListAndShowsTheNewCells) {
 
 TEST_F(TreeRowsTest, ARowChangedOutOfViewShowsItsNewCellsWhenScrolledTo) {
     table->update_row({"900", {"променен", "1"}, "paid"});
-    EXPECT_EQ(table->rows()[900].cells.front(), "променен");
+    EXPECT_EQ(table->row(900).cells.front(), "променен");
     drag_scrollbar_to(0.9);
     EXPECT_EQ(words({tree, "item", "900", "-values"}), (std::vector<std::string>{"променен", "1"}));
     EXPECT_EQ(interp.text({tree, "item", "900", "-tags"}), "paid");

@@ -140,7 +140,10 @@ class ReportsPageTest : public ::testing::Test {
 
     Rows rows() {
         Rows result;
-        for (const TableRow& row : page().table_rows().rows()) result.push_back(row.cells);
+        TreeRows& table = page().table_rows();
+        for (std::size_t index = 0; index < table.row_count(); ++index) {
+            result.push_back(table.row(index).cells);
+        }
         return result;
     }
 
