@@ -138,7 +138,7 @@ TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
             std::regex_replace(entry("10.00", "CRDT", "2026-01-05", "A"), std::regex("EUR"),
                                "BGN") +
             "</Stmt>\n"
-            // No currency of the account: none is guessed.
+            // No currency of the account: the one all its amounts are in.
             "<Stmt><Acct><Id><IBAN>BG18RZBB91550123456789</IBAN></Id></Acct>\n" +
             balance("CLBD", "0", "CRDT", "2026-01-31") + entry("20.00", "DBIT", "2026-01-06", "B") +
             entry("30.00", "CRDT", "2026-01-07", "C") + "</Stmt>\n");
@@ -151,7 +151,7 @@ TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
     ASSERT_EQ(file.statements[0].lines.size(), 1u);
     EXPECT_EQ(file.statements[0].lines[0].bank_reference, "A");
     EXPECT_EQ(file.statements[1].account_iban, "BG18RZBB91550123456789");
-    EXPECT_EQ(file.statements[1].currency, "");
+    EXPECT_EQ(file.statements[1].currency, "EUR");
     EXPECT_EQ(closing_of(file.statements[1]), 0);
     EXPECT_FALSE(opening_of(file.statements[1]).has_value());
     ASSERT_EQ(file.statements[1].lines.size(), 2u);
@@ -352,8 +352,9 @@ TEST(Camt053, EachBalanceKeepsItsOwnCurrencyAndTheAccountsCurrencyIsNeverGuessed
     EXPECT_EQ(read.to_date, "2026-02-27");
     EXPECT_EQ(opening_of(read), 500);
 
-    // Without the account's currency, none is taken from an entry or a
-    // balance: the account the statement is booked on decides.
+    // Without the account's currency, amounts in several currencies give
+    // the statement none: each line keeps its own, and the account the
+    // statement is booked on takes only those in its currency.
     const Statement unsaid =
         read_camt053(camt("001.02", "",
                           statement(balances +
