@@ -364,7 +364,11 @@ void StatementImportWindow::show_reason() {
     if (index) {
         // The selected line whole, since the table's cells may cut a long name.
         const ReviewLine& line = review_->lines()[*index];
-        text = or_dash(line.line.counterparty_name) + " · " + or_dash(line_text(line.line)) + "\n";
+        text = or_dash(line.line.counterparty_name) + " · " + or_dash(line_text(line.line));
+        if (!line.line.end_to_end_reference.empty()) {
+            text += " · референция на плащането: " + line.line.end_to_end_reference;
+        }
+        text += "\n";
         text += StatementReview::reason(line);
         if (!line.line.note.empty()) text += " " + line.line.note;
     }

@@ -1,9 +1,10 @@
 // What makes the camt.053 reader refuse a whole file rather than guess: an
-// amount without its currency, two balances of one kind; and which currency a
-// statement is in.
+// amount without its currency, two balances of one kind; which currency a
+// statement is in; and the payer's reference read apart from the texts.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -215,6 +216,41 @@ TEST(Camt053, OneBalanceOfEachKindOrCurrencyIsRead) {
     EXPECT_EQ(read.balances.size(), 4u);
     EXPECT_EQ(opening_of(read), 100);  // the opening balance before the previous closing one
     EXPECT_EQ(closing_of(read), 200);
+}
+
+// ---- The payer's reference ---------------------------------------------------------
+
+std::string paid_with(const std::string& reference, const std::string& amount = "") {
+    return (amount.empty() ? "" : own(amount)) + "<Refs><EndToEndId>" + reference +
+           "</EndToEndId></Refs>" + paid_by("Клиент", "плащане");
+}
+
+TEST(Camt053, ThePayersReferenceIsReadApartFromTheTexts) {
+    struct Case {
+        const char* what;
+        std::string entry;
+        std::vector<std::string> references;  // of each line
+    };
+    const Case cases[] = {
+        {"one detail", batch("5.00", "CRDT", {paid_with("0000000101")}), {"0000000101"}},
+        {"the placeholder of none", batch("5.00", "CRDT", {paid_with("NOTPROVIDED")}), {""}},
+        {"a batch split: each its own",
+         batch("5.00", "CRDT", {paid_with("F-1", "2.00"), paid_with("F-2", "3.00")}),
+         {"F-1", "F-2"}},
+        {"a batch kept whole: all of them",
+         batch("5.00", "CRDT", {paid_with("F-1", "1.00"), paid_with("F-2", "3.00")}),
+         {"F-1 F-2"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::vector<StatementLine> lines =
+            read_camt053(camt("001.08", "", statement(test.entry))).statements.at(0).lines;
+        ASSERT_EQ(lines.size(), test.references.size());
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            EXPECT_EQ(lines[index].end_to_end_reference, test.references[index]);
+            EXPECT_EQ(line_text(lines[index]), "плащане Група");
+        }
+    }
 }
 
 }  // namespace

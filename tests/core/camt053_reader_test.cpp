@@ -104,6 +104,7 @@ TEST_P(Camt053Version, ReadsTheStatementItsBalancesAndBothKindsOfEntry) {
     EXPECT_EQ(in.remittance, "Фактура 12 от 01.02.2026");
     EXPECT_EQ(in.structured_reference, "");
     EXPECT_EQ(in.additional_text, "Входящ превод SEPA");
+    EXPECT_EQ(in.end_to_end_reference, "E2E-1");
     EXPECT_EQ(in.source_line, line_of(xml, "Ntry>", 0));
 
     const StatementLine& out = read.lines[1];

@@ -66,11 +66,13 @@ void print_file(const StatementFile& file) {
         }
         for (const StatementLine& line : statement.lines) {
             std::printf(
-                "  line (file line %d) %s %s | name=%s | iban=%s | text=%s %s %s | ref=%s\n",
+                "  line (file line %d) %s %s | name=%s | iban=%s | text=%s %s %s | ref=%s | "
+                "end-to-end=%s\n",
                 line.source_line, line.booking_date.c_str(), signed_money(line).c_str(),
                 line.counterparty_name.c_str(), line.counterparty_iban.c_str(),
                 line.remittance.c_str(), line.structured_reference.c_str(),
-                line.additional_text.c_str(), line.bank_reference.c_str());
+                line.additional_text.c_str(), line.bank_reference.c_str(),
+                line.end_to_end_reference.c_str());
             if (!line.note.empty()) std::printf("    note: %s\n", line.note.c_str());
         }
     }
