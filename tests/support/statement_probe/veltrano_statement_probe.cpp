@@ -162,6 +162,8 @@ void print_review(const StatementReview& review) {
         statement_balances_text(review.statement(), review.account().currency_code).c_str());
     const std::string opening = review.opening_comparison();
     if (!opening.empty()) std::printf("opening: %s\n", opening.c_str());
+    const std::string mismatch = review.closing_mismatch();
+    if (!mismatch.empty()) std::printf("does not add up: %s\n", mismatch.c_str());
 }
 
 int run(const std::vector<std::string>& args) {
