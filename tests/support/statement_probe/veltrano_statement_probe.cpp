@@ -43,6 +43,21 @@ namespace {
 
 using namespace krestal;
 
+constexpr const char* USAGE =
+    "usage:\n"
+    "  veltrano_statement_probe read FILE\n"
+    "      what a camt.053 or CSV file (its columns guessed) is read as\n"
+    "  veltrano_statement_probe csv FILE [REMEMBERED_JSON]\n"
+    "      the columns a CSV file starts from and its first rows\n"
+    "  veltrano_statement_probe setup DATABASE SCRIPT\n"
+    "      a new business from a script (account/sale/purchase/receipt/payment/correction\n"
+    "      lines, fields separated by TAB)\n"
+    "  veltrano_statement_probe review DATABASE FILE ACCOUNT [STATEMENT_INDEX]\n"
+    "      each line with its proposal; the balances\n"
+    "  veltrano_statement_probe book DATABASE FILE ACCOUNT [STATEMENT_INDEX] [confirm]\n"
+    "      books the ticked lines and prints the outcome\n"
+    "The comment at the top of veltrano_statement_probe.cpp says more.\n";
+
 std::string signed_money(const StatementLine& line) {
     return format_money(line.credit ? line.amount_minor : -line.amount_minor, line.currency);
 }
@@ -167,6 +182,10 @@ void print_review(const StatementReview& review) {
 }
 
 int run(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "help" || args[0] == "-h" || args[0] == "--help")) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (args.size() >= 2 && args[0] == "read") {
         print_file(read_any(args[1]));
         return 0;
@@ -208,7 +227,7 @@ int run(const std::vector<std::string>& args) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: see the comment at the top of veltrano_statement_probe.cpp\n");
+    std::fputs(USAGE, stderr);
     return 2;
 }
 
