@@ -22,6 +22,8 @@ using tk::Obj;
 constexpr const char* TITLE = "Импорт на извлечение";
 constexpr int MIN_WIDTH = 1040;
 constexpr int MIN_HEIGHT = 600;
+// The colour of what the user should look at before booking.
+constexpr const char* WARNING_COLOUR = "#874047";
 
 std::string statement_label(const Statement& statement, std::size_t number) {
     std::string label = std::to_string(number) + ". ";
@@ -133,12 +135,16 @@ void StatementImportWindow::build_header(const std::string& body) {
                  "-pady", tk::pad(8, 0)});
     const std::string skipped = header + ".skipped";
     interp.call({"ttk::label", skipped, "-text", skipped_text(file.skipped), "-style",
-                 "Subtitle.TLabel", "-foreground", "#874047", "-wraplength", 980, "-justify",
+                 "Subtitle.TLabel", "-foreground", WARNING_COLOUR, "-wraplength", 980, "-justify",
                  "left"});
     if (!file.skipped.empty()) {
         interp.call({"grid", skipped, "-row", 2, "-column", 0, "-columnspan", 6, "-sticky", "w",
                      "-pady", tk::pad(4, 0)});
     }
+    // Shown with a statement that does not add up (show_statement).
+    mismatch_label_ = header + ".mismatch";
+    interp.call({"ttk::label", mismatch_label_, "-style", "Subtitle.TLabel", "-foreground",
+                 WARNING_COLOUR, "-wraplength", 980, "-justify", "left"});
 }
 
 void StatementImportWindow::build_table(const std::string& body) {
@@ -286,8 +292,22 @@ void StatementImportWindow::show_statement() {
             "редовете.";
     }
     interp.call({period_label_, "configure", "-text", period});
+    show_mismatch();
     interp.call({result_label_, "configure", "-text", ""});
     render();
+}
+
+// Said before booking, so that a statement with lines missing is looked at
+// first; it stays after booking beside the comparison with the account.
+void StatementImportWindow::show_mismatch() {
+    const std::string text = review_ ? review_->closing_mismatch() : "";
+    interp.call({mismatch_label_, "configure", "-text", text});
+    if (text.empty()) {
+        interp.call({"grid", "remove", mismatch_label_});
+    } else {
+        interp.call({"grid", mismatch_label_, "-row", 3, "-column", 0, "-columnspan", 6, "-sticky",
+                     "w", "-pady", tk::pad(4, 0)});
+    }
 }
 
 std::optional<std::size_t> StatementImportWindow::index_of(const std::string& row) const {
@@ -366,7 +386,11 @@ void StatementImportWindow::show_reason() {
     if (index) {
         // The selected line whole, since the table's cells may cut a long name.
         const ReviewLine& line = review_->lines()[*index];
-        text = or_dash(line.line.counterparty_name) + " · " + or_dash(line_text(line.line)) + "\n";
+        text = or_dash(line.line.counterparty_name) + " · " + or_dash(line_text(line.line));
+        if (!line.line.end_to_end_reference.empty()) {
+            text += " · референция на плащането: " + line.line.end_to_end_reference;
+        }
+        text += "\n";
         text += StatementReview::reason(line);
         if (!line.line.note.empty()) text += " " + line.line.note;
     }
@@ -419,6 +443,10 @@ void StatementImportWindow::_book() {
     const std::string balance = review_->balance_comparison();
     if (!balance.empty()) result += " " + balance;
     interp.call({result_label_, "configure", "-text", result});
+}
+
+std::string StatementImportWindow::mismatch_text() const {
+    return interp.text({mismatch_label_, "cget", "-text"});
 }
 
 std::string StatementImportWindow::result_text() const {

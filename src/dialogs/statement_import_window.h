@@ -20,7 +20,8 @@ namespace krestal {
 // (found by the statement's IBAN, else chosen), period and balances, and its
 // lines with what each one settles. The user ticks, changes a proposal, and
 // books the ticked lines; the statement's closing balance is then compared
-// with the account's.
+// with the account's. A statement whose lines do not make its closing
+// balance is said to be so before anything is booked.
 class StatementImportWindow : public ModalDialog {
   public:
     StatementImportWindow(tk::Interp& interp, const std::string& parent, const Database& database,
@@ -41,6 +42,8 @@ class StatementImportWindow : public ModalDialog {
     tk::Var& statement_variable() { return statement_choice_; }
     StatementReview* review() { return review_.get(); }
     std::string result_text() const;
+    // What is said of a statement that does not add up; empty when it does.
+    std::string mismatch_text() const;
     std::string book_button() const { return path() + ".body.buttons.book"; }
 
   private:
@@ -52,6 +55,7 @@ class StatementImportWindow : public ModalDialog {
     const Statement& statement() const { return statements_.statement(); }
     void match();
     void show_statement();
+    void show_mismatch();
     void confirm_account_choice();
     // The label of the account with this id among the choices; empty for none.
     std::string account_label(std::optional<Id> account_id) const;
@@ -70,6 +74,7 @@ class StatementImportWindow : public ModalDialog {
     tk::Var& statement_choice_;
     tk::Var& account_;
     std::string period_label_;
+    std::string mismatch_label_;
     std::string reason_label_;
     std::string count_label_;
     std::string result_label_;

@@ -324,6 +324,36 @@ std::string StatementReview::opening_comparison() const {
            ". Въведете начално салдо или корекция за разликата, за да съвпаднат салдата.";
 }
 
+std::string StatementReview::closing_mismatch() const {
+    const std::string& currency = account_.currency_code;
+    const std::optional<StatementBalance> opening = opening_balance(statement_, currency);
+    const std::optional<StatementBalance> closing = closing_balance(statement_, currency);
+    if (!opening || !closing) return "";
+    constexpr const char* WHAT_TO_DO =
+        " Проверете пропуснатите редове от файла, преди да осчетоводите, или изтеглете "
+        "извлечението от банката отново.";
+    Minor reached = opening->amount_minor;
+    Minor difference = 0;
+    try {
+        // A line in another currency is never booked on the account.
+        for (const StatementLine& line : statement_.lines) {
+            if (line.currency.empty() || line.currency == currency) {
+                add_to(reached, signed_amount(line));
+            }
+        }
+        difference = difference_of(closing->amount_minor, reached);
+    } catch (const StateError&) {
+        // Only a file written by other means has such sums.
+        return "Сумите на редовете по извлечението са твърде големи, за да се сравнят с крайното "
+               "му салдо (" +
+               format_money(closing->amount_minor, currency) + ")." + WHAT_TO_DO;
+    }
+    if (difference == 0) return "";
+    return "Началното салдо и редовете по извлечението дават " + format_money(reached, currency) +
+           ", а крайното му салдо е " + format_money(closing->amount_minor, currency) +
+           " (разлика " + format_money(difference, currency) + ")." + WHAT_TO_DO;
+}
+
 std::string StatementReview::proposal_label(const LineProposal& proposal) const {
     switch (proposal.kind) {
         case ProposalKind::settlement: {

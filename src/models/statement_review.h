@@ -85,6 +85,12 @@ class StatementReview {
     // The statement's opening balance against the account's balance before
     // the statement's first day, when they differ; empty otherwise.
     std::string opening_comparison() const;
+    // Whether the statement adds up, known before anything is booked: its
+    // opening balance and its lines in the account's currency make its
+    // closing balance. A sentence with both sums when they do not; empty when
+    // they do, or when the file gives no opening or no closing balance in
+    // the account's currency.
+    std::string closing_mismatch() const;
 
     // What the user reads in the table.
     std::string proposal_label(const LineProposal& proposal) const;

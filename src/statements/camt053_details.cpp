@@ -7,6 +7,7 @@
 
 #include "statements/camt053_nodes.h"
 #include "utils/iban.h"
+#include "utils/letter_case.h"
 #include "utils/money.h"
 
 namespace krestal::camt053 {
@@ -21,7 +22,16 @@ struct DetailTexts {
     std::string remittance;
     std::string structured_reference;
     std::string additional_text;
+    std::string end_to_end_reference;
 };
+
+// The payer's reference, unless it is the placeholder the payment schemes
+// write when the payer gave none.
+std::string end_to_end_of(pugi::xml_node detail) {
+    std::string reference = text_at(detail, {"Refs", "EndToEndId"});
+    if (same_ignoring_case(reference, "NOTPROVIDED")) reference.clear();
+    return reference;
+}
 
 DetailTexts texts_of_detail(pugi::xml_node detail, bool credit) {
     DetailTexts texts;
@@ -41,6 +51,7 @@ DetailTexts texts_of_detail(pugi::xml_node detail, bool credit) {
     texts.structured_reference =
         joined(texts_at(children(remittance, "Strd"), {"CdtrRefInf", "Ref"}));
     texts.additional_text = text_at(detail, {"AddtlTxInf"});
+    texts.end_to_end_reference = end_to_end_of(detail);
     return texts;
 }
 
@@ -50,12 +61,13 @@ void write_texts(const DetailTexts& texts, StatementLine& line) {
     line.remittance = texts.remittance;
     line.structured_reference = texts.structured_reference;
     line.additional_text = joined({line.additional_text, texts.additional_text});
+    line.end_to_end_reference = texts.end_to_end_reference;
 }
 
 // The texts of several details on one line: every name and text once, in
 // the file's order; an IBAN only when all the details share it.
 DetailTexts texts_of_all(const std::vector<pugi::xml_node>& details, bool credit) {
-    std::vector<std::string> names, remittances, references, additional;
+    std::vector<std::string> names, remittances, references, additional, end_to_end;
     std::vector<std::string> ibans;
     const auto add_once = [](std::vector<std::string>& to, const std::string& text) {
         if (!text.empty() && std::find(to.begin(), to.end(), text) == to.end()) to.push_back(text);
@@ -66,6 +78,7 @@ DetailTexts texts_of_all(const std::vector<pugi::xml_node>& details, bool credit
         add_once(remittances, texts.remittance);
         add_once(references, texts.structured_reference);
         add_once(additional, texts.additional_text);
+        add_once(end_to_end, texts.end_to_end_reference);
         ibans.push_back(texts.counterparty_iban);
     }
     DetailTexts all;
@@ -80,6 +93,7 @@ DetailTexts texts_of_all(const std::vector<pugi::xml_node>& details, bool credit
     all.remittance = joined(remittances);
     all.structured_reference = joined(references);
     all.additional_text = joined(additional);
+    all.end_to_end_reference = joined(end_to_end);
     return all;
 }
 

@@ -1,5 +1,7 @@
 #include "statements/camt053_nodes.h"
 
+#include <algorithm>
+
 #include "statements/statement_values.h"
 #include "utils/text.h"
 
@@ -126,6 +128,24 @@ std::string currency_code(std::string text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return text;
+}
+
+bool is_currency_code(std::string_view code) {
+    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+std::string status_of(pugi::xml_node entry) {
+    // Version 001.08 on writes the code inside <Cd> or <Prtry>.
+    std::string status = text_at(entry, {"Sts"});
+    if (status.empty()) status = text_at(entry, {"Sts", "Cd"});
+    if (status.empty()) status = text_at(entry, {"Sts", "Prtry"});
+    return status;
+}
+
+bool is_read_balance(std::string_view code) {
+    return code == "OPBD" || code == "PRCD" || code == "CLBD";
 }
 
 Amount amount_of(pugi::xml_node amount, int line) {

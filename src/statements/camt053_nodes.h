@@ -64,6 +64,16 @@ std::string direction_reason(std::string_view indicator);
 // An ISO currency code as the program writes it: upper case.
 std::string currency_code(std::string text);
 
+// Whether a code is three letters, as every ISO currency code is.
+bool is_currency_code(std::string_view code);
+
+// The entry's status as written: BOOK, PDNG, INFO, or a bank's own code.
+std::string status_of(pugi::xml_node entry);
+
+// Whether the balance's type is one the program reads: opening booked
+// (OPBD), previous closing booked (PRCD) or closing booked (CLBD).
+bool is_read_balance(std::string_view code);
+
 // An amount element as written: its text, its currency and the file's line.
 struct Amount {
     std::string text;

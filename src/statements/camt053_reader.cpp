@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "statements/camt053_currency.h"
 #include "statements/camt053_details.h"
 #include "statements/camt053_nodes.h"
 #include "statements/line_index.h"
@@ -32,8 +35,12 @@ using camt053::currency_code;
 using camt053::date_of;
 using camt053::date_text;
 using camt053::direction_reason;
+using camt053::is_read_balance;
 using camt053::lines_of_entry;
 using camt053::local_name;
+using camt053::require_amount_currencies;
+using camt053::statement_currency;
+using camt053::status_of;
 using camt053::text_at;
 using statement_values::invalid_amount_reason;
 using statement_values::invalid_date_reason;
@@ -81,9 +88,10 @@ class Reader {
         const AccountIdentification identification = account_of(account);
         statement.account_iban = identification.iban;
         statement.account_identification = identification.other;
-        // Without the account's own currency none is guessed from the
-        // entries or balances: the account chosen for the statement decides.
-        statement.currency = currency_code(text_at(account, {"Ccy"}));
+        // An amount without its currency would be taken for the account's,
+        // whichever that is: the file is refused rather than guessed.
+        require_amount_currencies(node, lines_);
+        statement.currency = statement_currency(node);
 
         read_balances(node, statement);
         const pugi::xml_node period = child(node, "FrToDt");
@@ -112,9 +120,19 @@ class Reader {
     void skip(int line, std::string reason) { skipped_.push_back({line, std::move(reason)}); }
 
     void read_balances(pugi::xml_node statement_node, Statement& statement) {
-        for (pugi::xml_node balance : children(statement_node, "Bal")) {
+        // The place of the first balance of each kind and currency.
+        std::map<std::pair<std::string, std::string>, std::size_t> first_places;
+        const std::vector<pugi::xml_node> balances = children(statement_node, "Bal");
+        for (std::size_t index = 0; index < balances.size(); ++index) {
+            const pugi::xml_node balance = balances[index];
             const std::string code = text_at(balance, {"Tp", "CdOrPrtry", "Cd"});
-            if (code != "OPBD" && code != "PRCD" && code != "CLBD") continue;
+            if (!is_read_balance(code)) continue;
+            const std::string currency = currency_code(attribute_of(child(balance, "Amt"), "Ccy"));
+            const auto [first, alone] = first_places.try_emplace({code, currency}, index);
+            // Which of two is the bank's cannot be told: neither is taken.
+            if (!alone) {
+                throw two_balances(statement_node, code, currency, balances, first->second, index);
+            }
             const std::optional<std::int64_t> amount = balance_amount(balance, code);
             if (!amount) continue;
             std::optional<std::string> date = date_of(date_text(child(balance, "Dt")));
@@ -132,10 +150,31 @@ class Reader {
             statement.balances.push_back(StatementBalance{
                 .code = code,
                 .amount_minor = *amount,
-                .currency = currency_code(attribute_of(child(balance, "Amt"), "Ccy")),
+                .currency = currency,
                 .date = date.value_or(""),
             });
         }
+    }
+
+    // Both balances by their place among the statement's balances and by
+    // their line, since a file may stand on one line.
+    ValidationError two_balances(pugi::xml_node statement, const std::string& code,
+                                 const std::string& currency,
+                                 const std::vector<pugi::xml_node>& balances, std::size_t first,
+                                 std::size_t second) const {
+        const char* kind = code == "OPBD"   ? "начални салда"
+                           : code == "PRCD" ? "предишни крайни салда"
+                                            : "крайни салда";
+        const auto named = [&](std::size_t index) {
+            return "салдо " + std::to_string(index + 1) + " (ред " +
+                   std::to_string(line_of(balances[index])) + ")";
+        };
+        return ValidationError("Извлечението на ред " + std::to_string(line_of(statement)) +
+                               " има две " + kind + " (" + code + ")" +
+                               (currency.empty() ? "" : " във валута " + currency) + " — " +
+                               named(first) + " и " + named(second) +
+                               " — и не е ясно кое е вярното. Нищо от файла не е внесено; "
+                               "изтеглете извлечението от банката отново.");
     }
 
     std::optional<std::int64_t> balance_amount(pugi::xml_node balance, const std::string& code) {
@@ -158,7 +197,8 @@ class Reader {
 
     // The entry's amount and currency onto the line, when it is a positive
     // amount to the hundredth in the statement's currency; false, with the
-    // reason recorded, otherwise.
+    // reason recorded, otherwise. Its currency is known: the file was
+    // refused otherwise.
     bool take_entry_amount(pugi::xml_node entry, const Statement& statement, StatementLine& line) {
         const Amount amount = amount_of(child(entry, "Amt"), line.source_line);
         if (amount.text.empty()) {
@@ -170,23 +210,20 @@ class Reader {
             skip(amount.line, invalid_amount_reason(amount.text));
             return false;
         }
-        if (!amount.currency.empty() && !statement.currency.empty() &&
-            amount.currency != statement.currency) {
+        if (!statement.currency.empty() && amount.currency != statement.currency) {
             skip(amount.line, "Операцията е във валута " + amount.currency +
                                   ", а сметката по извлечението — в " + statement.currency +
                                   ". Тя не се внася.");
             return false;
         }
         line.amount_minor = *minor;
-        line.currency = amount.currency.empty() ? statement.currency : amount.currency;
+        line.currency = amount.currency;
         return true;
     }
 
     void read_entry(pugi::xml_node entry, Statement& statement) {
         const int line = line_of(entry);
-        std::string status = text_at(entry, {"Sts"});
-        if (status.empty()) status = text_at(entry, {"Sts", "Cd"});
-        if (status.empty()) status = text_at(entry, {"Sts", "Prtry"});
+        const std::string status = status_of(entry);
         if (status != "BOOK") {
             skip(line, status.empty()
                            ? "Операцията не е осчетоводена от банката (статусът ѝ не е посочен)."

@@ -14,8 +14,11 @@ namespace krestal {
 // listed in `skipped` with the line of the file and the reason.
 //
 // Refuses the whole file with a ValidationError when it declares a document
-// type (no DTD or external entity is ever read), is no well-formed XML, or
-// is no camt.053 statement.
+// type (no DTD or external entity is ever read), is no well-formed XML, is
+// no camt.053 statement, gives a balance or booked entry an amount without
+// its currency, or gives a statement two balances of one kind in one
+// currency. A statement is in its account's currency when the file names
+// it, else in the one all its amounts are in.
 StatementFile read_camt053(std::string_view bytes);
 
 }  // namespace krestal

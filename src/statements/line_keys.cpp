@@ -9,6 +9,9 @@ namespace krestal {
 
 namespace {
 
+// What the line says, as lines were read when their keys were first stored.
+// The payer's reference was read later: with it, the lines booked before
+// would no longer be recognised, so it stays out.
 std::string content_of(const StatementLine& line) {
     // The unit separator cannot occur in a statement's text fields.
     constexpr char SEPARATOR = '\x1f';

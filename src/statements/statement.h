@@ -20,6 +20,11 @@ struct StatementLine {
     std::string remittance;         // unstructured remittance text / the CSV's reason
     std::string structured_reference;
     std::string additional_text;
+    // The payer's own reference of the payment (camt.053 EndToEndId): searched
+    // for document numbers like the texts, but no part of what recognises the
+    // line when it is read again, so that lines booked before it was read are
+    // still recognised.
+    std::string end_to_end_reference;
     int source_line = 0;  // line of the file the line starts on (1-based)
     // Why the line stands as it does when the file did not say it plainly
     // (a batch kept whole); empty otherwise. Shown in the review.

@@ -29,6 +29,28 @@ std::string numbers_of(const std::vector<std::size_t>& items,
     return numbers;
 }
 
+// The words of a line that may be document numbers: in what it says, and in
+// the payer's reference, which may be all that names the document.
+std::vector<std::string> numbers_named_by(const StatementLine& line) {
+    std::vector<std::string> numbers = document_number_candidates(line_text(line));
+    for (std::string& number : document_number_candidates(line.end_to_end_reference)) {
+        numbers.push_back(std::move(number));
+    }
+    return numbers;
+}
+
+// Who names the documents to the user: the line's text, or else the payer's
+// reference alone.
+std::string naming_part(const StatementLine& line, const std::vector<std::size_t>& items,
+                        const std::vector<CashItemView>& open_items) {
+    const std::vector<std::string> in_text = document_number_candidates(line_text(line));
+    for (std::size_t index : items) {
+        const std::string key = document_number_key(open_items[index].document_number.value_or(""));
+        if (std::find(in_text.begin(), in_text.end(), key) != in_text.end()) return "Основанието";
+    }
+    return "Референцията на плащането";
+}
+
 std::string movement_key(std::string_view date, bool incoming, Minor amount) {
     return std::string(date) + (incoming ? "+" : "-") + std::to_string(amount);
 }
@@ -99,7 +121,7 @@ std::vector<std::size_t> canonical_order(const std::vector<StatementLine>& lines
         const StatementLine& line = lines[index];
         return std::tie(line.booking_date, line.credit, line.counterparty_name,
                         line.counterparty_iban, line.remittance, line.structured_reference,
-                        line.additional_text, line.bank_reference);
+                        line.additional_text, line.end_to_end_reference, line.bank_reference);
     };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
         if (lines[left].booking_date != lines[right].booking_date) {
@@ -283,7 +305,7 @@ void StatementMatcher::link_anyones_movements(const std::vector<StatementLine>& 
 
 std::vector<std::size_t> StatementMatcher::named_items(const StatementLine& line) const {
     std::vector<std::size_t> named;
-    for (const std::string& candidate : document_number_candidates(line_text(line))) {
+    for (const std::string& candidate : numbers_named_by(line)) {
         auto found = items_by_number_.find(candidate);
         if (found == items_by_number_.end()) continue;
         for (std::size_t index : found->second) {
@@ -359,7 +381,8 @@ std::optional<LineProposal> StatementMatcher::by_named_total(const StatementLine
     const std::string numbers = numbers_of(named, book_.open_items);
     const std::optional<Id> owner = book_.open_items[named.front()].counterparty_id;
     return settle(take_in_order(named, line.amount_minor), counterparty ? counterparty : owner,
-                  "Основанието посочва документ № " + numbers + " и сумата е равна на остатъка.");
+                  naming_part(line, named, book_.open_items) + " посочва документ № " + numbers +
+                      " и сумата е равна на остатъка.");
 }
 
 std::optional<LineProposal> StatementMatcher::by_named_of_counterparty(
@@ -379,7 +402,8 @@ std::optional<LineProposal> StatementMatcher::by_named_of_counterparty(
     auto allocations = take_in_order(order, line.amount_minor);
     if (allocations.empty()) return std::nullopt;
     return settle(std::move(allocations), counterparty,
-                  "Основанието посочва документ № " + numbers_of(own, book_.open_items) +
+                  naming_part(line, own, book_.open_items) + " посочва документ № " +
+                      numbers_of(own, book_.open_items) +
                       " на същия контрагент; сумата е разпределена от най-стария падеж.");
 }
 

@@ -10,70 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/camt053_fragments.h"
 #include "utils/errors.h"
 
 namespace krestal {
 namespace {
 
-// The line the n-th (0-based) occurrence of `needle` stands on.
-int line_of(const std::string& text, const std::string& needle, int occurrence = 0) {
-    std::size_t at = text.find(needle);
-    for (int i = 0; i < occurrence && at != std::string::npos; ++i) at = text.find(needle, at + 1);
-    EXPECT_NE(at, std::string::npos) << needle;
-    int line = 1;
-    for (std::size_t i = 0; i < at && i < text.size(); ++i) line += text[i] == '\n';
-    return line;
-}
-
-// A camt.053 document of one version around the <Stmt> elements of `body`,
-// which is written without prefixes: with `prefix` every element gets it
-// (and the namespace is bound to it); without a version there is no namespace.
-std::string camt(const std::string& version, const std::string& prefix, const std::string& body) {
-    const std::string ns = "urn:iso:std:iso:20022:tech:xsd:camt.053." + version;
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    if (version.empty()) {
-        document += "<Document>\n";
-    } else if (prefix.empty()) {
-        document += "<Document xmlns=\"" + ns + "\">\n";
-    } else {
-        document += "<Document xmlns:" + prefix + "=\"" + ns + "\">\n";
-    }
-    document += "<BkToCstmrStmt>\n<GrpHdr><MsgId>MSG-1</MsgId></GrpHdr>\n" + body +
-                "</BkToCstmrStmt>\n</Document>\n";
-    if (!prefix.empty()) {
-        document = std::regex_replace(document, std::regex("<(/?)(\\w)"), "<$1" + prefix + ":$2");
-    }
-    return document;
-}
-
-std::string balance(const std::string& code, const std::string& amount, const std::string& sign,
-                    const std::string& date) {
-    return "<Bal><Tp><CdOrPrtry><Cd>" + code + "</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">" + amount +
-           "</Amt><CdtDbtInd>" + sign + "</CdtDbtInd><Dt><Dt>" + date + "</Dt></Dt></Bal>\n";
-}
-
-// An entry without details; `status` is the whole <Sts> element.
-std::string entry(const std::string& amount, const std::string& sign, const std::string& date,
-                  const std::string& reference, const std::string& status = "<Sts>BOOK</Sts>") {
-    return "<Ntry>\n<NtryRef>" + reference + "</NtryRef><Amt Ccy=\"EUR\">" + amount +
-           "</Amt>\n<CdtDbtInd>" + sign + "</CdtDbtInd>" + status + "\n<BookgDt><Dt>" + date +
-           "</Dt></BookgDt>\n</Ntry>\n";
-}
-
-std::string statement(const std::string& inside) {
-    return "<Stmt>\n<Id>1</Id>\n<Acct><Id><IBAN>BG80BNBG96611020345678</IBAN></Id></Acct>\n" +
-           inside + "</Stmt>\n";
-}
-
-// The amount of the statement's opening or closing balance in its own currency.
-std::optional<std::int64_t> opening_of(const Statement& statement) {
-    const auto balance = opening_balance(statement, statement.currency);
-    return balance ? std::optional(balance->amount_minor) : std::nullopt;
-}
-std::optional<std::int64_t> closing_of(const Statement& statement) {
-    const auto balance = closing_balance(statement, statement.currency);
-    return balance ? std::optional(balance->amount_minor) : std::nullopt;
-}
+using namespace testing;
 
 // ---- One statement in each of the versions ---------------------------------
 
@@ -161,6 +104,7 @@ TEST_P(Camt053Version, ReadsTheStatementItsBalancesAndBothKindsOfEntry) {
     EXPECT_EQ(in.remittance, "Фактура 12 от 01.02.2026");
     EXPECT_EQ(in.structured_reference, "");
     EXPECT_EQ(in.additional_text, "Входящ превод SEPA");
+    EXPECT_EQ(in.end_to_end_reference, "E2E-1");
     EXPECT_EQ(in.source_line, line_of(xml, "Ntry>", 0));
 
     const StatementLine& out = read.lines[1];
@@ -195,7 +139,7 @@ TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
             std::regex_replace(entry("10.00", "CRDT", "2026-01-05", "A"), std::regex("EUR"),
                                "BGN") +
             "</Stmt>\n"
-            // No currency of the account: none is guessed.
+            // No currency of the account: the one all its amounts are in.
             "<Stmt><Acct><Id><IBAN>BG18RZBB91550123456789</IBAN></Id></Acct>\n" +
             balance("CLBD", "0", "CRDT", "2026-01-31") + entry("20.00", "DBIT", "2026-01-06", "B") +
             entry("30.00", "CRDT", "2026-01-07", "C") + "</Stmt>\n");
@@ -208,7 +152,7 @@ TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
     ASSERT_EQ(file.statements[0].lines.size(), 1u);
     EXPECT_EQ(file.statements[0].lines[0].bank_reference, "A");
     EXPECT_EQ(file.statements[1].account_iban, "BG18RZBB91550123456789");
-    EXPECT_EQ(file.statements[1].currency, "");
+    EXPECT_EQ(file.statements[1].currency, "EUR");
     EXPECT_EQ(closing_of(file.statements[1]), 0);
     EXPECT_FALSE(opening_of(file.statements[1]).has_value());
     ASSERT_EQ(file.statements[1].lines.size(), 2u);
@@ -217,32 +161,6 @@ TEST(Camt053, EachStatementOfTheFileKeepsItsOwnAccountCurrencyAndEntries) {
 }
 
 // ---- What an entry books: the entry's amount, split only when it adds up ----
-
-// A booked entry of `amount` EUR in direction `sign` with the given
-// <TxDtls> bodies.
-std::string batch(const std::string& amount, const std::string& sign,
-                  const std::vector<std::string>& details, const std::string& currency = "EUR") {
-    std::string xml = "<Ntry>\n<Amt Ccy=\"" + currency + "\">" + amount + "</Amt><CdtDbtInd>" +
-                      sign +
-                      "</CdtDbtInd><Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2026-03-02</Dt></BookgDt>\n"
-                      "<AcctSvcrRef>BATCH</AcctSvcrRef><AddtlNtryInf>Група</AddtlNtryInf>\n"
-                      "<NtryDtls>\n";
-    for (const std::string& detail : details) xml += "<TxDtls>" + detail + "</TxDtls>\n";
-    return xml + "</NtryDtls>\n</Ntry>\n";
-}
-
-// A detail's own amount as version 001.04 on writes it, and as every version
-// writes it inside the amount details.
-std::string own(const std::string& amount, const std::string& currency = "EUR") {
-    return "<Amt Ccy=\"" + currency + "\">" + amount + "</Amt>";
-}
-std::string in_details(const std::string& amount, const std::string& currency = "EUR") {
-    return "<AmtDtls><TxAmt><Amt Ccy=\"" + currency + "\">" + amount + "</Amt></TxAmt></AmtDtls>";
-}
-std::string paid_by(const std::string& name, const std::string& text) {
-    return "<RltdPties><Dbtr><Nm>" + name + "</Nm></Dbtr></RltdPties><RmtInf><Ustrd>" + text +
-           "</Ustrd></RmtInf>";
-}
 
 struct EntryCase {
     std::string name;
@@ -435,8 +353,9 @@ TEST(Camt053, EachBalanceKeepsItsOwnCurrencyAndTheAccountsCurrencyIsNeverGuessed
     EXPECT_EQ(read.to_date, "2026-02-27");
     EXPECT_EQ(opening_of(read), 500);
 
-    // Without the account's currency, none is taken from an entry or a
-    // balance: the account the statement is booked on decides.
+    // Without the account's currency, amounts in several currencies give
+    // the statement none: each line keeps its own, and the account the
+    // statement is booked on takes only those in its currency.
     const Statement unsaid =
         read_camt053(camt("001.02", "",
                           statement(balances +

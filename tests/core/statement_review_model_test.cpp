@@ -223,6 +223,54 @@ TEST_F(StatementReviewModelTest, RefusalsAreTheStoresNotTheLinesInAnotherCurrenc
     EXPECT_EQ(StatementReview::reason(review.lines()[2]), "Редът вече е внесен.");
 }
 
+// ---- a statement that does not add up ----
+
+TEST_F(StatementReviewModelTest,
+       AStatementWhoseLinesDoNotMakeItsClosingBalanceIsSaidBeforeBooking) {
+    StatementLine dollars = bank_line(true, 70000, "Бета АД", "201");
+    dollars.currency = "USD";
+    // In: 500,00; out: 100,00; opening 10,00: the closing balance is 410,00.
+    const std::vector<StatementLine> lines = {bank_line(true, 50000, "Алфа ООД", "102"),
+                                              bank_line(false, 10000, "Фирмата", "спестяване"),
+                                              dollars};
+    const std::string missing =
+        "Началното салдо и редовете по извлечението дават 410,00 EUR, а крайното му салдо е "
+        "510,00 EUR (разлика 100,00 EUR). Проверете пропуснатите редове от файла, преди да "
+        "осчетоводите, или изтеглете извлечението от банката отново.";
+    struct Case {
+        const char* what;
+        std::vector<StatementBalance> balances;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"adds up; the line in dollars is never booked here",
+         {{"OPBD", 1000, "EUR", ""}, {"CLBD", 41000, "EUR", ""}},
+         ""},
+        {"a line of 100,00 missing",
+         {{"OPBD", 1000, "EUR", ""}, {"CLBD", 51000, "EUR", ""}},
+         missing},
+        {"the previous closing balance opens it",
+         {{"PRCD", 1000, "EUR", ""}, {"CLBD", 51000, "EUR", ""}},
+         missing},
+        {"below zero", {{"OPBD", -51000, "EUR", ""}, {"CLBD", -11000, "EUR", ""}}, ""},
+        {"no closing balance", {{"OPBD", 1000, "EUR", ""}}, ""},
+        {"no opening balance", {{"CLBD", 51000, "EUR", ""}}, ""},
+        {"balances in another currency only",
+         {{"OPBD", 1000, "USD", ""}, {"CLBD", 51000, "USD", ""}},
+         ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Statement statement = statement_of(lines);
+        statement.balances = test.balances;
+        StatementReview review(db(), statement, bank_);
+        EXPECT_EQ(review.closing_mismatch(), test.said);
+        // Said of the file, not of what is booked: the same after booking.
+        review.book_ticked();
+        EXPECT_EQ(review.closing_mismatch(), test.said);
+    }
+}
+
 // ---- the statement of a file under review ----
 
 TEST(StatementChoiceTest, AStatementIsChosenByItsPlaceInTheFile) {

@@ -24,6 +24,7 @@ pid_t spawn(const std::string& executable, const ProcessOptions& options, int ou
     } else if (output != INHERIT_OUTPUT) {
         dup2(output, STDOUT_FILENO);
     }
+    if (options.collect_standard_error && output != INHERIT_OUTPUT) dup2(output, STDERR_FILENO);
     if (output != INHERIT_OUTPUT) close(output);
     for (const auto& [name, value] : options.set_environment)
         setenv(name.c_str(), value.c_str(), 1);

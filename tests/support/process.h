@@ -20,6 +20,8 @@ struct ProcessOptions {
     std::map<std::string, std::string> set_environment;
     std::vector<std::string> unset_environment;
     bool close_standard_output = false;
+    // The child's standard error joins the output collected (run_process only).
+    bool collect_standard_error = false;
 };
 
 // Runs an executable without a shell and waits for it, collecting its output.

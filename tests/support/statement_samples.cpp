@@ -54,7 +54,11 @@ std::string entry(const SampleEntry& line, const std::string& currency) {
         xml += "<AcctSvcrRef>" + escaped(line.reference) + "</AcctSvcrRef>";
     }
     const std::string party_tag(party);
-    xml += "<BkTxCd/><NtryDtls><TxDtls><RltdPties><";
+    xml += "<BkTxCd/><NtryDtls><TxDtls>";
+    if (!line.end_to_end.empty()) {
+        xml += "<Refs><EndToEndId>" + escaped(line.end_to_end) + "</EndToEndId></Refs>";
+    }
+    xml += "<RltdPties><";
     xml +=
         party_tag + "><Pty><Nm>" + escaped(line.counterparty) + "</Nm></Pty></" + party_tag + ">";
     if (!line.counterparty_iban.empty()) {

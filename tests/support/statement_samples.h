@@ -17,7 +17,8 @@ struct SampleEntry {
     std::string counterparty;
     std::string counterparty_iban;
     std::string remittance;
-    std::string reference;  // the bank's; none when empty
+    std::string reference;   // the bank's; none when empty
+    std::string end_to_end;  // the payer's reference; none when empty
 };
 
 struct SampleStatement {

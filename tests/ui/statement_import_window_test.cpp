@@ -55,9 +55,9 @@ class StatementImportWindowTest : public DialogTest {
             .opening_minor = 0,
             .closing_minor = 120000 + 80000 - 1500,
             .entries = {
-                {"2026-11-10", true, 120000, "ALFA OOD", "", "Плащане по фактура 1001", "R-1"},
-                {"2026-11-18", true, 80000, "БЕТА АД", "", "плащане", "R-2"},
-                {"2026-11-30", false, 1500, "Банката", "", "Такса обслужване", "R-3"},
+                {"2026-11-10", true, 120000, "ALFA OOD", "", "Плащане по фактура 1001", "R-1", ""},
+                {"2026-11-18", true, 80000, "БЕТА АД", "", "плащане", "R-2", ""},
+                {"2026-11-30", false, 1500, "Банката", "", "Такса обслужване", "R-3", ""},
             }};
         return read_camt053(camt053_xml(statement));
     }
@@ -111,6 +111,51 @@ TEST_F(StatementImportWindowTest, BooksThreeLinesAndTheBalanceEqualsTheStatement
     ASSERT_EQ(prompts->asked.size(), 1u);
     EXPECT_EQ(prompts->asked[0].title, "Няма избрани редове");
     EXPECT_EQ(db().account_balance(bank_), 198500);
+}
+
+// The statement says it opened at 1 000,00 and closed at 2 985,00, but its
+// fee is missing: it is said before anything is booked, and every note and
+// the table still fit in the window of the smallest main window.
+TEST_F(StatementImportWindowTest, AStatementThatDoesNotAddUpIsSaidBeforeBookingAndFits) {
+    interp.call({"wm", "geometry", ".", "1180x720"});
+    interp.update();
+    StatementFile file = november();
+    file.statements[0].lines.pop_back();
+    file.statements[0].balances.at(0).amount_minor = 100000;
+    file.statements[0].balances.at(1).amount_minor += 100000;
+    file.skipped = {{40, "Операцията не е осчетоводена от банката (статус PDNG)."}};
+    StatementImportWindow window(interp, ".", db(), file);
+    const std::string said =
+        "Началното салдо и редовете по извлечението дават 3 000,00 EUR, а крайното му салдо е "
+        "2 985,00 EUR (разлика -15,00 EUR). Проверете пропуснатите редове от файла, преди да "
+        "осчетоводите, или изтеглете извлечението от банката отново.";
+    EXPECT_EQ(window.mismatch_text(), said);
+    EXPECT_EQ(db().account_balance(bank_), 0) << "nothing is booked";
+
+    interp.update();
+    const auto size = [&](const std::string& what, const std::string& widget) {
+        return interp.call({"winfo", what, widget}).as_int();
+    };
+    EXPECT_LE(size("width", window.path()), 1180);
+    EXPECT_LE(size("height", window.path()), 720);
+    const std::string body = window.path() + ".body";
+    for (const std::string& label :
+         {body + ".header.period", body + ".header.skipped", body + ".header.mismatch",
+          body + ".reason", body + ".buttons.count"}) {
+        SCOPED_TRACE(label);
+        EXPECT_TRUE(interp.call({"winfo", "viewable", label}).as_bool());
+        EXPECT_GE(size("height", label), size("reqheight", label)) << "cut below";
+        EXPECT_GE(size("width", label), size("reqwidth", label)) << "cut on the right";
+        EXPECT_LE(size("rootx", label) + size("width", label),
+                  size("rootx", window.path()) + size("width", window.path()));
+    }
+    // The table keeps room for a few rows.
+    EXPECT_GE(size("height", window.tree()), 150);
+
+    press(window.book_button());
+    EXPECT_TRUE(window.result_text().starts_with("Осчетоводени редове: 2. Салдото на сметката"))
+        << window.result_text();
+    EXPECT_EQ(window.mismatch_text(), said);
 }
 
 TEST_F(StatementImportWindowTest, EnterInTheTableOpensTheLinesProposalAndBooksNothing) {

@@ -43,6 +43,21 @@ namespace {
 
 using namespace krestal;
 
+constexpr const char* USAGE =
+    "usage:\n"
+    "  veltrano_statement_probe read FILE\n"
+    "      what a camt.053 or CSV file (its columns guessed) is read as\n"
+    "  veltrano_statement_probe csv FILE [REMEMBERED_JSON]\n"
+    "      the columns a CSV file starts from and its first rows\n"
+    "  veltrano_statement_probe setup DATABASE SCRIPT\n"
+    "      a new business from a script (account/sale/purchase/receipt/payment/correction\n"
+    "      lines, fields separated by TAB)\n"
+    "  veltrano_statement_probe review DATABASE FILE ACCOUNT [STATEMENT_INDEX]\n"
+    "      each line with its proposal; the balances\n"
+    "  veltrano_statement_probe book DATABASE FILE ACCOUNT [STATEMENT_INDEX] [confirm]\n"
+    "      books the ticked lines and prints the outcome\n"
+    "The comment at the top of veltrano_statement_probe.cpp says more.\n";
+
 std::string signed_money(const StatementLine& line) {
     return format_money(line.credit ? line.amount_minor : -line.amount_minor, line.currency);
 }
@@ -66,11 +81,13 @@ void print_file(const StatementFile& file) {
         }
         for (const StatementLine& line : statement.lines) {
             std::printf(
-                "  line (file line %d) %s %s | name=%s | iban=%s | text=%s %s %s | ref=%s\n",
+                "  line (file line %d) %s %s | name=%s | iban=%s | text=%s %s %s | ref=%s | "
+                "end-to-end=%s\n",
                 line.source_line, line.booking_date.c_str(), signed_money(line).c_str(),
                 line.counterparty_name.c_str(), line.counterparty_iban.c_str(),
                 line.remittance.c_str(), line.structured_reference.c_str(),
-                line.additional_text.c_str(), line.bank_reference.c_str());
+                line.additional_text.c_str(), line.bank_reference.c_str(),
+                line.end_to_end_reference.c_str());
             if (!line.note.empty()) std::printf("    note: %s\n", line.note.c_str());
         }
     }
@@ -160,9 +177,15 @@ void print_review(const StatementReview& review) {
         statement_balances_text(review.statement(), review.account().currency_code).c_str());
     const std::string opening = review.opening_comparison();
     if (!opening.empty()) std::printf("opening: %s\n", opening.c_str());
+    const std::string mismatch = review.closing_mismatch();
+    if (!mismatch.empty()) std::printf("does not add up: %s\n", mismatch.c_str());
 }
 
 int run(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "help" || args[0] == "-h" || args[0] == "--help")) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (args.size() >= 2 && args[0] == "read") {
         print_file(read_any(args[1]));
         return 0;
@@ -204,7 +227,7 @@ int run(const std::vector<std::string>& args) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: see the comment at the top of veltrano_statement_probe.cpp\n");
+    std::fputs(USAGE, stderr);
     return 2;
 }
 
