@@ -4,6 +4,7 @@
 
 #include "dialogs/item_edit_dialog.h"
 #include "dialogs/refusal.h"
+#include "pages/item_rows.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
 #include "utils/errors.h"
@@ -99,30 +100,12 @@ void ItemsPage::build_table() {
 }
 
 void ItemsPage::refresh() {
-    const std::vector<CashItemView> items = database.list_cash_items(item_type_, search_->get());
-    std::vector<TableRow> rows;
-    rows.reserve(items.size());
-    for (const CashItemView& item : items) rows.push_back(row_of(item));
-    rows_->show(std::move(rows));
+    ListedItems listed = database.list_cash_item_ids(item_type_, search_->get());
+    const std::size_t count = listed.ids.size();
+    rows_->show(std::make_unique<ItemRows>(database, std::move(listed), currency));
     // The selection does not survive a reload.
     rows_->clear_selection();
-    count_->set(std::to_string(items.size()) + " записа");
-}
-
-TableRow ItemsPage::row_of(const CashItemView& item) const {
-    return TableRow{row_id(item.id),
-                    {
-                        item.document_date,
-                        or_dash(item.document_number),
-                        item.display_name,
-                        or_dash(item.category_name),
-                        item.due_date,
-                        format_money(item.gross_amount_minor, currency),
-                        format_money(item.paid_minor, currency),
-                        format_money(item.remaining_minor, currency),
-                        item.status,
-                    },
-                    std::string(status_tag(item.status))};
+    count_->set(std::to_string(count) + " записа");
 }
 
 std::optional<Id> ItemsPage::selected_id() {

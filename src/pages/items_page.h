@@ -37,7 +37,6 @@ class ItemsPage : public BasePage {
   private:
     void build_toolbar();
     void build_table();
-    TableRow row_of(const CashItemView& item) const;
 
     ItemType item_type_;
     std::unique_ptr<tk::Var> search_;
