@@ -116,6 +116,11 @@ class Database {
     Id create_adjustment(const AdjustmentRequest& request) const;
     std::string create_transfer(const TransferRequest& request) const;
     std::vector<TransactionView> list_transactions(const TransactionFilter& filter = {}) const;
+    // Every movement's id in the order of list_transactions, and the movement
+    // of the largest amount: a page reads whole only the rows in view.
+    ListedTransactions list_transaction_ids() const;
+    // These movements, in this order; an id of no movement is left out.
+    std::vector<TransactionView> transactions_by_id(const std::vector<Id>& ids) const;
     Minor account_balance(Id account_id, std::optional<std::string> as_of = {}) const;
     Minor total_balance(std::optional<std::string> as_of = {}) const;
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/id_list.h"
 #include "db/paid_amounts.h"
 #include "db/sql_conditions.h"
 #include "db/sql_values.h"
@@ -244,7 +245,7 @@ ListedItems list_ids(SQLite::Database& connection, const ItemFilter& filter) {
                        "FROM cash_items ci NOT INDEXED",
                        filter);
     struct Key {
-        TextOrder due;
+        std::string due;
         Id id;
     };
     std::vector<Key> keys;
@@ -252,7 +253,7 @@ ListedItems list_ids(SQLite::Database& connection, const ItemFilter& filter) {
     ListedItems listed;
     std::size_t longest_number = 0;
     while (query.executeStep()) {
-        keys.push_back({TextOrder(query.getColumn(1).getString()), query.getColumn(0).getInt64()});
+        keys.push_back({query.getColumn(1).getString(), query.getColumn(0).getInt64()});
         listed.largest_gross = std::max(listed.largest_gross, query.getColumn(2).getInt64());
         const SQLite::Column number = query.getColumn(3);
         if (number.isNull()) continue;
@@ -277,14 +278,8 @@ ListedItems list_ids(SQLite::Database& connection, const ItemFilter& filter) {
 std::vector<CashItemView> views_of(SQLite::Database& connection, const std::vector<Id>& ids,
                                    std::string_view today) {
     if (ids.empty()) return {};
-    std::string id_list = "[";
-    for (const Id id : ids) {
-        if (id_list.size() > 1) id_list += ',';
-        id_list += std::to_string(id);
-    }
-    id_list += ']';
     SQLite::Statement query(connection, sql({"ci.id IN (SELECT value FROM json_each(:ids))"}));
-    query.bind(":ids", id_list);
+    query.bind(":ids", json_id_list(ids));
     std::vector<CashItemView> found = read_views(connection, query, today, Order::due_then_newest);
     std::unordered_map<Id, std::size_t> position;
     position.reserve(found.size());

@@ -1,10 +1,12 @@
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "db/allocation_labels.h"
 #include "db/database_access.h"
+#include "db/id_list.h"
 #include "db/signed_amounts.h"
 #include "db/sql_conditions.h"
 #include "db/sql_values.h"
@@ -297,6 +299,47 @@ std::vector<TransactionView> Database::list_transactions(const TransactionFilter
         }
         sort_newest_first(transactions);
         return transactions;
+    });
+}
+
+ListedTransactions Database::list_transaction_ids() const {
+    return read_snapshot([](SQLite::Database& connection) {
+        ListedTransactions listed;
+        // The date index holds the ids too: the order is read without the rows.
+        SQLite::Statement query(connection,
+                                "SELECT id FROM cash_transactions "
+                                "ORDER BY transaction_date DESC, id DESC");
+        while (query.executeStep()) listed.ids.push_back(query.getColumn(0).getInt64());
+        SQLite::Statement largest(
+            connection, "SELECT id FROM cash_transactions ORDER BY amount_minor DESC LIMIT 1");
+        if (largest.executeStep()) listed.largest = largest.getColumn(0).getInt64();
+        return listed;
+    });
+}
+
+std::vector<TransactionView> Database::transactions_by_id(const std::vector<Id>& ids) const {
+    if (ids.empty()) return {};
+    static const std::string sql =
+        std::string(LIST_TRANSACTIONS_SQL) + " WHERE t.id IN (SELECT value FROM json_each(:ids))";
+    return read_snapshot([&](SQLite::Database& connection) {
+        SQLite::Statement query(connection, sql);
+        query.bind(":ids", json_id_list(ids));
+        std::unordered_map<Id, TransactionView> found;
+        found.reserve(ids.size());
+        while (query.executeStep()) {
+            TransactionView transaction = transaction_from(query);
+            found.emplace(transaction.id, std::move(transaction));
+        }
+        const AllocationLabels labels = AllocationLabels::for_transactions(connection, ids);
+        std::vector<TransactionView> ordered;
+        ordered.reserve(found.size());
+        for (const Id id : ids) {
+            const auto at = found.find(id);
+            if (at == found.end()) continue;
+            at->second.allocated_to = labels.of(id);
+            ordered.push_back(std::move(at->second));
+        }
+        return ordered;
     });
 }
 

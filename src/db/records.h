@@ -121,6 +121,12 @@ struct AccountView {
 };
 
 // A cash transaction with its account, currency, payment method and what it paid.
+// The movements a list holds, in its order, and the one of the largest amount.
+struct ListedTransactions {
+    std::vector<Id> ids;
+    std::optional<Id> largest;
+};
+
 struct TransactionView {
     Id id = 0;
     std::string transaction_date;

@@ -10,6 +10,7 @@
 #include "dialogs/refusal.h"
 #include "dialogs/statement_import_window.h"
 #include "dialogs/transfer_dialog.h"
+#include "pages/movement_rows.h"
 #include "platform/paths.h"
 #include "statements/camt053_reader.h"
 #include "statements/statement_file.h"
@@ -24,21 +25,6 @@ namespace krestal {
 namespace {
 
 using tk::Obj;
-
-TableRow row_of(const TransactionView& transaction) {
-    const Minor movement = signed_movement(transaction);
-    return TableRow{row_id(transaction.id),
-                    {
-                        transaction.transaction_date,
-                        transaction.account_name,
-                        std::string(operation_label(transaction.transaction_type)),
-                        or_dash(transaction.description),
-                        or_dash(transaction.payment_method),
-                        format_money(movement, transaction.currency_code),
-                        or_dash(transaction.allocated_to),
-                    },
-                    movement >= 0 ? "incoming" : "outgoing"};
-}
 
 }  // namespace
 
@@ -95,11 +81,7 @@ void CashOperationsPage::build_table() {
 }
 
 void CashOperationsPage::refresh() {
-    const std::vector<TransactionView> transactions = database.list_transactions();
-    std::vector<TableRow> rows;
-    rows.reserve(transactions.size());
-    for (const TransactionView& transaction : transactions) rows.push_back(row_of(transaction));
-    rows_->show(rows);
+    rows_->show(std::make_unique<MovementRows>(database, database.list_transaction_ids()));
 }
 
 void CashOperationsPage::_adjust(bool opening) {

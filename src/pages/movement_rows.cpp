@@ -1,0 +1,84 @@
+#include "pages/movement_rows.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "utils/codes.h"
+#include "utils/money.h"
+#include "utils/text.h"
+#include "widgets/tree_rows.h"
+
+namespace krestal {
+namespace {
+
+constexpr std::size_t TYPE_CELL = 2;
+constexpr std::size_t METHOD_CELL = 4;
+constexpr std::size_t AMOUNT_CELL = 5;
+
+// Dates all have one width, and the rows from the list's start carry them.
+constexpr std::size_t ROWS_MEASURED_AS_THEY_ARE = 20;
+
+}  // namespace
+
+TableRow movement_row(const TransactionView& transaction) {
+    const Minor movement = signed_movement(transaction);
+    return TableRow{row_id(transaction.id),
+                    {
+                        transaction.transaction_date,
+                        transaction.account_name,
+                        std::string(operation_label(transaction.transaction_type)),
+                        or_dash(transaction.description),
+                        or_dash(transaction.payment_method),
+                        format_money(movement, transaction.currency_code),
+                        or_dash(transaction.allocated_to),
+                    },
+                    movement >= 0 ? "incoming" : "outgoing"};
+}
+
+// The columns are fitted to the widest texts of the whole history without
+// reading it: the largest amount, both in and out, every kind of operation
+// and every payment method, beside the first rows.
+MovementRows::MovementRows(const Database& database, ListedTransactions listed)
+    : database_(database), ids_(std::move(listed.ids)) {
+    fitting_ = rows(0, ROWS_MEASURED_AS_THEY_ARE);
+    if (!listed.largest) return;
+    const std::vector<TransactionView> largest = database_.transactions_by_id({*listed.largest});
+    if (largest.empty()) return;
+    TableRow widest = movement_row(largest.front());
+    const Minor amount = largest.front().amount_minor;
+    for (const Minor shown : {amount, -amount}) {
+        widest.cells[AMOUNT_CELL] = format_money(shown, largest.front().currency_code);
+        fitting_.push_back(widest);
+    }
+    for (const auto& [type, label] : TX_LABELS) {
+        widest.cells[TYPE_CELL] = std::string(label);
+        fitting_.push_back(widest);
+    }
+    for (const PaymentMethod& method : database_.list_payment_methods(false)) {
+        widest.cells[METHOD_CELL] = method.name;
+        fitting_.push_back(widest);
+    }
+}
+
+std::vector<TableRow> MovementRows::rows(std::size_t first, std::size_t count) {
+    if (first >= ids_.size()) return {};
+    const std::size_t end = std::min(ids_.size(), first + count);
+    const std::vector<Id> wanted(ids_.begin() + static_cast<std::ptrdiff_t>(first),
+                                 ids_.begin() + static_cast<std::ptrdiff_t>(end));
+    std::vector<TableRow> rows;
+    rows.reserve(wanted.size());
+    for (const TransactionView& transaction : database_.transactions_by_id(wanted)) {
+        rows.push_back(movement_row(transaction));
+    }
+    return rows;
+}
+
+std::optional<std::size_t> MovementRows::index_of(const std::string& id) const {
+    const std::optional<Id> wanted = id_of_row(id);
+    if (!wanted) return std::nullopt;
+    const auto found = std::find(ids_.begin(), ids_.end(), *wanted);
+    if (found == ids_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - ids_.begin());
+}
+
+}  // namespace krestal
