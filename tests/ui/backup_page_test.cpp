@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backup/backup_service.h"
@@ -52,7 +56,11 @@ struct RecordingHost : PageHost {
     int resets = 0;
     int restores = 0;
     int damage_reports = 0;
-    void handle_damaged_database() override { ++damage_reports; }
+    std::thread::id damage_reported_on;
+    void handle_damaged_database() override {
+        ++damage_reports;
+        damage_reported_on = std::this_thread::get_id();
+    }
     void refresh_all() override {
         ++refreshes;
         if (reload) reload();
@@ -68,6 +76,53 @@ struct RecordingHost : PageHost {
 };
 
 using Row = testing::TreeRow;
+
+// Holds the checks on their thread, once their connection is open, until it
+// is opened or the checks are stopped; counts the runs and the stops seen.
+class Gate {
+  public:
+    std::function<void(std::stop_token)> hold() {
+        return [this](std::stop_token stop) {
+            std::unique_lock lock(mutex_);
+            ++runs_;
+            changed_.wait(lock, stop, [this] { return open_; });
+            if (stop.stop_requested()) ++stops_;
+        };
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    int runs() {
+        std::lock_guard lock(mutex_);
+        return runs_;
+    }
+    int stops() {
+        std::lock_guard lock(mutex_);
+        return stops_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    bool open_ = false;
+    int runs_ = 0;
+    int stops_ = 0;
+};
+
+const std::vector<Row> PASSING = {
+    {"0", {"Цялост на базата", "OK", "без грешки"}, "paid"},
+    {"1", {"Няма надплатени позиции", "OK", "0"}, "paid"},
+    {"2", {"Балансирани трансфери", "OK", "0"}, "paid"},
+};
+const std::vector<Row> CHECKING = {
+    {"0", {"Цялост на базата", "", "Проверява се…"}, ""},
+    {"1", {"Няма надплатени позиции", "", "Проверява се…"}, ""},
+    {"2", {"Балансирани трансфери", "", "Проверява се…"}, ""},
+};
 
 // Offered file names carry the computer's day, whatever the store's clock says.
 std::string compact_today() {
@@ -105,6 +160,34 @@ class BackupPageTest : public ::testing::Test {
     }
 
     std::vector<Row> rows() { return testing::tree_rows(interp, page().tree()); }
+
+    // Runs the checks as showing the page does, and waits for their findings.
+    void check_now() {
+        page().refresh();
+        EXPECT_TRUE(testing::run_event_loop_until(interp, [this] { return !page().checking(); }));
+    }
+
+    // A transfer with one leg only: the transfers' check fails.
+    void add_one_leg_transfer() {
+        database.exec(
+            "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
+            "transaction_type, amount_minor, currency_id, base_amount_minor, transfer_group) "
+            "VALUES ('2025-01-10', 1, 2, 3, 5000, 1, 5000, 'one-leg')");
+    }
+
+    // Bytes in the middle of the file's last page: its cells no longer add up,
+    // which the integrity check finds.
+    void damage_a_page() {
+        database.exec(
+            "INSERT INTO counterparties (name) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+            "SELECT i + 1 FROM n WHERE i < 1999) SELECT 'Контрагент за много страници ' || i "
+            "FROM n");
+        database.scalar("PRAGMA wal_checkpoint(TRUNCATE)");
+        const fs::path file = database.folder() / "test.db";
+        std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(static_cast<std::streamoff>(fs::file_size(file)) - 2000);
+        bytes.write(std::string(100, 'A').data(), 100);
+    }
 
     std::vector<std::string> account_names() {
         std::vector<std::string> names;
@@ -208,19 +291,11 @@ TEST_F(BackupPageTest, InformationCardShowsWhereTheDataAndTheArchivesLie) {
 }
 
 TEST_F(BackupPageTest, ChecksTableShowsEachCheckGreenWhenItPassesAndRedWhenItFails) {
-    page().refresh();
-    EXPECT_EQ(rows(), (std::vector<Row>{
-                          {"0", {"Цялост на базата", "OK", "без грешки"}, "paid"},
-                          {"1", {"Няма надплатени позиции", "OK", "0"}, "paid"},
-                          {"2", {"Балансирани трансфери", "OK", "0"}, "paid"},
-                      }));
+    check_now();
+    EXPECT_EQ(rows(), PASSING);
 
-    // A transfer with one leg only.
-    database.exec(
-        "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
-        "transaction_type, amount_minor, currency_id, base_amount_minor, transfer_group) "
-        "VALUES ('2025-01-10', 1, 2, 3, 5000, 1, 5000, 'one-leg')");
-    page().refresh();
+    add_one_leg_transfer();
+    check_now();
     EXPECT_EQ(rows(), (std::vector<Row>{
                           {"0", {"Цялост на базата", "OK", "без грешки"}, "paid"},
                           {"1", {"Няма надплатени позиции", "OK", "0"}, "paid"},
@@ -235,18 +310,8 @@ TEST_F(BackupPageTest, ChecksTableShowsEachCheckGreenWhenItPassesAndRedWhenItFai
 }
 
 TEST_F(BackupPageTest, AnIntegrityFindingOfSeveralLinesStandsWholeBelowTheTable) {
-    database.exec(
-        "INSERT INTO counterparties (name) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
-        "SELECT i + 1 FROM n WHERE i < 1999) SELECT 'Контрагент за много страници ' || i FROM n");
-    database.scalar("PRAGMA wal_checkpoint(TRUNCATE)");
-    // Bytes in the middle of the file's last page: its cells no longer add up.
-    const fs::path file = database.folder() / "test.db";
-    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
-    bytes.seekp(static_cast<std::streamoff>(fs::file_size(file)) - 2000);
-    bytes.write(std::string(100, 'A').data(), 100);
-    bytes.close();
-
-    page().refresh();
+    damage_a_page();
+    check_now();
     const std::vector<Row> shown = rows();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0].values[1], "ПРОБЛЕМ");
@@ -259,6 +324,91 @@ TEST_F(BackupPageTest, AnIntegrityFindingOfSeveralLinesStandsWholeBelowTheTable)
         << details;
     EXPECT_GE(std::count(details.begin(), details.end(), '\n'), 2);
     EXPECT_EQ(interp.text({"winfo", "manager", page().details_label()}), "pack");
+}
+
+TEST_F(BackupPageTest, ChecksSayTheyRunUntilTheirFindingsAreIn) {
+    Gate gate;
+    page().hold_checks_with(gate.hold());
+    page().refresh();
+    interp.update();  // the page is drawn while its checks are held
+    EXPECT_TRUE(page().checking());
+    EXPECT_EQ(rows(), CHECKING);
+
+    gate.open();
+    ASSERT_TRUE(testing::run_event_loop_until(interp, [this] { return !page().checking(); }));
+    EXPECT_EQ(rows(), PASSING);
+    EXPECT_EQ(gate.runs(), 1);
+}
+
+TEST_F(BackupPageTest, ARefreshWhileTheChecksRunStopsThemAndShowsTheNewFindingsOnly) {
+    Gate gate;
+    page().hold_checks_with(gate.hold());
+    page().refresh();
+    add_one_leg_transfer();
+    page().refresh();
+    EXPECT_EQ(gate.stops(), 1) << "the first checks end before the second begin";
+    EXPECT_EQ(rows(), CHECKING);
+
+    gate.open();
+    ASSERT_TRUE(testing::run_event_loop_until(interp, [this] { return !page().checking(); }));
+    EXPECT_EQ(gate.runs(), 2);
+    EXPECT_EQ(rows().at(2), (Row{"2", {"Балансирани трансфери", "ПРОБЛЕМ", "1"}, "overdue"}));
+}
+
+TEST_F(BackupPageTest, OnlyAFailedIntegrityCheckOffersTheWayBackOnTheInterfacesThread) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        int reports;
+    };
+    const Case cases[] = {
+        {"whole", [] {}, 0},
+        {"a transfer with one leg", [this] { add_one_leg_transfer(); }, 0},
+        {"a damaged page", [this] { damage_a_page(); }, 1},
+        {"no database at all",
+         [this] {
+             std::ofstream(db().path, std::ios::binary | std::ios::trunc) << "Не е база данни.";
+         },
+         1},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        host.damage_reports = 0;
+        item.prepare();
+        check_now();
+        EXPECT_EQ(host.damage_reports, item.reports);
+    }
+    EXPECT_EQ(host.damage_reported_on, std::this_thread::get_id());
+}
+
+TEST_F(BackupPageTest, LeavingThePageWhileItsChecksRunStopsThemAndReportsNothing) {
+    damage_a_page();
+    Gate gate;
+    page().hold_checks_with(gate.hold());
+    page().refresh();
+    // The gate is never opened: only the stop lets the checks end.
+    page_.reset();
+    EXPECT_EQ(gate.stops(), 1);
+    interp.update();
+    EXPECT_EQ(host.damage_reports, 0);
+}
+
+TEST_F(BackupPageTest, ARestoreThatFailsWhileTheChecksRunChecksTheFileAgain) {
+    Gate gate;
+    page().hold_checks_with(gate.hold());
+    page().refresh();
+    prompts->text_answers.push_back(
+        archive_with_bare_manifest("garbage.krestalbackup", std::string(4096, 'x')).string());
+    prompts->yes_no_answers.push_back(true);
+    interp.call({page().restore_button(), "invoke"});
+    ASSERT_EQ(prompts->asked.size(), 3u);
+    EXPECT_EQ(prompts->asked[2].title, RESTORE_FAILED);
+    EXPECT_EQ(gate.stops(), 1) << "no check reads the file while it is replaced";
+
+    gate.open();
+    ASSERT_TRUE(testing::run_event_loop_until(interp, [this] { return !page().checking(); }));
+    EXPECT_EQ(rows(), PASSING);
+    EXPECT_EQ(gate.runs(), 2);
 }
 
 TEST_F(BackupPageTest, BackupThenRestoreThroughThePageBringsBackTheArchivedData) {
@@ -484,7 +634,7 @@ TEST_F(BackupPageTest, ResetOverAFileThatCannotBeReadKeepsItsBytesAndStartsANewD
     const fs::path file = db().path;
     const std::string damaged = "Това не е база данни.";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
-    page().refresh();
+    check_now();
     ASSERT_EQ(rows().size(), 1u) << "no earlier result is kept";
     EXPECT_EQ(rows()[0].values[0], "Цялост на базата");
     EXPECT_EQ(rows()[0].values[1], "ПРОБЛЕМ");
@@ -501,7 +651,7 @@ TEST_F(BackupPageTest, ResetOverAFileThatCannotBeReadKeepsItsBytesAndStartsANewD
     EXPECT_EQ(host.resets, 1);
     ASSERT_EQ(prompts->asked.size(), 1u);
     EXPECT_EQ(prompts->asked[0].title, "Новата база е готова");
-    page().refresh();
+    check_now();
     EXPECT_EQ(rows().size(), 3u);
     EXPECT_EQ(rows()[0].values[1], "OK");
 }
