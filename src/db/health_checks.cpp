@@ -1,9 +1,14 @@
+#include "db/health_checks.h"
+
+#include <sqlite3.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "db/database_access.h"
 #include "db/signed_amounts.h"
+#include "platform/paths.h"
 
 namespace krestal {
 
@@ -65,32 +70,73 @@ HealthCheck reported(const char* name, const std::function<HealthCheck()>& check
     }
 }
 
+std::vector<HealthCheck> checks_on(SQLite::Database& connection) {
+    return {
+        reported(INTEGRITY_CHECK, [&] { return integrity_check(connection); }),
+        reported(OVERPAID_CHECK,
+                 [&] { return count_check(connection, OVERPAID_CHECK, COUNT_OVERPAID_ITEMS); }),
+        reported(
+            TRANSFERS_CHECK,
+            [&] { return count_check(connection, TRANSFERS_CHECK, count_unbalanced_transfers()); }),
+    };
+}
+
+// A file that cannot even be opened is the gravest finding of all: it is
+// reported, never an earlier result kept.
+std::vector<HealthCheck> not_opened(const std::exception& error) {
+    return {HealthCheck{
+        .name = INTEGRITY_CHECK, .ok = false, .detail = with_findings(NOT_RUN, error.what())}};
+}
+
+std::vector<HealthCheck> checks_on_own_connection(const HealthCheckRun& run, std::stop_token stop) {
+    SQLite::Database connection(platform::utf8(run.file),
+                                SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX,
+                                static_cast<int>(run.busy_timeout.count()));
+    // The schema is read as the connection opens, as the program's other
+    // connections read it: a file that is no database fails here, whole.
+    connection.execAndGet("SELECT count(*) FROM sqlite_master");
+    // SQLite forgets an interrupt that comes while none of the connection's
+    // statements runs: one kept running for the whole run makes an interrupt
+    // between two checks stop the next one too.
+    SQLite::Statement running(connection, "SELECT 1");
+    running.executeStep();
+    // The one call on the connection that another thread may make; the
+    // callback has ended before the connection closes.
+    const std::stop_callback interrupt(
+        stop, [&connection] { sqlite3_interrupt(connection.getHandle()); });
+    if (run.on_open) run.on_open(stop);
+    return checks_on(connection);
+}
+
 }  // namespace
 
+std::vector<std::string> health_check_names() {
+    return {INTEGRITY_CHECK, OVERPAID_CHECK, TRANSFERS_CHECK};
+}
+
 std::vector<HealthCheck> Database::health_checks() const {
-    // A file that cannot even be opened is the gravest finding of all: it is
-    // reported, never an earlier result kept.
     try {
         return run_health_checks();
     } catch (const std::exception& error) {
-        return {HealthCheck{
-            .name = INTEGRITY_CHECK, .ok = false, .detail = with_findings(NOT_RUN, error.what())}};
+        return not_opened(error);
     }
 }
 
 std::vector<HealthCheck> Database::run_health_checks() const {
-    return read([](SQLite::Database& connection) {
-        return std::vector<HealthCheck>{
-            reported(INTEGRITY_CHECK, [&] { return integrity_check(connection); }),
-            reported(OVERPAID_CHECK,
-                     [&] { return count_check(connection, OVERPAID_CHECK, COUNT_OVERPAID_ITEMS); }),
-            reported(TRANSFERS_CHECK,
-                     [&] {
-                         return count_check(connection, TRANSFERS_CHECK,
-                                            count_unbalanced_transfers());
-                     }),
-        };
-    });
+    return read([](SQLite::Database& connection) { return checks_on(connection); });
+}
+
+std::optional<std::vector<HealthCheck>> read_only_health_checks(const HealthCheckRun& run,
+                                                                std::stop_token stop) {
+    std::vector<HealthCheck> checks;
+    try {
+        checks =
+            with_translated_errors(run.file, [&] { return checks_on_own_connection(run, stop); });
+    } catch (const std::exception& error) {
+        checks = not_opened(error);
+    }
+    if (stop.stop_requested()) return std::nullopt;
+    return checks;
 }
 
 }  // namespace krestal

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "backup/damaged_database.h"
+#include "db/health_checks.h"
 #include "dialogs/refusal.h"
 #include "dialogs/reset_database_dialog.h"
 #include "platform/clock.h"
@@ -162,6 +164,9 @@ void BackupPage::build_checks_card() {
 
 namespace {
 
+// What a check's row says until its finding is in.
+constexpr const char* CHECKING = "Проверява се…";
+
 // The first line of a detail, marked when more follows.
 std::string first_line(const std::string& detail) {
     const std::size_t end = detail.find('\n');
@@ -170,8 +175,39 @@ std::string first_line(const std::string& detail) {
 
 }  // namespace
 
+// A check that still runs looks at what this refresh is for (data changed, or
+// the page shown again): it is stopped and its findings dropped, so no two
+// checks run at once and the table shows the data as it is now.
 void BackupPage::refresh() {
-    const std::vector<HealthCheck> checks = database.health_checks();
+    stop_checks();
+    show_checking();
+    const HealthCheckRun run{
+        .file = database.path, .busy_timeout = database.options().busy_timeout, .on_open = hold_};
+    checks_ = std::make_unique<ChecksTask>(
+        interp, [run](std::stop_token stop) { return read_only_health_checks(run, stop); },
+        [this](std::optional<std::vector<HealthCheck>> checks) {
+            if (checks) show_checks(*checks);
+        });
+}
+
+bool BackupPage::stop_checks() {
+    checks_.reset();
+    return std::exchange(checking_, false);
+}
+
+void BackupPage::show_checking() {
+    checking_ = true;
+    std::vector<TableRow> rows;
+    const std::vector<std::string> names = health_check_names();
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        rows.push_back({std::to_string(index), {names[index], "", CHECKING}, ""});
+    }
+    rows_->show(rows);
+    show_details("");
+}
+
+void BackupPage::show_checks(const std::vector<HealthCheck>& checks) {
+    checking_ = false;
     std::vector<TableRow> rows;
     rows.reserve(checks.size());
     std::string details;
@@ -189,6 +225,20 @@ void BackupPage::refresh() {
     show_details(details);
     // The integrity check comes first; when it fails the file may be damaged.
     if (!checks.empty() && !checks.front().ok) app.handle_damaged_database();
+}
+
+// A check that reads the file holds its replacement up until the busy
+// time-out, and its findings would be of the data on their way out: it is
+// stopped first. A replacement that fails leaves the file as it was, which is
+// then checked again rather than left saying that it is being checked.
+void BackupPage::replacing_the_file(const std::function<void()>& replace) {
+    const bool stopped = stop_checks();
+    try {
+        replace();
+    } catch (...) {
+        if (stopped) refresh();
+        throw;
+    }
 }
 
 void BackupPage::show_details(const std::string& details) {
@@ -237,7 +287,7 @@ void BackupPage::_restore() {
         if (!tk::prompts().ask_yes_no(path(), "Възстановяване", restore_question(manifest))) {
             return;
         }
-        backups_.restore_backup(archive);
+        replacing_the_file([&] { backups_.restore_backup(archive); });
         // The restored data may carry another base currency than the pages show.
         app.handle_database_restore();
         tk::prompts().information(path(), "Готово", "Данните са възстановени успешно.");
@@ -274,14 +324,16 @@ void BackupPage::_reset() {
         // a failed archive stops the reset before anything is deleted.
         const std::string stem = "преди-нова-база-" + platform::local_datetime_compact();
         fs::path safety;
-        if (is_damaged_database(database.path)) {
-            // No archive can be made of a file SQLite cannot read: its bytes are kept.
-            safety = backups_.reset_damaged_database(stem, *options);
-        } else {
-            safety = backups_.create_backup(backups_.automatic_backup_directory() /
-                                            platform::path_from_utf8(stem + ARCHIVE_EXTENSION));
-            database.reset_database(*options);
-        }
+        replacing_the_file([&] {
+            if (is_damaged_database(database.path)) {
+                // No archive can be made of a file SQLite cannot read: its bytes are kept.
+                safety = backups_.reset_damaged_database(stem, *options);
+            } else {
+                safety = backups_.create_backup(backups_.automatic_backup_directory() /
+                                                platform::path_from_utf8(stem + ARCHIVE_EXTENSION));
+                database.reset_database(*options);
+            }
+        });
         app.handle_database_reset();
         tk::prompts().information(main_window, "Новата база е готова",
                                   "Оперативните данни са нулирани.\n\nЗащитният архив на старата "

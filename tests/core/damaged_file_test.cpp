@@ -15,6 +15,7 @@
 #include "backup/backup_service.h"
 #include "backup/damaged_database.h"
 #include "backup/recovery.h"
+#include "db/health_checks.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "support/archive_fixture.h"
@@ -289,6 +290,34 @@ TEST_F(DamagedFileTest, ChecksOnAFileThatCannotBeOpenedSayItInsteadOfFailing) {
     EXPECT_FALSE(checks[0].ok);
     EXPECT_TRUE(checks[0].detail.starts_with("Проверката не можа да се изпълни."))
         << checks[0].detail;
+}
+
+// The checks on a connection of their own, which the interface runs on
+// another thread, find on every damage what the checks find; a file that
+// cannot be opened is one finding like the others.
+TEST_F(DamagedFileTest, ReadOnlyChecksFindWhatTheChecksFind) {
+    const std::string whole = damage({"none", [](const std::string& bytes) { return bytes; }});
+    std::vector<Damage> cases = damages();
+    cases.insert(cases.begin(), {"none", [](const std::string& bytes) { return bytes; }});
+    for (const Damage& how : cases) {
+        SCOPED_TRACE(how.name);
+        // The log of the damage before must not be read into the whole file.
+        for (const char* suffix : {"-wal", "-shm"}) fs::remove(fs::path(database_file()) += suffix);
+        write_bytes(database_file(), whole);
+        damage(how);
+
+        const std::optional<std::vector<HealthCheck>> read_only =
+            read_only_health_checks({.file = database_file(), .on_open = nullptr}, {});
+        const std::vector<HealthCheck> checks = db().health_checks();
+
+        ASSERT_TRUE(read_only.has_value());
+        ASSERT_EQ(read_only->size(), checks.size());
+        for (std::size_t index = 0; index < checks.size(); ++index) {
+            EXPECT_EQ((*read_only)[index].name, checks[index].name);
+            EXPECT_EQ((*read_only)[index].ok, checks[index].ok) << checks[index].name;
+            EXPECT_EQ((*read_only)[index].detail, checks[index].detail) << checks[index].name;
+        }
+    }
 }
 
 }  // namespace

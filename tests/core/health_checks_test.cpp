@@ -1,8 +1,14 @@
+#include "db/health_checks.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "platform/temporary_folder.h"
 #include "support/test_database.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
@@ -104,6 +110,53 @@ TEST(HealthChecks, TransferGroupsMustHaveTwoLegsThatCancelOut) {
         EXPECT_FALSE(checks[2].ok);
         EXPECT_EQ(checks[2].detail, "1");
     }
+}
+
+TEST(ReadOnlyHealthChecks, AStopEndsThemWithoutFindings) {
+    TestDatabase fixture;
+    struct Case {
+        const char* when;
+        bool before_the_run;
+        bool once_open;
+        bool findings;
+    };
+    const Case cases[] = {
+        {"never", false, false, true},
+        {"before the run", true, false, false},
+        {"once the connection is open", false, true, false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.when);
+        std::stop_source stop;
+        if (item.before_the_run) stop.request_stop();
+        const HealthCheckRun run{.file = fixture.db().path, .on_open = [&](std::stop_token) {
+                                     if (item.once_open) stop.request_stop();
+                                 }};
+
+        const std::optional<std::vector<HealthCheck>> checks =
+            read_only_health_checks(run, stop.get_token());
+
+        EXPECT_EQ(checks.has_value(), item.findings);
+        if (checks) {
+            EXPECT_EQ(checks->size(), 3u);
+        }
+    }
+}
+
+TEST(ReadOnlyHealthChecks, AFileThatIsNotThereIsReportedAndNotMade) {
+    platform::TemporaryFolder folder("veltrano-checks-");
+    const std::filesystem::path file = folder.path() / "krestal.db";
+
+    const std::optional<std::vector<HealthCheck>> checks =
+        read_only_health_checks({.file = file, .on_open = nullptr}, {});
+
+    ASSERT_TRUE(checks.has_value());
+    ASSERT_EQ(checks->size(), 1u);
+    EXPECT_EQ(checks->front().name, "Цялост на базата");
+    EXPECT_FALSE(checks->front().ok);
+    EXPECT_TRUE(checks->front().detail.starts_with("Проверката не можа да се изпълни."))
+        << checks->front().detail;
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -6,68 +6,35 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "backup/backup_service.h"
 #include "platform/clock.h"
-#include "platform/temporary_folder.h"
-#include "platform/zip_archive.h"
-#include "support/page_support.h"
+#include "support/backup_page_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "support/time_zone.h"
-#include "tk/interp.h"
-#include "tk/program_window.h"
 #include "utils/codes.h"
 #include "utils/dates.h"
-#include "widgets/theme.h"
 
 namespace krestal {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Asked;
-using testing::ScriptedPromptsScope;
+using testing::BackupPageTest;
+using testing::RESTORE_FAILED;
 using testing::TestDatabase;
-using tk::Obj;
 
-const std::string RESTORE_FAILED = "Архивът не може да бъде възстановен";
 // What follows a folder's name when it cannot be made.
 const std::string FOLDER_NOT_MADE =
     "“ не може да бъде създадена. Проверете дали пътят е верен, дали в него няма файл със "
     "същото име и дали имате права за запис.";
 const std::string QUESTION_TAIL =
     "\n\nТекущите данни ще бъдат заменени след автоматично резервно копие. Продължаваме ли?";
-
-// Reloads what the main window would reload (this page, the one on top) and
-// counts what the page asked of it.
-struct RecordingHost : PageHost {
-    std::function<void()> reload;
-    int refreshes = 0;
-    int resets = 0;
-    int restores = 0;
-    int damage_reports = 0;
-    void handle_damaged_database() override { ++damage_reports; }
-    void refresh_all() override {
-        ++refreshes;
-        if (reload) reload();
-    }
-    void handle_database_reset() override {
-        ++resets;
-        if (reload) reload();
-    }
-    void handle_database_restore() override {
-        ++restores;
-        if (reload) reload();
-    }
-};
-
-using Row = testing::TreeRow;
 
 // Offered file names carry the computer's day, whatever the store's clock says.
 std::string compact_today() {
@@ -79,186 +46,12 @@ std::string file_bytes(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(input), {});
 }
 
-class BackupPageTest : public ::testing::Test {
-  protected:
-    BackupPageTest() : scratch("veltrano-backup-page-") {
-        configure_styles(interp);
-        interp.call({"wm", "geometry", ".", "1190x880"});
-        db().save_account("Банка", ACCOUNT_BANK);
-    }
-
-    BackupPage& page() {
-        if (!page_) {
-            page_ = std::make_unique<BackupPage>(interp, ".", db(), host);
-            interp.call({"pack", page_->path(), "-fill", "both", "-expand", 1});
-            host.reload = [this] { page_->refresh(); };
-        }
-        return *page_;
-    }
-
-    Database& db() { return database.db(); }
-
-    std::vector<std::string> list(const Obj& value) {
-        std::vector<std::string> texts;
-        for (const Obj& element : value.elements()) texts.push_back(element.str());
-        return texts;
-    }
-
-    std::vector<Row> rows() { return testing::tree_rows(interp, page().tree()); }
-
-    std::vector<std::string> account_names() {
-        std::vector<std::string> names;
-        for (const AccountView& account : db().list_accounts()) names.push_back(account.name);
-        return names;
-    }
-
-    // The names in the automatic backup folder that match a pattern.
-    std::vector<std::string> backups_matching(const std::string& pattern) {
-        std::vector<std::string> names;
-        const fs::path folder = database.folder() / "Backups";
-        if (!fs::exists(folder)) return names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (std::regex_match(name, std::regex(pattern))) names.push_back(name);
-        }
-        return names;
-    }
-
-    // An archive made of the given entries, written as the program writes them.
-    fs::path archive_of(const std::string& name,
-                        const std::vector<std::pair<std::string, std::string>>& entries) {
-        const fs::path file = scratch.path() / name;
-        ZipWriter archive(file);
-        for (const auto& [entry, text] : entries) archive.add_text(entry, text);
-        archive.close();
-        return file;
-    }
-
-    // A snapshot of the working data and a manifest holding only the keys that
-    // an inspection needs and the creation time when given, whose database is
-    // `database_bytes` when given.
-    fs::path archive_with_bare_manifest(const std::string& name,
-                                        std::optional<std::string> database_bytes = {},
-                                        std::optional<std::string> created_at = {}) {
-        if (!database_bytes) database_bytes = file_bytes(db().backup_to(scratch.path() / "s.db"));
-        const fs::path bytes_file = scratch.path() / "bytes.db";
-        std::ofstream(bytes_file, std::ios::binary) << *database_bytes;
-        BackupManifest manifest;
-        manifest["format"] = "KrestalBackup";
-        manifest["database_sha256"] = BackupService::_sha256(bytes_file);
-        if (created_at) manifest["created_at"] = *created_at;
-        return archive_of(
-            name, {{"krestal.db", *database_bytes}, {"manifest.json", manifest_text(manifest)}});
-    }
-
-    // Runs `action` on the reset dialog once it is open, which is while the
-    // page waits for it to close.
-    void when_dialog_opens(std::function<void(const std::string&)> action) {
-        interp.after(20, [this, action] {
-            for (const std::string& child :
-                 list(interp.call({"winfo", "children", page().path()}))) {
-                if (interp.text({"winfo", "class", child}) == tk::PROGRAM_WINDOW_CLASS) {
-                    action(child);
-                    return;
-                }
-            }
-            when_dialog_opens(action);
-        });
-    }
-
-    // The first descendant of a Tk class whose -text is `text` (any text when empty).
-    std::string find_widget(const std::string& parent, const std::string& widget_class,
-                            const std::string& text = "") {
-        for (const std::string& child : list(interp.call({"winfo", "children", parent}))) {
-            if (interp.text({"winfo", "class", child}) == widget_class &&
-                (text.empty() || interp.text({child, "cget", "-text"}) == text)) {
-                return child;
-            }
-            std::string found = find_widget(child, widget_class, text);
-            if (!found.empty()) return found;
-        }
-        return "";
-    }
-
-    // Answers the reset dialog as a person would: currency, phrase, button.
-    void confirm_reset_with(const std::string& currency_label) {
-        when_dialog_opens([this, currency_label](const std::string& dialog) {
-            interp.call({find_widget(dialog, "TCombobox"), "set", currency_label});
-            interp.call({find_widget(dialog, "TEntry"), "insert", 0, "нова база"});
-            interp.call({find_widget(dialog, "TButton", "Създай нова база"), "invoke"});
-            // A button that did not close the dialog fails the test instead of hanging it.
-            if (interp.exists(dialog)) interp.call({"destroy", dialog});
-        });
-    }
-
-    TestDatabase database;
-    tk::Interp interp;
-    ScriptedPromptsScope prompts;
-    RecordingHost host;
-    platform::TemporaryFolder scratch;
-    std::unique_ptr<BackupPage> page_;
-};
-
 TEST_F(BackupPageTest, InformationCardShowsWhereTheDataAndTheArchivesLie) {
     EXPECT_EQ(interp.text({page().database_path_label(), "cget", "-text"}),
               (database.folder() / "test.db").string());
     EXPECT_EQ(interp.text({page().backups_path_label(), "cget", "-text"}),
               (database.folder() / "Backups").string());
     EXPECT_FALSE(fs::exists(database.folder() / "Backups")) << "showing the folder creates none";
-}
-
-TEST_F(BackupPageTest, ChecksTableShowsEachCheckGreenWhenItPassesAndRedWhenItFails) {
-    page().refresh();
-    EXPECT_EQ(rows(), (std::vector<Row>{
-                          {"0", {"Цялост на базата", "OK", "без грешки"}, "paid"},
-                          {"1", {"Няма надплатени позиции", "OK", "0"}, "paid"},
-                          {"2", {"Балансирани трансфери", "OK", "0"}, "paid"},
-                      }));
-
-    // A transfer with one leg only.
-    database.exec(
-        "INSERT INTO cash_transactions (transaction_date, account_id, direction, "
-        "transaction_type, amount_minor, currency_id, base_amount_minor, transfer_group) "
-        "VALUES ('2025-01-10', 1, 2, 3, 5000, 1, 5000, 'one-leg')");
-    page().refresh();
-    EXPECT_EQ(rows(), (std::vector<Row>{
-                          {"0", {"Цялост на базата", "OK", "без грешки"}, "paid"},
-                          {"1", {"Няма надплатени позиции", "OK", "0"}, "paid"},
-                          {"2", {"Балансирани трансфери", "ПРОБЛЕМ", "1"}, "overdue"},
-                      }));
-    EXPECT_EQ(interp.text({page().tree(), "tag", "configure", "overdue", "-foreground"}),
-              color("danger"));
-    EXPECT_EQ(interp.text({"winfo", "manager", page().details_label()}), "")
-        << "a one-line detail stands whole in its cell";
-    EXPECT_EQ(interp.text({page().tree(), "tag", "configure", "paid", "-foreground"}),
-              color("success"));
-}
-
-TEST_F(BackupPageTest, AnIntegrityFindingOfSeveralLinesStandsWholeBelowTheTable) {
-    database.exec(
-        "INSERT INTO counterparties (name) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
-        "SELECT i + 1 FROM n WHERE i < 1999) SELECT 'Контрагент за много страници ' || i FROM n");
-    database.scalar("PRAGMA wal_checkpoint(TRUNCATE)");
-    // Bytes in the middle of the file's last page: its cells no longer add up.
-    const fs::path file = database.folder() / "test.db";
-    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
-    bytes.seekp(static_cast<std::streamoff>(fs::file_size(file)) - 2000);
-    bytes.write(std::string(100, 'A').data(), 100);
-    bytes.close();
-
-    page().refresh();
-    const std::vector<Row> shown = rows();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown[0].values[1], "ПРОБЛЕМ");
-    EXPECT_EQ(shown[0].values[2], "Файлът на базата е повреден. Възстановете последния архив. …")
-        << "the cell holds one line";
-    const std::string details = interp.text({page().details_label(), "cget", "-text"});
-    EXPECT_TRUE(
-        details.starts_with("Цялост на базата:\nФайлът на базата е повреден. Възстановете "
-                            "последния архив.\n(*** in database main ***\n"))
-        << details;
-    EXPECT_GE(std::count(details.begin(), details.end(), '\n'), 2);
-    EXPECT_EQ(interp.text({"winfo", "manager", page().details_label()}), "pack");
 }
 
 TEST_F(BackupPageTest, BackupThenRestoreThroughThePageBringsBackTheArchivedData) {
@@ -484,7 +277,7 @@ TEST_F(BackupPageTest, ResetOverAFileThatCannotBeReadKeepsItsBytesAndStartsANewD
     const fs::path file = db().path;
     const std::string damaged = "Това не е база данни.";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
-    page().refresh();
+    check_now();
     ASSERT_EQ(rows().size(), 1u) << "no earlier result is kept";
     EXPECT_EQ(rows()[0].values[0], "Цялост на базата");
     EXPECT_EQ(rows()[0].values[1], "ПРОБЛЕМ");
@@ -501,7 +294,7 @@ TEST_F(BackupPageTest, ResetOverAFileThatCannotBeReadKeepsItsBytesAndStartsANewD
     EXPECT_EQ(host.resets, 1);
     ASSERT_EQ(prompts->asked.size(), 1u);
     EXPECT_EQ(prompts->asked[0].title, "Новата база е готова");
-    page().refresh();
+    check_now();
     EXPECT_EQ(rows().size(), 3u);
     EXPECT_EQ(rows()[0].values[1], "OK");
 }

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "support/file_bytes.h"
 #include "support/main_window_fixture.h"
+#include "support/page_support.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "tk/program_window.h"
@@ -279,6 +280,7 @@ TEST_F(MainWindow, ResetFromTheBackupPageLandsOnMasterDataWithPassingChecks) {
     EXPECT_EQ(prompts->asked[0].title, "Новата база е готова");
 
     app->show_page("backup");
+    ASSERT_TRUE(testing::run_event_loop_until(interp, [&] { return !backup->checking(); }));
     const std::vector<std::string> checks = words(interp, {backup->tree(), "children", ""});
     EXPECT_EQ(checks.size(), 3u);
     for (const std::string& id : checks) {
@@ -426,6 +428,9 @@ TEST_F(DamagedWhileOpen, TheChecksPageFindingDamageOffersTheWayBack) {
     damage_the_pages();
     const auto title = close_what_opens();
     app->show_page("backup");
+    auto* backup = dynamic_cast<BackupPage*>(app->page("backup"));
+    ASSERT_NE(backup, nullptr);
+    ASSERT_TRUE(testing::run_event_loop_until(interp, [&] { return !backup->checking(); }));
     EXPECT_EQ(*title, "Veltrano — възстановяване на данните");
 }
 

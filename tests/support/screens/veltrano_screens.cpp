@@ -31,6 +31,7 @@
 #include "dialogs/reset_database_dialog.h"
 #include "dialogs/statement_import_window.h"
 #include "dialogs/transfer_dialog.h"
+#include "pages/backup_page.h"
 #include "pages/items_page.h"
 #include "pages/master_data_page.h"
 #include "pages/reports_page.h"
@@ -191,6 +192,9 @@ void take_reports(tk::Interp& interp, Camera& camera, KrestalApp& app) {
 
 void take_backup(tk::Interp& interp, Camera& camera, KrestalApp& app, const Database& database) {
     app.show_page("backup");
+    // The picture shows the checks' findings, which come in from their thread.
+    auto* backup = dynamic_cast<BackupPage*>(app.page("backup"));
+    while (backup != nullptr && backup->checking()) Tcl_DoOneEvent(TCL_ALL_EVENTS);
     camera.take("backup");
     ResetDatabaseDialog dialog(interp, app.page("backup")->path(), database);
     camera.take("dialog-reset", dialog.path());

@@ -1,5 +1,9 @@
 #include "support/page_support.h"
 
+#include <tcl.h>
+
+#include <memory>
+
 namespace krestal::testing {
 
 std::ostream& operator<<(std::ostream& out, const TreeRow& row) {
@@ -30,6 +34,15 @@ std::vector<ShownRow> shown_rows(tk::Interp& interp, const std::string& tree) {
     std::vector<ShownRow> rows;
     for (const TreeRow& row : tree_rows(interp, tree)) rows.push_back({row.values, row.tags});
     return rows;
+}
+
+bool run_event_loop_until(tk::Interp& interp, const std::function<bool()>& done) {
+    // Shared with the timer's command, which stays behind once cancelled.
+    auto given_up = std::make_shared<bool>(false);
+    const std::string limit = interp.after(60'000, [given_up] { *given_up = true; });
+    while (!done() && !*given_up) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    interp.call({"after", "cancel", limit});
+    return done();
 }
 
 }  // namespace krestal::testing

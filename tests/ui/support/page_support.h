@@ -53,4 +53,10 @@ std::ostream& operator<<(std::ostream& out, const ShownRow& row);
 // The top-level rows of `tree` as the user sees them, in their shown order.
 std::vector<ShownRow> shown_rows(tk::Interp& interp, const std::string& tree);
 
+// Runs the event loop until `done` holds, as the program's loop would run
+// meanwhile: each round sleeps until the next event, so news from a worker
+// thread is taken as soon as it is posted. A limit of a minute turns news that
+// never comes into a failure instead of a hang. Whether `done` holds.
+bool run_event_loop_until(tk::Interp& interp, const std::function<bool()>& done);
+
 }  // namespace krestal::testing
