@@ -251,6 +251,43 @@ TEST_F(ItemsPageTest, CancellingAsksFirstAndRefusesAnItemWithPayments) {
     EXPECT_FALSE(page().selected_id().has_value());
 }
 
+// A long list is held in part: the page counts and reaches every item, and
+// the item chosen far down is the one acted on after scrolling away from it.
+TEST_F(ItemsPageTest, ALongListReachesEveryItemAndActsOnTheOneChosen) {
+    constexpr int LISTED = 150;
+    std::vector<Id> ids;
+    for (int index = 0; index < LISTED; ++index) {
+        ids.push_back(item(ITEM_PURCHASE, "Доставчик " + std::to_string(index), 100 + index, index,
+                           "N-" + std::to_string(index)));
+    }
+    page().refresh();
+    interp.update();
+    EXPECT_EQ(page().count_text(), "150 записа");
+    EXPECT_LT(rows().size(), 100u);
+
+    // End brings the last due item into view and selects it.
+    interp.call({"focus", "-force", page().tree()});
+    interp.update();
+    interp.call({"event", "generate", page().tree(), "<End>"});
+    interp.update();
+    EXPECT_EQ(page().selected_id(), ids.back());
+    EXPECT_EQ(rows().back().values.at(2), "Доставчик 149");
+
+    interp.call({"event", "generate", page().tree(), "<Home>"});
+    interp.update();
+    interp.call({"event", "generate", page().tree(), "<Next>"});
+    interp.update();
+    EXPECT_EQ(page().selected_id(), ids.front());
+    prompts->yes_no_answers = {true};
+    page()._cancel();
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_EQ(page().count_text(), "149 записа");
+
+    // A search finds an item that was not held.
+    type_search("N-120");
+    EXPECT_EQ(listed_names(), std::vector<std::string>{"Доставчик 120"});
+}
+
 TEST_F(ItemsPageTest, CancellingAnItemOfARecurringPaymentSaysItsMonthComesBack) {
     RecurringInput rent;
     rent.item_type = ITEM_PURCHASE;
