@@ -215,10 +215,49 @@ TEST(BankCsv, ALayoutWithoutADateOrAnAmountColumnIsRefused) {
     EXPECT_THROW(read_bank_csv("Сума\n1,00\n", no_date), ValidationError);
 }
 
+TEST(BankCsv, ARowWithMoreFilledFieldsThanTheHeaderIsRefused) {
+    // Unquoted decimal commas in a comma-separated file: the cents would land
+    // in the next column.
+    const std::vector<std::pair<std::string, std::string>> spilled = {
+        {"Дата,Контрагент,Основание,Сума\n"
+         "10.01.2026,Гама АД,ф-ра 102,\"1,00\"\n"
+         "11.01.2026,Гама АД,ф-ра 102,500,99\n",
+         "Ред 3 на файла"},
+        {"Date,Amount,Name,Details\n2026-01-10,1,234.56,Алфа,101\n", "Ред 2 на файла"},
+    };
+    for (const auto& [bytes, row] : spilled) {
+        const std::string message = refusal(bytes, guess_csv_layout_partially(bytes));
+        EXPECT_NE(message.find(row), std::string::npos) << message;
+        EXPECT_NE(message.find("повече полета"), std::string::npos) << message;
+    }
+    // Empty fields past the header, as when a line ends in the separator, are read.
+    const std::string trailing = "Дата;Сума;Основание\n10.01.2026;5,00;а;\n11.01.2026;6,00;б;;\n";
+    const StatementFile file = read_bank_csv(trailing, guess_csv_layout(trailing));
+    EXPECT_EQ(file.statements.at(0).lines.size(), 2u);
+}
+
+TEST(BankCsv, ACurrencyCodeInTheAmountsTitleIsEveryRowsWithoutACurrencyColumn) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Дата;Сума (USD);Основание\n10.01.2026;500,00;а\n", "USD"},
+        {"Дата;Amount (eur);Основание\n10.01.2026;500,00;а\n", "EUR"},
+        {"Дата;Дебит (GBP);Кредит (GBP)\n10.01.2026;;500,00\n", "GBP"},
+        {"Дата;Сума (нето);Основание\n10.01.2026;500,00;а\n", ""},
+        {"Дата;Сума (USD);Валута\n10.01.2026;500,00;CHF\n", "CHF"},
+        {"Дата;Сума (USD);Валута\n10.01.2026;500,00;\n", ""},
+    };
+    for (const auto& [bytes, currency] : cases) {
+        const StatementFile file = read_bank_csv(bytes, guess_csv_layout(bytes));
+        ASSERT_EQ(file.statements.at(0).lines.size(), 1u) << bytes;
+        EXPECT_EQ(file.statements[0].lines[0].currency, currency) << bytes;
+    }
+    const std::string named = "Дата;Сума (лв.);Основание\n10.01.2026;500,00;а\n";
+    EXPECT_EQ(refusal(named, guess_csv_layout(named)).find("Заглавието „Сума (лв.)“"), 0u);
+}
+
 TEST(BankCsvHead, ReadsTheFirstRowsAsTheWholeFileWouldBe) {
     std::string bytes = "Дата;Сума;Основание\n";
     for (int day = 1; day <= 9; ++day) {
-        bytes += "0" + std::to_string(day) + ".03.2026;" + (day == 2 ? "x" : "-1,00") + ";Ред " +
+        bytes += "0" + std::to_string(day) + (day == 2 ? ".13.2026;" : ".03.2026;") + "-1,00;Ред " +
                  std::to_string(day) + "\n";
     }
     const CsvLayout layout = guess_csv_layout(bytes);
