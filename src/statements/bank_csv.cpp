@@ -8,6 +8,7 @@
 #include "statements/statement_values.h"
 #include "utils/errors.h"
 #include "utils/iban.h"
+#include "utils/letter_case.h"
 #include "utils/text.h"
 
 namespace krestal {
@@ -52,10 +53,72 @@ int widest_column(const CsvLayout& layout) {
                      layout.marker_column});
 }
 
+// A row with a filled field beyond the header's columns was split where the
+// bank did not mean it: most often an unquoted decimal comma in a file
+// separated by commas, whose cents would land in the next column. Empty
+// fields there (a line ending in the separator) say nothing.
+void require_within_header(const CsvRow& row, std::size_t header_width) {
+    for (std::size_t column = header_width; column < row.fields.size(); ++column) {
+        if (trim(row.fields[column]).empty()) continue;
+        throw ValidationError("Ред " + std::to_string(row.line) + " на файла има повече полета (" +
+                              std::to_string(row.fields.size()) + ") от заглавния ред (" +
+                              std::to_string(header_width) +
+                              "), затова сумите му може да са разделени на две. Файлът не е "
+                              "внесен: проверете разделителя на полетата и дали сумите със "
+                              "запетая са в кавички.");
+    }
+}
+
+bool is_latin_code(std::string_view text) {
+    return text.size() == 3 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+// The currency a money column's title names in brackets ("Сума (USD)"),
+// upper-cased; empty when none. One named by a word or a sign ("Сума (лв.)")
+// is refused: which code it stands for would be a guess.
+std::string currency_in_title(std::string_view title) {
+    const std::size_t open = title.rfind('(');
+    const std::size_t close = title.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        return "";
+    }
+    const std::string_view inside = trim(title.substr(open + 1, close - open - 1));
+    if (is_latin_code(inside)) {
+        std::string code(inside);
+        for (char& c : code) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+        return code;
+    }
+    const std::string word = lower_case(inside);
+    for (std::string_view name : {"лв", "лв.", "лева", "евро", "€", "$", "£"}) {
+        if (word == name) {
+            throw ValidationError("Заглавието „" + valid_utf8(trim(title)) +
+                                  "“ назовава валутата на сумите, но не с трибуквен код. Файлът "
+                                  "не е внесен: напишете в заглавието кода на валутата (например "
+                                  "„Сума (EUR)“) или посочете колона с валутата.");
+        }
+    }
+    return "";
+}
+
+// The currency of every row when the file has no currency column but the
+// header names one for the money columns.
+std::string currency_of_header(const CsvRow* header, const CsvLayout& layout) {
+    if (!header || layout.currency_column >= 0) return "";
+    for (int column : {layout.amount_column, layout.debit_column, layout.credit_column}) {
+        const std::string* title = field_at(*header, column);
+        if (!title) continue;
+        std::string code = currency_in_title(*title);
+        if (!code.empty()) return code;
+    }
+    return "";
+}
+
 // The statement line of a data row that is not blank, or the reason it
 // cannot be read.
 std::optional<StatementLine> line_of_row(const CsvRow& row, const CsvLayout& layout,
-                                         std::string& reason) {
+                                         const std::string& header_currency, std::string& reason) {
     const std::size_t needed = static_cast<std::size_t>(widest_column(layout)) + 1;
     if (row.fields.size() < needed) {
         reason = "Редът има " + fields_count(row.fields.size()) +
@@ -79,6 +142,7 @@ std::optional<StatementLine> line_of_row(const CsvRow& row, const CsvLayout& lay
     line.amount_minor = *amount < 0 ? -*amount : *amount;
     line.credit = *amount > 0;
     line.currency = csv_row_currency(row, layout);
+    if (line.currency.empty()) line.currency = header_currency;
     line.booking_date = *date;
     line.bank_reference = optional_field(row, layout.reference_column);
     line.counterparty_name = optional_field(row, layout.counterparty_column);
@@ -93,11 +157,18 @@ std::optional<StatementLine> line_of_row(const CsvRow& row, const CsvLayout& lay
 StatementFile read_statement_rows(const std::vector<CsvRow>& rows, const CsvLayout& layout) {
     StatementFile file;
     Statement statement;
-    for (std::size_t index = header_row_count(layout); index < rows.size(); ++index) {
+    const std::size_t header_rows = header_row_count(layout);
+    // The titles are the last row before the data, unless that is blank.
+    const CsvRow* header =
+        header_rows > 0 && header_rows <= rows.size() ? &rows[header_rows - 1] : nullptr;
+    if (header && is_blank(*header)) header = nullptr;
+    const std::string header_currency = currency_of_header(header, layout);
+    for (std::size_t index = header_rows; index < rows.size(); ++index) {
         const CsvRow& row = rows[index];
         if (is_blank(row)) continue;
+        if (header) require_within_header(row, header->fields.size());
         std::string reason;
-        std::optional<StatementLine> line = line_of_row(row, layout, reason);
+        std::optional<StatementLine> line = line_of_row(row, layout, header_currency, reason);
         if (!line) {
             file.skipped.push_back({row.line, std::move(reason)});
             continue;

@@ -18,12 +18,13 @@ std::vector<std::string> csv_column_titles(std::string_view bytes, const CsvLayo
 // One Statement of the file's data rows, without account, currency or
 // balances; its period runs from the first to the last booking date of its
 // lines, each line in the currency its row names (none: the account's). A
-// row without a readable date or amount, with too few fields, or with both or
-// neither of debit and credit filled in is listed in `skipped` with its line
-// and the reason; blank rows are passed over. Throws ValidationError for a
-// layout without a date column or an amount column (nor a debit or credit
-// one), for a marker column without an amount column, and for a row whose
-// currency or direction is unclear (see csv_row_amount, csv_row_currency).
+// row without a readable date, with too few fields, without an amount or with
+// a zero one is listed in `skipped` with its line and the reason; blank rows
+// are passed over. Throws ValidationError for a layout without a date column
+// or an amount column (nor a debit or credit one), for a marker column
+// without an amount column, for a row with a filled field beyond the header's
+// columns, and for a dated row whose amount, currency or direction is
+// unclear (see csv_row_amount, csv_row_currency).
 StatementFile read_bank_csv(std::string_view bytes, const CsvLayout& layout);
 
 // The first `data_rows` data rows at most as read_bank_csv reads them, from

@@ -48,9 +48,11 @@ std::string without_spaces(std::string_view text) {
     return result;
 }
 
-// "Вид", "Тип", "Type" and what begins with them: perhaps the direction, perhaps anything.
+// "Вид", "Тип", "Type", "Знак", "Посока" and the like, and what begins with
+// them: perhaps the direction, perhaps anything.
 bool names_a_kind(std::string_view lower) {
-    for (std::string_view word : {"вид", "тип", "type"}) {
+    for (std::string_view word : {"вид", "тип", "type", "kind", "знак", "sign", "посока",
+                                  "direction", "indicator", "операция", "operation"}) {
         if (lower == word ||
             (lower.starts_with(word) && lower.substr(word.size()).starts_with(' '))) {
             return true;

@@ -24,6 +24,16 @@ std::string csv_sample_text(std::string_view bytes, CsvEncoding encoding) {
     return decode_csv_text(bytes.substr(0, CSV_SAMPLE_BYTES), encoding);
 }
 
+bool uses_column(const CsvLayout& layout, int column) {
+    for (int used :
+         {layout.date_column, layout.amount_column, layout.debit_column, layout.credit_column,
+          layout.counterparty_column, layout.iban_column, layout.reason_column,
+          layout.reference_column, layout.currency_column, layout.marker_column}) {
+        if (used == column) return true;
+    }
+    return false;
+}
+
 std::size_t header_row_count(const CsvLayout& layout) {
     return static_cast<std::size_t>(std::max(0, layout.header_rows));
 }

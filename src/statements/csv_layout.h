@@ -50,6 +50,9 @@ inline constexpr std::size_t CSV_SAMPLE_DATA_ROWS = 40;
 // The text of the file's first CSV_SAMPLE_BYTES in the encoding.
 std::string csv_sample_text(std::string_view bytes, CsvEncoding encoding);
 
+// Whether a column is one the layout reads for something.
+bool uses_column(const CsvLayout& layout, int column);
+
 // The rows before the data that the layout names (none for a negative count).
 std::size_t header_row_count(const CsvLayout& layout);
 

@@ -118,18 +118,65 @@ void guess_decimal_mark(const std::vector<CsvRow>& data, CsvLayout& layout) {
     }
 }
 
+// Whether every value a column has in the first rows is a debit/credit
+// marker, whether any is, and whether any is a word rather than a lone sign
+// (which a column may hold for "nothing").
+struct MarkerValues {
+    bool all = true;
+    bool any = false;
+    bool word = false;
+};
+
+MarkerValues marker_values(const std::vector<CsvRow>& data, int column) {
+    MarkerValues values;
+    for (const CsvRow& row : data) {
+        const std::string* text = field_at(row, column);
+        if (!text || trim(*text).empty()) continue;
+        if (!direction_marker(*text)) {
+            values.all = false;
+            continue;
+        }
+        values.any = true;
+        if (trim(*text) != "-" && trim(*text) != "+") values.word = true;
+    }
+    return values;
+}
+
+// Amounts without a sign of their own need a marker to say which way they go.
+bool amounts_unsigned(const std::vector<CsvRow>& data, const CsvLayout& layout) {
+    return std::none_of(data.begin(), data.end(), [&](const CsvRow& row) {
+        const std::string* text = field_at(row, layout.amount_column);
+        return text && text->find_first_of("+-") != std::string::npos;
+    });
+}
+
 // A column titled only by its kind is the amount's debit/credit marker when
-// every value it has in the first rows is one, and it has some.
+// every value it has in the first rows is one, and it has some. Beside
+// unsigned amounts, some markers among other texts are a marker column too:
+// reading it then refuses the first row whose value is none, rather than
+// booking that row's money as come in.
 void take_kind_for_marker(const std::vector<CsvRow>& data, int kind, CsvLayout& layout) {
     if (kind < 0 || layout.marker_column >= 0 || layout.amount_column < 0) return;
-    bool any = false;
-    for (const CsvRow& row : data) {
-        const std::string* text = field_at(row, kind);
-        if (!text || trim(*text).empty()) continue;
-        if (!direction_marker(*text)) return;
-        any = true;
+    const MarkerValues values = marker_values(data, kind);
+    if (values.any && (values.all || amounts_unsigned(data, layout))) layout.marker_column = kind;
+}
+
+// Beside unsigned amounts, a column whatever its title whose every value is
+// a marker says which way they go.
+void take_marker_by_values(const std::vector<CsvRow>& data, CsvLayout& layout) {
+    if (layout.marker_column >= 0 || layout.amount_column < 0 || !amounts_unsigned(data, layout)) {
+        return;
     }
-    if (any) layout.marker_column = kind;
+    std::size_t width = 0;
+    for (const CsvRow& row : data) width = std::max(width, row.fields.size());
+    for (int column = 0; column < static_cast<int>(width); ++column) {
+        if (uses_column(layout, column)) continue;
+        const MarkerValues values = marker_values(data, column);
+        if (values.word && values.all) {
+            layout.marker_column = column;
+            return;
+        }
+    }
 }
 
 bool has_date(const CsvRow& row) {
@@ -166,6 +213,7 @@ Guess guess(std::string_view bytes) {
     }
     const std::vector<CsvRow> data = sample_data(rows, layout);
     if (header) take_kind_for_marker(data, header->columns.kind, layout);
+    if (header) take_marker_by_values(data, layout);
     guess_date_format(data, layout);
     guess_decimal_mark(data, layout);
     result.complete = header && header->columns.complete();

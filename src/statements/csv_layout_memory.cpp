@@ -80,28 +80,23 @@ CsvLayout with_the_files_formats(std::string_view bytes, CsvLayout layout) {
     return layout;
 }
 
-// Whether a column is already one of the layout's.
-bool is_taken(const CsvLayout& layout, int column) {
-    for (const ColumnKey& key : COLUMN_KEYS) {
-        if (layout.*key.column == column) return true;
-    }
-    return false;
-}
-
 // A layout remembered before the currency and marker columns could be
-// chosen ignored them; the file's own titles name them now, so that a row in
-// another currency or a debit marked by a letter is read as what it is.
+// chosen ignored them, and one remembered without its header cannot tell a
+// column the file added since: the file's own titles (or a column of
+// markers) name them now, so that a row in another currency or a debit
+// marked by a letter is read as what it is.
 CsvLayout with_columns_named_since(std::string_view bytes, CsvLayout layout) {
     const CsvLayout guessed = guess_csv_layout_partially(bytes);
     if (guessed.separator != layout.separator || guessed.header_rows != layout.header_rows) {
         return layout;
     }
     if (layout.currency_column < 0 && guessed.currency_column >= 0 &&
-        !is_taken(layout, guessed.currency_column)) {
+        !uses_column(layout, guessed.currency_column)) {
         layout.currency_column = guessed.currency_column;
     }
-    if (layout.marker_column < 0 && layout.amount_column >= 0 && guessed.marker_column >= 0 &&
-        !is_taken(layout, guessed.marker_column)) {
+    if (layout.marker_column < 0 && layout.amount_column >= 0 &&
+        guessed.amount_column == layout.amount_column && guessed.marker_column >= 0 &&
+        !uses_column(layout, guessed.marker_column)) {
         layout.marker_column = guessed.marker_column;
     }
     layout.from_older_version = false;
@@ -195,7 +190,9 @@ CsvLayoutChoice layout_for_file(std::string_view bytes,
     if (!layout.header.empty() && layout.header != csv_header_row(bytes, layout)) {
         return {guess_csv_layout_partially(bytes), true};
     }
-    if (layout.from_older_version) layout = with_columns_named_since(bytes, layout);
+    if (layout.from_older_version || layout.header.empty()) {
+        layout = with_columns_named_since(bytes, layout);
+    }
     layout = with_the_files_formats(bytes, layout);
     // A remembered layout that reads none of the rows another reading does
     // is no longer the file's.

@@ -36,9 +36,9 @@ struct CsvLayoutChoice {
 // remembered one's, or a layout that reads none of the first rows where the
 // guess reads some, makes the whole layout guessed afresh; the other decimal
 // mark or date format is taken when it reads more of the first rows. A
-// layout from an older version takes the currency and marker columns the
-// file's titles name (unless it uses those columns otherwise). Without a
-// remembered layout, the guess.
+// layout from an older version, or one remembered without its header, takes
+// the currency and marker columns the file names (unless it uses those
+// columns otherwise). Without a remembered layout, the guess.
 CsvLayoutChoice layout_for_file(std::string_view bytes, const std::optional<CsvLayout>& remembered);
 
 }  // namespace krestal

@@ -36,11 +36,18 @@ statement_values::AmountStyle amount_style(const CsvLayout& layout) {
     return {layout.decimal_comma ? ',' : '.', true, true};
 }
 
-std::optional<std::int64_t> read_amount(const std::string& text, const CsvLayout& layout,
-                                        std::string& reason) {
+// A dated row whose amount cannot be read is money the statement moved: left
+// out, the rest would be booked without it. A minus sign of another kind
+// ("−", "–"), one after the sum, brackets or a currency beside the digits
+// are refused with the rest: which way they go is the bank's own convention.
+std::int64_t read_amount(const CsvRow& row, const std::string& text, const CsvLayout& layout) {
     const std::optional<std::int64_t> amount = exact_amount_minor(text, amount_style(layout));
-    if (!amount) reason = invalid_amount_reason(text);
-    return amount;
+    if (!amount) {
+        throw ValidationError(row_named(row) + ": " + invalid_amount_reason(text) + FILE_NOT_READ +
+                              "поправете сумата на реда (цифри, десетичен знак и минус отпред) "
+                              "или посочете друга колона за сумата.");
+    }
+    return *amount;
 }
 
 // The sign written before an amount: '-', '+' or none.
@@ -56,8 +63,8 @@ std::optional<std::int64_t> signed_column_amount(const CsvRow& row, const CsvLay
         reason = "Редът няма сума.";
         return std::nullopt;
     }
-    const std::optional<std::int64_t> amount = read_amount(text, layout, reason);
-    if (amount && *amount == 0) {
+    const std::int64_t amount = read_amount(row, text, layout);
+    if (amount == 0) {
         reason = "Сумата на реда е нула.";
         return std::nullopt;
     }
@@ -119,20 +126,21 @@ std::optional<std::int64_t> debit_credit_amount(const CsvRow& row, const CsvLayo
     for (const auto& [column, slot] :
          {std::pair{layout.debit_column, &debit}, std::pair{layout.credit_column, &credit}}) {
         if (column < 0 || trim(row.fields[column]).empty()) continue;
-        const std::optional<std::int64_t> amount = read_amount(row.fields[column], layout, reason);
-        if (!amount) return std::nullopt;
-        if (slot == &credit && *amount < 0) {
+        const std::int64_t amount = read_amount(row, row.fields[column], layout);
+        if (slot == &credit && amount < 0) {
             throw ValidationError(
                 row_named(row) + ": в колоната за кредит сумата " + quoted(row.fields[column]) +
                 " е със знак минус и не е ясно дали парите са постъпили или са "
                 "изплатени." +
                 FILE_NOT_READ + "проверете файла и го изтеглете от банката отново.");
         }
-        if (*amount != 0) *slot = *amount < 0 ? -*amount : *amount;
+        if (amount != 0) *slot = amount < 0 ? -amount : amount;
     }
     if (debit && credit) {
-        reason = "Редът има сума и в колоната за дебит, и в колоната за кредит.";
-        return std::nullopt;
+        throw ValidationError(row_named(row) +
+                              " има сума и в колоната за дебит, и в колоната за кредит, затова не "
+                              "е ясно дали парите са постъпили или са изплатени." +
+                              FILE_NOT_READ + "проверете реда в извлечението от банката.");
     }
     if (!debit && !credit) {
         reason = "Редът няма сума нито в колоната за дебит, нито в колоната за кредит.";

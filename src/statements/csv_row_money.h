@@ -22,10 +22,11 @@ std::optional<MarkedDirection> direction_marker(std::string_view text);
 // The signed amount of a data row (negative = money out): its amount column,
 // with the marker column's direction when the layout has one, else debit and
 // credit apart. A row that is left out gives none and says why in `reason`.
-// A row whose direction is unclear (a marker missing or unknown, a sign
-// against its marker, a minus sign in the credit column) makes the file's
-// money doubtful: ValidationError naming the row. The row must reach every
-// column of the layout.
+// A row whose amount cannot be read, or whose direction is unclear (a marker
+// missing or unknown, a sign against its marker, a minus sign in the credit
+// column, both debit and credit filled in) makes the file's money doubtful:
+// ValidationError naming the row. The row must reach every column of the
+// layout.
 std::optional<std::int64_t> csv_row_amount(const CsvRow& row, const CsvLayout& layout,
                                            std::string& reason);
 

@@ -27,6 +27,16 @@ Skipped skipped_of(const StatementFile& file) {
     return skipped;
 }
 
+// The message of the ValidationError reading throws, empty when it reads.
+std::string refusal(const std::string& bytes, const CsvLayout& layout) {
+    try {
+        read_bank_csv(bytes, layout);
+    } catch (const ValidationError& error) {
+        return error.what();
+    }
+    return "";
+}
+
 CsvLayout signed_layout() {
     CsvLayout layout;
     layout.date_column = 0;
@@ -96,7 +106,6 @@ TEST(BankCsv, DebitAndCreditColumnsInWindows1251) {
         u"Дата\tНаредител/Получател\tДебит\tКредит\n"
         u"2026-03-01\tИван Иванов\t\t1,500.00\n"
         u"2026-03-02T09:00:00\tЕнергo АД\t75.5\t0.00\n"
-        u"2026-03-03\tДвете\t1.00\t2.00\n"
         u"2026-03-04\tНито едно\t\t0\n");
 
     const StatementFile file = read_bank_csv(bytes, layout);
@@ -111,25 +120,22 @@ TEST(BankCsv, DebitAndCreditColumnsInWindows1251) {
     EXPECT_FALSE(lines[1].credit);
     EXPECT_EQ(lines[1].booking_date, "2026-03-02");
     EXPECT_EQ(skipped_of(file),
-              (Skipped{{5, "Редът има сума и в колоната за дебит, и в колоната за кредит."},
-                       {6,
+              (Skipped{{5,
                         "Редът няма сума нито в колоната за дебит, нито в колоната "
                         "за кредит."}}));
 }
 
-TEST(BankCsv, RowsThatCannotBeReadExactlyAreListedWithTheirLines) {
+TEST(BankCsv, RowsWithoutADateOrAnAmountAreListedWithTheirLines) {
     const std::string bytes =
         "Дата;Сума;Основание\n"
         "01.02.2026;10,00;добър\n"
-        "02.02.2026;12,345;три десетични\n"
         "30.02.2026;5,00;няма такъв ден\n"
         "03.02.2026;7,00\n"
         ";7,00;без дата\n"
         "04.02.2026;;без сума\n"
-        "05.02.2026;абв;не е число\n"
         "06.02.2026;0,00;нула\n"
-        "07.02.2026;12.34;точка при десетична запетая\n"
         "2026-02-08;1,00;друг формат\n"
+        "Общо;абв;\n"
         "09.02.2026;20,00;добър\n";
     CsvLayout layout;
     layout.date_column = 0;
@@ -141,24 +147,40 @@ TEST(BankCsv, RowsThatCannotBeReadExactlyAreListedWithTheirLines) {
     ASSERT_EQ(file.statements.size(), 1u);
     ASSERT_EQ(file.statements[0].lines.size(), 2u);
     EXPECT_EQ(file.statements[0].lines[0].source_line, 2);
-    EXPECT_EQ(file.statements[0].lines[1].source_line, 12);
+    EXPECT_EQ(file.statements[0].lines[1].source_line, 10);
     EXPECT_EQ(file.statements[0].from_date, "2026-02-01");
     EXPECT_EQ(file.statements[0].to_date, "2026-02-09");
-    EXPECT_EQ(
-        skipped_of(file),
-        (Skipped{
-            {3,
-             "Сумата „12,345“ е с повече от два десетични знака и не може да бъде записана точно."},
-            {4, "Датата „30.02.2026“ не е валидна."},
-            {5,
-             "Редът има 2 полета, а според избраните колони "
-             "трябва да има поне 3."},
-            {6, "Редът няма дата."},
-            {7, "Редът няма сума."},
-            {8, "Сумата „абв“ не е валидна."},
-            {9, "Сумата на реда е нула."},
-            {10, "Сумата „12.34“ не е валидна."},
-            {11, "Датата „2026-02-08“ не е валидна."}}));
+    EXPECT_EQ(skipped_of(file), (Skipped{{3, "Датата „30.02.2026“ не е валидна."},
+                                         {4,
+                                          "Редът има 2 полета, а според избраните колони "
+                                          "трябва да има поне 3."},
+                                         {5, "Редът няма дата."},
+                                         {6, "Редът няма сума."},
+                                         {7, "Сумата на реда е нула."},
+                                         {8, "Датата „2026-02-08“ не е валидна."},
+                                         {9, "Датата „Общо“ не е валидна."}}));
+}
+
+TEST(BankCsv, ADatedRowWhoseAmountCannotBeReadExactlyRefusesTheFile) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"12,345", "е с повече от два десетични знака"},
+        {"абв", "не е валидна"},
+        {"12.34", "не е валидна"},
+        {"\u2212250,50", "не е валидна"},
+        {"\u2013250,50", "не е валидна"},
+        {"500,00-", "не е валидна"},
+        {"(500,00)", "не е валидна"},
+        {"500,00 USD", "не е валидна"},
+    };
+    CsvLayout layout;
+    layout.date_column = 0;
+    layout.amount_column = 1;
+    for (const auto& [amount, why] : cases) {
+        const std::string message =
+            refusal("Дата;Сума\n01.02.2026;10,00\n02.02.2026;\"" + amount + "\"\n", layout);
+        EXPECT_EQ(message.find("Ред 3 на файла: Сумата „" + amount + "“ " + why), 0u) << message;
+        EXPECT_NE(message.find("Файлът не е внесен"), std::string::npos) << message;
+    }
 }
 
 TEST(BankCsv, AmountsAreReadExactlyWhateverTheirGrouping) {
@@ -179,8 +201,8 @@ TEST(BankCsv, AmountsAreReadExactlyWhateverTheirGrouping) {
         EXPECT_EQ(line.credit ? line.amount_minor : -line.amount_minor, minor) << text;
     }
     for (const std::string& text : refused) {
-        const StatementFile file = read_bank_csv("01.01.2026;\"" + text + "\"\n", layout);
-        EXPECT_TRUE(file.statements.at(0).lines.empty()) << text;
+        EXPECT_THROW(read_bank_csv("01.01.2026;\"" + text + "\"\n", layout), ValidationError)
+            << text;
     }
 }
 
@@ -193,10 +215,49 @@ TEST(BankCsv, ALayoutWithoutADateOrAnAmountColumnIsRefused) {
     EXPECT_THROW(read_bank_csv("Сума\n1,00\n", no_date), ValidationError);
 }
 
+TEST(BankCsv, ARowWithMoreFilledFieldsThanTheHeaderIsRefused) {
+    // Unquoted decimal commas in a comma-separated file: the cents would land
+    // in the next column.
+    const std::vector<std::pair<std::string, std::string>> spilled = {
+        {"Дата,Контрагент,Основание,Сума\n"
+         "10.01.2026,Гама АД,ф-ра 102,\"1,00\"\n"
+         "11.01.2026,Гама АД,ф-ра 102,500,99\n",
+         "Ред 3 на файла"},
+        {"Date,Amount,Name,Details\n2026-01-10,1,234.56,Алфа,101\n", "Ред 2 на файла"},
+    };
+    for (const auto& [bytes, row] : spilled) {
+        const std::string message = refusal(bytes, guess_csv_layout_partially(bytes));
+        EXPECT_NE(message.find(row), std::string::npos) << message;
+        EXPECT_NE(message.find("повече полета"), std::string::npos) << message;
+    }
+    // Empty fields past the header, as when a line ends in the separator, are read.
+    const std::string trailing = "Дата;Сума;Основание\n10.01.2026;5,00;а;\n11.01.2026;6,00;б;;\n";
+    const StatementFile file = read_bank_csv(trailing, guess_csv_layout(trailing));
+    EXPECT_EQ(file.statements.at(0).lines.size(), 2u);
+}
+
+TEST(BankCsv, ACurrencyCodeInTheAmountsTitleIsEveryRowsWithoutACurrencyColumn) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Дата;Сума (USD);Основание\n10.01.2026;500,00;а\n", "USD"},
+        {"Дата;Amount (eur);Основание\n10.01.2026;500,00;а\n", "EUR"},
+        {"Дата;Дебит (GBP);Кредит (GBP)\n10.01.2026;;500,00\n", "GBP"},
+        {"Дата;Сума (нето);Основание\n10.01.2026;500,00;а\n", ""},
+        {"Дата;Сума (USD);Валута\n10.01.2026;500,00;CHF\n", "CHF"},
+        {"Дата;Сума (USD);Валута\n10.01.2026;500,00;\n", ""},
+    };
+    for (const auto& [bytes, currency] : cases) {
+        const StatementFile file = read_bank_csv(bytes, guess_csv_layout(bytes));
+        ASSERT_EQ(file.statements.at(0).lines.size(), 1u) << bytes;
+        EXPECT_EQ(file.statements[0].lines[0].currency, currency) << bytes;
+    }
+    const std::string named = "Дата;Сума (лв.);Основание\n10.01.2026;500,00;а\n";
+    EXPECT_EQ(refusal(named, guess_csv_layout(named)).find("Заглавието „Сума (лв.)“"), 0u);
+}
+
 TEST(BankCsvHead, ReadsTheFirstRowsAsTheWholeFileWouldBe) {
     std::string bytes = "Дата;Сума;Основание\n";
     for (int day = 1; day <= 9; ++day) {
-        bytes += "0" + std::to_string(day) + ".03.2026;" + (day == 2 ? "x" : "-1,00") + ";Ред " +
+        bytes += "0" + std::to_string(day) + (day == 2 ? ".13.2026;" : ".03.2026;") + "-1,00;Ред " +
                  std::to_string(day) + "\n";
     }
     const CsvLayout layout = guess_csv_layout(bytes);

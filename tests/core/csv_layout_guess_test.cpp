@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "statements/bank_csv.h"
 #include "statements/csv_header_titles.h"
 #include "statements/csv_layout_memory.h"
 #include "support/bank_csv_fixture.h"
@@ -144,6 +145,45 @@ TEST(CsvGuess, WithoutRecognisableTitlesItIsRefusedButAPartialGuessRemains) {
     EXPECT_EQ(dated.header_rows, 1);
     EXPECT_EQ(dated.date_column, 0);
     EXPECT_EQ(dated.date_format, CsvDateFormat::iso);
+}
+
+TEST(CsvGuess, AColumnOfMarkersBesideUnsignedAmountsIsTheMarkerWhateverItsTitle) {
+    for (const std::string title : {"DC", "Indicator", "Посока", "Операция", "Знак", "Direction",
+                                    "Вид операция", "Д/Т", "Дт / Кт"}) {
+        const std::string bytes = "Дата;Сума;" + title +
+                                  ";Контрагент;Основание\n"
+                                  "10.01.2026;500,00;К;Гама АД;ф-ра 102\n"
+                                  "11.01.2026;250,50;Д;Бета ЕООД;ф-ра 2001\n";
+        const CsvLayout layout = guess_csv_layout(bytes);
+        EXPECT_EQ(layout.marker_column, 2) << title;
+        const StatementFile file = read_bank_csv(bytes, layout);
+        ASSERT_EQ(file.statements.at(0).lines.size(), 2u) << title;
+        EXPECT_TRUE(file.statements[0].lines[0].credit) << title;
+        EXPECT_FALSE(file.statements[0].lines[1].credit) << title;
+    }
+    // Signed amounts need no marker; a column of dashes for "nothing" is none.
+    EXPECT_EQ(
+        guess_csv_layout("Дата;Сума;DC\n10.01.2026;-5,00;Д\n11.01.2026;6,00;К\n").marker_column,
+        -1);
+    EXPECT_EQ(
+        guess_csv_layout("Дата;Сума;Бележка\n10.01.2026;5,00;-\n11.01.2026;6,00;-\n").marker_column,
+        -1);
+}
+
+TEST(CsvGuess, AKindColumnWithSomeMarkersRefusesTheRowThatHasNone) {
+    const std::string bytes =
+        "Дата;Сума;Вид;Контрагент;Основание\n"
+        "10.01.2026;500,00;К;Гама АД;102\n"
+        "11.01.2026;250,50;Д;Бета ЕООД;2001\n"
+        "12.01.2026;1,50;Такса;Банка;такса\n";
+    const CsvLayout layout = guess_csv_layout(bytes);
+    EXPECT_EQ(layout.marker_column, 2);
+    try {
+        read_bank_csv(bytes, layout);
+        ADD_FAILURE() << "read";
+    } catch (const ValidationError& error) {
+        EXPECT_EQ(std::string(error.what()).find("Ред 4 на файла: „Такса“"), 0u) << error.what();
+    }
 }
 
 TEST(CsvHeaderTitles, NameTheCurrencyAndTheMarkerByWholeTitlesInAnyCase) {

@@ -193,5 +193,32 @@ TEST(CsvLayoutMemory, AnOlderVersionsLayoutTakesTheCurrencyAndMarkerTheFileNames
     EXPECT_EQ(kept.layout.marker_column, -1);
 }
 
+TEST(CsvLayoutMemory, ALayoutRememberedWithoutItsHeaderTakesACurrencyOrMarkerColumnAddedSince) {
+    // Date, amount, counterparty, reason: remembered before the export grew a column.
+    const std::string remembered_json =
+        R"({"separator":";","encoding":"utf-8","decimal_comma":true,"date_format":"DD.MM.YYYY",)"
+        R"("header_rows":1,"date_column":0,"amount_column":1,"debit_column":-1,)"
+        R"("credit_column":-1,"counterparty_column":2,"iban_column":-1,"reason_column":3,)"
+        R"("reference_column":-1,"currency_column":-1,"marker_column":-1})";
+    const CsvLayout remembered = csv_layout_from_json(remembered_json);
+    ASSERT_FALSE(remembered.from_older_version);
+
+    const std::string with_currency =
+        "Дата;Сума;Контрагент;Основание;Валута\n10.01.2026;500,00;Гама АД;ф-ра 102;USD\n";
+    const CsvLayout currency = layout_for_file(with_currency, remembered).layout;
+    EXPECT_EQ(currency.currency_column, 4);
+    EXPECT_EQ(read_bank_csv(with_currency, currency).statements.at(0).lines.at(0).currency, "USD");
+
+    for (const std::string title : {"Дт/Кт", "Посока"}) {
+        const std::string with_marker = "Дата;Сума;Контрагент;Основание;" + title +
+                                        "\n10.01.2026;250,50;Бета ЕООД;ф-ра 2001;Д\n";
+        const CsvLayout marked = layout_for_file(with_marker, remembered).layout;
+        EXPECT_EQ(marked.marker_column, 4) << title;
+        EXPECT_EQ(signed_amount(read_bank_csv(with_marker, marked).statements.at(0).lines.at(0)),
+                  -25050)
+            << title;
+    }
+}
+
 }  // namespace
 }  // namespace krestal

@@ -150,6 +150,29 @@ TEST(CsvRowMoney, DebitsReadWithOrWithoutMinusAndACreditWithMinusIsRefused) {
               "изтеглете от банката отново.");
 }
 
+TEST(CsvRowMoney, AnUnreadableOrDoubleAmountInAnyLayoutRefusesTheFile) {
+    struct Case {
+        std::string bytes;
+        CsvLayout layout;
+        std::string message_start;
+    };
+    const std::vector<Case> cases = {
+        {"Дата;Дебит;Кредит\n01.03.2026;5,00;\n02.03.2026;250,50;100,00\n", debit_credit_layout(),
+         "Ред 3 на файла има сума и в колоната за дебит, и в колоната за кредит"},
+        {"Дата;Дебит;Кредит\n01.03.2026;(5,00);\n", debit_credit_layout(),
+         "Ред 2 на файла: Сумата „(5,00)“ не е валидна."},
+        {"Дата;Дебит;Кредит\n01.03.2026;;5,00 лв.\n", debit_credit_layout(),
+         "Ред 2 на файла: Сумата „5,00 лв.“ не е валидна."},
+        {"Дата;Сума;Дт/Кт;Основание\n01.03.2026;500,00-;Д;а\n", marked_layout(),
+         "Ред 2 на файла: Сумата „500,00-“ не е валидна."},
+    };
+    for (const Case& item : cases) {
+        const std::string message = refusal_of(item.bytes, item.layout);
+        EXPECT_EQ(message.find(item.message_start), 0u) << message;
+        EXPECT_NE(message.find("Файлът не е внесен"), std::string::npos) << message;
+    }
+}
+
 TEST(CsvRowMoney, EachRowIsInTheCurrencyItsCellNames) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"USD", "USD"}, {" usd ", "USD"}, {"Eur", "EUR"}, {"", ""}, {"  ", ""}};

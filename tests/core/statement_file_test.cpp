@@ -165,7 +165,7 @@ TEST(StatementFiles, ACsvFileIsReadThroughTheGuessedLayout) {
     write_file(file,
                "\xEF\xBB\xBF\"Дата\";\"Сума\";\"Основание\"\r\n"
                "\"01.03.2026\";\"-12,50\";\"Такса\"\r\n"
-               "\"02.03.2026\";\"1,234\";\"Три десетични\"\r\n");
+               "\"Общо\";\"-12,50\";\"\"\r\n");
     const std::string bytes = read_statement_bytes(file);
     ASSERT_EQ(detect_statement_format(bytes), StatementFormat::csv);
 
