@@ -12,6 +12,7 @@
 
 #include "statements/camt053_currency.h"
 #include "statements/camt053_details.h"
+#include "statements/camt053_namespace.h"
 #include "statements/camt053_nodes.h"
 #include "statements/line_index.h"
 #include "statements/statement_values.h"
@@ -85,6 +86,7 @@ class Reader {
     Statement statement(pugi::xml_node node) {
         Statement statement;
         const pugi::xml_node account = child(node, "Acct");
+        require_one_iban(node, account);
         const AccountIdentification identification = account_of(account);
         statement.account_iban = identification.iban;
         statement.account_identification = identification.other;
@@ -221,7 +223,37 @@ class Reader {
         return true;
     }
 
+    // An account named by two IBANs is one of them at most: which, only the
+    // bank can tell.
+    void require_one_iban(pugi::xml_node statement, pugi::xml_node account) const {
+        const std::vector<std::string> ibans =
+            camt053::texts_at(children(child(account, "Id"), "IBAN"), {});
+        if (ibans.size() < 2) return;
+        throw ValidationError("Извлечението на ред " + std::to_string(line_of(statement)) +
+                              " посочва две IBAN на сметката си (" + ibans[0] + " и " + ibans[1] +
+                              ") и не е ясно по коя от тях е. Нищо от файла не е внесено; "
+                              "изтеглете извлечението от банката отново.");
+    }
+
+    // Two amounts or two directions of one entry leave which the bank meant a
+    // guess: the file is refused rather than one of them taken.
+    void require_single_elements(pugi::xml_node entry) const {
+        for (const std::string_view name : {"Amt", "CdtDbtInd", "Sts", "BookgDt", "RvslInd"}) {
+            const std::vector<pugi::xml_node> found = children(entry, name);
+            if (found.size() < 2) continue;
+            const std::string reference = text_at(entry, {"AcctSvcrRef"});
+            throw ValidationError(
+                "Операцията на ред " + std::to_string(line_of(entry)) +
+                (reference.empty() ? "" : " (референция " + reference + ")") +
+                " има два елемента <" + std::string(name) + "> (редове " +
+                std::to_string(line_of(found[0])) + " и " + std::to_string(line_of(found[1])) +
+                ") и не е ясно кой е верният. Нищо от файла не е внесено; изтеглете "
+                "извлечението от банката отново.");
+        }
+    }
+
     void read_entry(pugi::xml_node entry, Statement& statement) {
+        require_single_elements(entry);
         const int line = line_of(entry);
         const std::string status = status_of(entry);
         if (status != "BOOK") {
@@ -302,6 +334,7 @@ StatementFile read_camt053(std::string_view bytes) {
     require_well_formed(bytes, document, lines);
     const pugi::xml_node report = statements_of(document);
     if (!report) throw ValidationError(NOT_CAMT053);
+    camt053::keep_own_elements(report);
     const std::vector<pugi::xml_node> statement_nodes = children(report, "Stmt");
     if (statement_nodes.empty()) throw ValidationError(NO_STATEMENT);
 
