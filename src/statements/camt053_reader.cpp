@@ -284,6 +284,14 @@ class Reader {
         // name and explain it.
         if (!take_entry_amount(entry, statement, common)) return;
         common.credit = *credit;
+        const std::string reversal = text_at(entry, {"RvslInd"});
+        common.reversal = reversal == "true" || reversal == "1";
+        // It undoes a payment: taken for one, it would settle a document a
+        // second time.
+        if (common.reversal) {
+            common.unmatched_reason =
+                "Сторно на предходна операция — не се свързва автоматично с документ.";
+        }
         common.booking_date = *booking_date;
         common.bank_reference = text_at(entry, {"AcctSvcrRef"});
         if (common.bank_reference.empty()) common.bank_reference = text_at(entry, {"NtryRef"});
@@ -293,7 +301,7 @@ class Reader {
         for (pugi::xml_node group : children(entry, "NtryDtls")) {
             for (pugi::xml_node detail : children(group, "TxDtls")) details.push_back(detail);
         }
-        for (StatementLine& read : lines_of_entry(common, details)) {
+        for (StatementLine& read : lines_of_entry(common, details, statement.account_iban)) {
             statement.lines.push_back(std::move(read));
         }
     }
