@@ -99,6 +99,7 @@ class Reader {
         const pugi::xml_node period = child(node, "FrToDt");
         if (auto from = date_of(text_at(period, {"FrDtTm"}))) statement.from_date = *from;
         if (auto to = date_of(text_at(period, {"ToDtTm"}))) statement.to_date = *to;
+        period_ = {statement.from_date, statement.to_date};
         // Without a period, the balances' days bound it.
         const std::string_view currency = statement.currency;
         if (auto opening = opening_balance(statement, currency);
@@ -135,8 +136,7 @@ class Reader {
             if (!alone) {
                 throw two_balances(statement_node, code, currency, balances, first->second, index);
             }
-            const std::optional<std::int64_t> amount = balance_amount(balance, code);
-            if (!amount) continue;
+            const std::int64_t amount = balance_amount(balance, code);
             std::optional<std::string> date = date_of(date_text(child(balance, "Dt")));
             // The previous closing balance stands at the end of the day
             // before the period.
@@ -151,7 +151,7 @@ class Reader {
             }
             statement.balances.push_back(StatementBalance{
                 .code = code,
-                .amount_minor = *amount,
+                .amount_minor = amount,
                 .currency = currency,
                 .date = date.value_or(""),
             });
@@ -179,22 +179,34 @@ class Reader {
                                "изтеглете извлечението от банката отново.");
     }
 
-    std::optional<std::int64_t> balance_amount(pugi::xml_node balance, const std::string& code) {
+    // A balance the statement is checked against: one that cannot be read
+    // would leave the check silently undone, so it refuses the file.
+    std::int64_t balance_amount(pugi::xml_node balance, const std::string& code) const {
         const std::string text = text_at(balance, {"Amt"});
         const std::string indicator = text_at(balance, {"CdtDbtInd"});
         const std::optional<std::int64_t> magnitude = camt_amount(text);
         const std::optional<bool> credit = credit_of(indicator);
         if (!magnitude) {
-            skip(line_of(balance),
-                 "Салдото " + code + " не е прочетено. " + invalid_amount_reason(text));
-            return std::nullopt;
+            throw unreadable_balance(
+                balance, code, text.empty() ? "Салдото няма сума." : invalid_amount_reason(text));
         }
         if (!credit && *magnitude != 0) {
-            skip(line_of(balance),
-                 "Салдото " + code + " не е прочетено. " + direction_reason(indicator));
-            return std::nullopt;
+            throw unreadable_balance(balance, code,
+                                     indicator.empty()
+                                         ? "Салдото не казва дали е в полза на сметката, или "
+                                           "в нейна тежест."
+                                         : "Посоката на салдото „" + indicator +
+                                               "“ не е разпозната (очаква се CRDT или DBIT).");
         }
         return credit.value_or(true) ? *magnitude : -*magnitude;
+    }
+
+    ValidationError unreadable_balance(pugi::xml_node balance, const std::string& code,
+                                       const std::string& reason) const {
+        return ValidationError("Салдото " + code + " на ред " + std::to_string(line_of(balance)) +
+                               " не може да бъде прочетено. " + reason +
+                               " Нищо от файла не е внесено; изтеглете извлечението от банката "
+                               "отново.");
     }
 
     // The entry's amount and currency onto the line, when it is a positive
@@ -302,12 +314,31 @@ class Reader {
             for (pugi::xml_node detail : children(group, "TxDtls")) details.push_back(detail);
         }
         for (StatementLine& read : lines_of_entry(common, details, statement.account_iban)) {
+            note_outside_period(read);
             statement.lines.push_back(std::move(read));
         }
     }
 
+    // A day outside the period the statement names is booked as the bank
+    // wrote it, but looked at first: it may be a line of another statement.
+    void note_outside_period(StatementLine& line) const {
+        const auto& [from, to] = period_;
+        if ((from.empty() || line.booking_date >= from) &&
+            (to.empty() || line.booking_date <= to)) {
+            return;
+        }
+        const std::string note = "Датата на осчетоводяване " + line.booking_date +
+                                 " е извън периода на извлечението (" +
+                                 (from.empty() ? "…" : from) + " – " + (to.empty() ? "…" : to) +
+                                 "); проверете реда, преди да го осчетоводите.";
+        line.note = line.note.empty() ? note : line.note + " " + note;
+    }
+
     const LineIndex& lines_;
     std::vector<SkippedStatementLine> skipped_;
+    // The period the statement being read names (FrToDt), each end empty when
+    // it names none.
+    std::pair<std::string, std::string> period_;
 };
 
 pugi::xml_node statements_of(const pugi::xml_document& document) {
