@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pugixml.hpp>
+#include <string_view>
 #include <vector>
 
 #include "statements/statement.h"
@@ -14,8 +15,11 @@ namespace krestal::camt053 {
 // texts. A batch whose details each have an exact amount in the entry's
 // currency and direction, together making the entry's amount, becomes one
 // line per detail; any other batch stays one line with the entry's amount and
-// a note saying why.
+// a note saying why. The other party of a reversal is the one its details
+// name on the side opposite its direction, unless that side is `own_iban`,
+// the statement's account.
 std::vector<StatementLine> lines_of_entry(const StatementLine& entry,
-                                          const std::vector<pugi::xml_node>& details);
+                                          const std::vector<pugi::xml_node>& details,
+                                          std::string_view own_iban);
 
 }  // namespace krestal::camt053

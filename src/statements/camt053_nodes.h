@@ -9,8 +9,8 @@
 #include <vector>
 
 // How the camt.053 reader finds elements and reads their values. Elements
-// are matched by their local names, so the namespace (or its absence) does
-// not matter; texts are trimmed and made showable.
+// are matched by their local names: those of other namespaces than the
+// statement's are taken out before reading; texts are trimmed and made showable.
 namespace krestal::camt053 {
 
 // The name without its namespace prefix.

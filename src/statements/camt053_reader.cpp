@@ -12,6 +12,7 @@
 
 #include "statements/camt053_currency.h"
 #include "statements/camt053_details.h"
+#include "statements/camt053_namespace.h"
 #include "statements/camt053_nodes.h"
 #include "statements/line_index.h"
 #include "statements/statement_values.h"
@@ -85,6 +86,7 @@ class Reader {
     Statement statement(pugi::xml_node node) {
         Statement statement;
         const pugi::xml_node account = child(node, "Acct");
+        require_one_iban(node, account);
         const AccountIdentification identification = account_of(account);
         statement.account_iban = identification.iban;
         statement.account_identification = identification.other;
@@ -97,6 +99,7 @@ class Reader {
         const pugi::xml_node period = child(node, "FrToDt");
         if (auto from = date_of(text_at(period, {"FrDtTm"}))) statement.from_date = *from;
         if (auto to = date_of(text_at(period, {"ToDtTm"}))) statement.to_date = *to;
+        period_ = {statement.from_date, statement.to_date};
         // Without a period, the balances' days bound it.
         const std::string_view currency = statement.currency;
         if (auto opening = opening_balance(statement, currency);
@@ -133,8 +136,7 @@ class Reader {
             if (!alone) {
                 throw two_balances(statement_node, code, currency, balances, first->second, index);
             }
-            const std::optional<std::int64_t> amount = balance_amount(balance, code);
-            if (!amount) continue;
+            const std::int64_t amount = balance_amount(balance, code);
             std::optional<std::string> date = date_of(date_text(child(balance, "Dt")));
             // The previous closing balance stands at the end of the day
             // before the period.
@@ -149,7 +151,7 @@ class Reader {
             }
             statement.balances.push_back(StatementBalance{
                 .code = code,
-                .amount_minor = *amount,
+                .amount_minor = amount,
                 .currency = currency,
                 .date = date.value_or(""),
             });
@@ -177,22 +179,34 @@ class Reader {
                                "изтеглете извлечението от банката отново.");
     }
 
-    std::optional<std::int64_t> balance_amount(pugi::xml_node balance, const std::string& code) {
+    // A balance the statement is checked against: one that cannot be read
+    // would leave the check silently undone, so it refuses the file.
+    std::int64_t balance_amount(pugi::xml_node balance, const std::string& code) const {
         const std::string text = text_at(balance, {"Amt"});
         const std::string indicator = text_at(balance, {"CdtDbtInd"});
         const std::optional<std::int64_t> magnitude = camt_amount(text);
         const std::optional<bool> credit = credit_of(indicator);
         if (!magnitude) {
-            skip(line_of(balance),
-                 "Салдото " + code + " не е прочетено. " + invalid_amount_reason(text));
-            return std::nullopt;
+            throw unreadable_balance(
+                balance, code, text.empty() ? "Салдото няма сума." : invalid_amount_reason(text));
         }
         if (!credit && *magnitude != 0) {
-            skip(line_of(balance),
-                 "Салдото " + code + " не е прочетено. " + direction_reason(indicator));
-            return std::nullopt;
+            throw unreadable_balance(balance, code,
+                                     indicator.empty()
+                                         ? "Салдото не казва дали е в полза на сметката, или "
+                                           "в нейна тежест."
+                                         : "Посоката на салдото „" + indicator +
+                                               "“ не е разпозната (очаква се CRDT или DBIT).");
         }
         return credit.value_or(true) ? *magnitude : -*magnitude;
+    }
+
+    ValidationError unreadable_balance(pugi::xml_node balance, const std::string& code,
+                                       const std::string& reason) const {
+        return ValidationError("Салдото " + code + " на ред " + std::to_string(line_of(balance)) +
+                               " не може да бъде прочетено. " + reason +
+                               " Нищо от файла не е внесено; изтеглете извлечението от банката "
+                               "отново.");
     }
 
     // The entry's amount and currency onto the line, when it is a positive
@@ -221,7 +235,37 @@ class Reader {
         return true;
     }
 
+    // An account named by two IBANs is one of them at most: which, only the
+    // bank can tell.
+    void require_one_iban(pugi::xml_node statement, pugi::xml_node account) const {
+        const std::vector<std::string> ibans =
+            camt053::texts_at(children(child(account, "Id"), "IBAN"), {});
+        if (ibans.size() < 2) return;
+        throw ValidationError("Извлечението на ред " + std::to_string(line_of(statement)) +
+                              " посочва две IBAN на сметката си (" + ibans[0] + " и " + ibans[1] +
+                              ") и не е ясно по коя от тях е. Нищо от файла не е внесено; "
+                              "изтеглете извлечението от банката отново.");
+    }
+
+    // Two amounts or two directions of one entry leave which the bank meant a
+    // guess: the file is refused rather than one of them taken.
+    void require_single_elements(pugi::xml_node entry) const {
+        for (const std::string_view name : {"Amt", "CdtDbtInd", "Sts", "BookgDt", "RvslInd"}) {
+            const std::vector<pugi::xml_node> found = children(entry, name);
+            if (found.size() < 2) continue;
+            const std::string reference = text_at(entry, {"AcctSvcrRef"});
+            throw ValidationError(
+                "Операцията на ред " + std::to_string(line_of(entry)) +
+                (reference.empty() ? "" : " (референция " + reference + ")") +
+                " има два елемента <" + std::string(name) + "> (редове " +
+                std::to_string(line_of(found[0])) + " и " + std::to_string(line_of(found[1])) +
+                ") и не е ясно кой е верният. Нищо от файла не е внесено; изтеглете "
+                "извлечението от банката отново.");
+        }
+    }
+
     void read_entry(pugi::xml_node entry, Statement& statement) {
+        require_single_elements(entry);
         const int line = line_of(entry);
         const std::string status = status_of(entry);
         if (status != "BOOK") {
@@ -252,6 +296,14 @@ class Reader {
         // name and explain it.
         if (!take_entry_amount(entry, statement, common)) return;
         common.credit = *credit;
+        const std::string reversal = text_at(entry, {"RvslInd"});
+        common.reversal = reversal == "true" || reversal == "1";
+        // It undoes a payment: taken for one, it would settle a document a
+        // second time.
+        if (common.reversal) {
+            common.unmatched_reason =
+                "Сторно на предходна операция — не се свързва автоматично с документ.";
+        }
         common.booking_date = *booking_date;
         common.bank_reference = text_at(entry, {"AcctSvcrRef"});
         if (common.bank_reference.empty()) common.bank_reference = text_at(entry, {"NtryRef"});
@@ -261,13 +313,32 @@ class Reader {
         for (pugi::xml_node group : children(entry, "NtryDtls")) {
             for (pugi::xml_node detail : children(group, "TxDtls")) details.push_back(detail);
         }
-        for (StatementLine& read : lines_of_entry(common, details)) {
+        for (StatementLine& read : lines_of_entry(common, details, statement.account_iban)) {
+            note_outside_period(read);
             statement.lines.push_back(std::move(read));
         }
     }
 
+    // A day outside the period the statement names is booked as the bank
+    // wrote it, but looked at first: it may be a line of another statement.
+    void note_outside_period(StatementLine& line) const {
+        const auto& [from, to] = period_;
+        if ((from.empty() || line.booking_date >= from) &&
+            (to.empty() || line.booking_date <= to)) {
+            return;
+        }
+        const std::string note = "Датата на осчетоводяване " + line.booking_date +
+                                 " е извън периода на извлечението (" +
+                                 (from.empty() ? "…" : from) + " – " + (to.empty() ? "…" : to) +
+                                 "); проверете реда, преди да го осчетоводите.";
+        line.note = line.note.empty() ? note : line.note + " " + note;
+    }
+
     const LineIndex& lines_;
     std::vector<SkippedStatementLine> skipped_;
+    // The period the statement being read names (FrToDt), each end empty when
+    // it names none.
+    std::pair<std::string, std::string> period_;
 };
 
 pugi::xml_node statements_of(const pugi::xml_document& document) {
@@ -302,6 +373,7 @@ StatementFile read_camt053(std::string_view bytes) {
     require_well_formed(bytes, document, lines);
     const pugi::xml_node report = statements_of(document);
     if (!report) throw ValidationError(NOT_CAMT053);
+    camt053::keep_own_elements(report);
     const std::vector<pugi::xml_node> statement_nodes = children(report, "Stmt");
     if (statement_nodes.empty()) throw ValidationError(NO_STATEMENT);
 

@@ -26,9 +26,21 @@ struct StatementLine {
     // still recognised.
     std::string end_to_end_reference;
     int source_line = 0;  // line of the file the line starts on (1-based)
+    // The bank's reversal of an earlier movement (camt.053 RvslInd): booked
+    // in its own direction, but never taken for a payment of a document.
+    bool reversal = false;
+    // A reversal's party on the side not taken for the counterparty: banks
+    // write the parties either of the payment undone or of the reversal
+    // itself, and the one the books know is the other party.
+    std::string other_side_name;
+    std::string other_side_iban;
     // Why the line stands as it does when the file did not say it plainly
     // (a batch kept whole); empty otherwise. Shown in the review.
     std::string note;
+    // Why the line is never matched to documents by itself, in a sentence the
+    // review shows (a reversal, a batch of payments both in and out); empty
+    // when it may be.
+    std::string unmatched_reason;
 };
 
 // The line's amount with its direction: positive for money in.

@@ -91,14 +91,22 @@ StatementMatcher::StatementMatcher(MatchBook book) : book_(std::move(book)) {
 }
 
 std::optional<Id> StatementMatcher::counterparty_of(const StatementLine& line) const {
-    if (!line.counterparty_iban.empty()) {
-        if (auto found = counterparty_by_iban_.find(line.counterparty_iban);
-            found != counterparty_by_iban_.end()) {
+    if (auto found = counterparty_named(line.counterparty_iban, line.counterparty_name)) {
+        return found;
+    }
+    if (line.reversal) return counterparty_named(line.other_side_iban, line.other_side_name);
+    return std::nullopt;
+}
+
+std::optional<Id> StatementMatcher::counterparty_named(const std::string& iban,
+                                                       const std::string& name) const {
+    if (!iban.empty()) {
+        if (auto found = counterparty_by_iban_.find(iban); found != counterparty_by_iban_.end()) {
             return found->second;
         }
     }
-    if (!trim(line.counterparty_name).empty()) {
-        if (auto found = counterparty_by_name_.find(name_key(line.counterparty_name));
+    if (!trim(name).empty()) {
+        if (auto found = counterparty_by_name_.find(name_key(name));
             found != counterparty_by_name_.end()) {
             return found->second;
         }
@@ -141,7 +149,12 @@ std::vector<LineProposal> StatementMatcher::propose_all(const std::vector<Statem
                                                         const std::vector<bool>& wanted) {
     std::vector<std::optional<Id>> counterparties;
     for (const StatementLine& line : lines) counterparties.push_back(counterparty_of(line));
-    const std::vector<std::size_t> order = canonical_order(lines, wanted);
+    // What the file says must not be matched is left to the user.
+    std::vector<bool> matched = wanted;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (!lines[index].unmatched_reason.empty()) matched[index] = false;
+    }
+    const std::vector<std::size_t> order = canonical_order(lines, matched);
     std::vector<std::optional<LineProposal>> proposals(lines.size());
     using Pass =
         std::optional<LineProposal> (StatementMatcher::*)(const StatementLine&, std::optional<Id>);
@@ -168,6 +181,11 @@ std::vector<LineProposal> StatementMatcher::propose_all(const std::vector<Statem
             result[index].counterparty_id = counterparties[index];
             result[index].reason = why_nothing(lines[index], counterparties[index]);
         }
+    }
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (!wanted[index] || lines[index].unmatched_reason.empty()) continue;
+        result[index].counterparty_id = counterparties[index];
+        result[index].reason = lines[index].unmatched_reason;
     }
     return result;
 }

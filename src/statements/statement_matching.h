@@ -64,10 +64,12 @@ class StatementMatcher {
                                           const std::vector<bool>& wanted);
 
     // The counterparty the line names by IBAN or by name, if any.
+    // A reversal's party is looked for on both sides of it.
     std::optional<Id> counterparty_of(const StatementLine& line) const;
     const MatchBook& book() const { return book_; }
 
   private:
+    std::optional<Id> counterparty_named(const std::string& iban, const std::string& name) const;
     std::optional<LineProposal> by_own_named_total(const StatementLine& line,
                                                    std::optional<Id> counterparty);
     std::optional<LineProposal> by_named_total(const StatementLine& line,

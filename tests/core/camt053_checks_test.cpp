@@ -134,6 +134,46 @@ TEST(Camt053, OnlyTheAmountsTakenMustNameTheirCurrency) {
     EXPECT_EQ(file.skipped[1].reason, "Операцията няма сума.");
 }
 
+// ---- Balances that cannot be read ------------------------------------------------
+
+TEST(Camt053, ABalanceThatCannotBeReadRefusesTheFileNamingIt) {
+    struct Case {
+        const char* what;
+        std::string balance;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a negative amount", balance("OPBD", "-100.00", "CRDT", "2026-02-01"),
+         "Салдото OPBD на ред % не може да бъде прочетено. Сумата „-100.00“ не е валидна."},
+        {"an amount of three decimals", balance("CLBD", "1.005", "CRDT", "2026-02-28"),
+         "Салдото CLBD на ред % не може да бъде прочетено. Сумата „1.005“ е с повече от два "
+         "десетични знака и не може да бъде записана точно."},
+        {"no amount",
+         std::regex_replace(balance("PRCD", "", "CRDT", "2026-01-31"), std::regex(" Ccy=\"EUR\""),
+                            ""),
+         "Салдото PRCD на ред % не може да бъде прочетено. Салдото няма сума."},
+        {"no direction", balance("CLBD", "5.00", "", "2026-02-28"),
+         "Салдото CLBD на ред % не може да бъде прочетено. Салдото не казва дали е в полза на "
+         "сметката, или в нейна тежест."},
+        {"an unknown direction", balance("OPBD", "5.00", "BOTH", "2026-02-01"),
+         "Салдото OPBD на ред % не може да бъде прочетено. Посоката на салдото „BOTH“ не е "
+         "разпозната (очаква се CRDT или DBIT)."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string xml =
+            camt("001.02", "", statement(test.balance + entry("1.00", "CRDT", "2026-02-01", "A")));
+        EXPECT_EQ(refusal_of(xml), std::regex_replace(test.reason, std::regex("%"),
+                                                      std::to_string(line_of(xml, "<Bal>"))) +
+                                       WHAT_TO_DO);
+    }
+    // A zero needs no direction, and a balance of a kind not read may be anything.
+    EXPECT_EQ(refusal_of(camt("001.02", "",
+                              statement(balance("OPBD", "0.00", "", "2026-02-01") +
+                                        balance("ITBD", "-1", "X", "2026-02-01")))),
+              "read");
+}
+
 // ---- The statement's currency --------------------------------------------------
 
 TEST(Camt053, AStatementIsInItsAccountsCurrencyElseInTheOneAllItsAmountsAreIn) {
