@@ -40,29 +40,16 @@ TableRow item_row(const CashItemView& item, const std::string& currency) {
 }
 
 ItemRows::ItemRows(const Database& database, ListedItems listed, std::string currency)
-    : database_(database), ids_(std::move(listed.ids)), currency_(std::move(currency)) {
+    : IdRows(std::move(listed.ids)), database_(database), currency_(std::move(currency)) {
     build_fitting_rows(listed);
 }
 
-std::vector<TableRow> ItemRows::rows(std::size_t first, std::size_t count) {
-    if (first >= ids_.size()) return {};
-    const std::size_t end = std::min(ids_.size(), first + count);
-    const std::vector<Id> wanted(ids_.begin() + static_cast<std::ptrdiff_t>(first),
-                                 ids_.begin() + static_cast<std::ptrdiff_t>(end));
+std::vector<TableRow> ItemRows::rows_of(const std::vector<Id>& ids) const {
     std::vector<TableRow> rows;
-    rows.reserve(wanted.size());
-    for (const CashItemView& item : database_.cash_items_by_id(wanted)) {
+    rows.reserve(ids.size());
+    for (const CashItemView& item : database_.cash_items_by_id(ids))
         rows.push_back(item_row(item, currency_));
-    }
     return rows;
-}
-
-std::optional<std::size_t> ItemRows::index_of(const std::string& id) const {
-    const std::optional<Id> wanted = id_of_row(id);
-    if (!wanted) return std::nullopt;
-    const auto found = std::find(ids_.begin(), ids_.end(), *wanted);
-    if (found == ids_.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - ids_.begin());
 }
 
 // The columns are fitted to the widest texts of the whole list without

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/database.h"
-#include "widgets/row_source.h"
+#include "pages/id_rows.h"
 
 // The rows of a list of cash items, read from the store only as they come
 // into view: a business of a hundred thousand items costs a page no more than
@@ -17,24 +17,20 @@ namespace krestal {
 // One item as the items pages show it.
 TableRow item_row(const CashItemView& item, const std::string& currency);
 
-class ItemRows : public RowSource {
+class ItemRows : public IdRows {
   public:
     ItemRows(const Database& database, ListedItems listed, std::string currency);
 
-    std::size_t size() const override { return ids_.size(); }
-    std::vector<TableRow> rows(std::size_t first, std::size_t count) override;
-    std::optional<std::size_t> index_of(const std::string& id) const override;
     std::size_t fitting_rows() const override { return fitting_.size(); }
     const std::vector<std::string>& fitting_cells(std::size_t index) const override {
         return fitting_[index].cells;
     }
-    bool replace(const TableRow&) override { return false; }
 
   private:
+    std::vector<TableRow> rows_of(const std::vector<Id>& ids) const override;
     void build_fitting_rows(const ListedItems& listed);
 
     const Database& database_;
-    std::vector<Id> ids_;
     std::string currency_;
     std::vector<TableRow> fitting_;
 };

@@ -39,7 +39,7 @@ TableRow movement_row(const TransactionView& transaction) {
 // reading it: the largest amount, both in and out, every kind of operation
 // and every payment method, beside the first rows.
 MovementRows::MovementRows(const Database& database, ListedTransactions listed)
-    : database_(database), ids_(std::move(listed.ids)) {
+    : IdRows(std::move(listed.ids)), database_(database) {
     fitting_ = rows(0, ROWS_MEASURED_AS_THEY_ARE);
     if (!listed.largest) return;
     const std::vector<TransactionView> largest = database_.transactions_by_id({*listed.largest});
@@ -60,25 +60,12 @@ MovementRows::MovementRows(const Database& database, ListedTransactions listed)
     }
 }
 
-std::vector<TableRow> MovementRows::rows(std::size_t first, std::size_t count) {
-    if (first >= ids_.size()) return {};
-    const std::size_t end = std::min(ids_.size(), first + count);
-    const std::vector<Id> wanted(ids_.begin() + static_cast<std::ptrdiff_t>(first),
-                                 ids_.begin() + static_cast<std::ptrdiff_t>(end));
+std::vector<TableRow> MovementRows::rows_of(const std::vector<Id>& ids) const {
     std::vector<TableRow> rows;
-    rows.reserve(wanted.size());
-    for (const TransactionView& transaction : database_.transactions_by_id(wanted)) {
+    rows.reserve(ids.size());
+    for (const TransactionView& transaction : database_.transactions_by_id(ids))
         rows.push_back(movement_row(transaction));
-    }
     return rows;
-}
-
-std::optional<std::size_t> MovementRows::index_of(const std::string& id) const {
-    const std::optional<Id> wanted = id_of_row(id);
-    if (!wanted) return std::nullopt;
-    const auto found = std::find(ids_.begin(), ids_.end(), *wanted);
-    if (found == ids_.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - ids_.begin());
 }
 
 }  // namespace krestal

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/database.h"
-#include "widgets/row_source.h"
+#include "pages/id_rows.h"
 
 // The rows of the movements' history, read from the store only as they come
 // into view.
@@ -16,22 +16,18 @@ namespace krestal {
 // One movement as the movements page shows it.
 TableRow movement_row(const TransactionView& transaction);
 
-class MovementRows : public RowSource {
+class MovementRows : public IdRows {
   public:
     MovementRows(const Database& database, ListedTransactions listed);
 
-    std::size_t size() const override { return ids_.size(); }
-    std::vector<TableRow> rows(std::size_t first, std::size_t count) override;
-    std::optional<std::size_t> index_of(const std::string& id) const override;
     std::size_t fitting_rows() const override { return fitting_.size(); }
     const std::vector<std::string>& fitting_cells(std::size_t index) const override {
         return fitting_[index].cells;
     }
-    bool replace(const TableRow&) override { return false; }
 
   private:
+    std::vector<TableRow> rows_of(const std::vector<Id>& ids) const override;
     const Database& database_;
-    std::vector<Id> ids_;
     std::vector<TableRow> fitting_;
 };
 
