@@ -28,15 +28,6 @@ std::string with_currency(const std::string& piece, const std::string& written) 
     return std::regex_replace(piece, std::regex(" Ccy=\"EUR\""), written);
 }
 
-std::string refusal_of(const std::string& xml) {
-    try {
-        read_camt053(xml);
-    } catch (const ValidationError& error) {
-        return error.what();
-    }
-    return "read";
-}
-
 // ---- Amounts without their currency -------------------------------------------
 
 struct CurrencyCase {

@@ -16,15 +16,6 @@ namespace {
 
 using namespace testing;
 
-std::string refusal_of(const std::string& xml) {
-    try {
-        read_camt053(xml);
-    } catch (const ValidationError& error) {
-        return error.what();
-    }
-    return "read";
-}
-
 // An entry of 500.00 in; `before` stands in it before its own elements.
 std::string entry_with(const std::string& before,
                        const std::string& amount = "<Amt Ccy=\"EUR\">500.00</Amt>",

@@ -12,9 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "statements/camt053_reader.h"
 #include "statements/statement.h"
+#include "utils/errors.h"
 
 namespace krestal::testing {
+
+// What reading a statement file says when it refuses it; "read" when it does not.
+inline std::string refusal_of(const std::string& xml) {
+    try {
+        read_camt053(xml);
+    } catch (const ValidationError& error) {
+        return error.what();
+    }
+    return "read";
+}
 
 // The line the n-th (0-based) occurrence of `needle` stands on.
 inline int line_of(const std::string& text, const std::string& needle, int occurrence = 0) {
