@@ -43,7 +43,11 @@ const krestal::Database& Databases::of_size(std::int64_t item_count) {
     } else {
         path = generated(item_count);
     }
-    return databases_.emplace(item_count, krestal::Database(*path)).first->second;
+    krestal::Database& database =
+        databases_.emplace(item_count, krestal::Database(*path)).first->second;
+    // A file made by an older generator is brought up to the current schema.
+    database.initialize();
+    return database;
 }
 
 std::filesystem::path Databases::generated(std::int64_t item_count) {

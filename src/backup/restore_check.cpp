@@ -51,12 +51,14 @@ void require_intact(const fs::path& file) {
     }
 }
 
-// Every table with its columns and every index, by name ("table.column").
+// Every table with its columns, every index and every trigger, by name
+// ("table.column"): the triggers keep the items' paid sums.
 std::set<std::string> schema_names(SQLite::Database& connection) {
     std::set<std::string> names;
-    SQLite::Statement objects(connection,
-                              "SELECT type, name FROM sqlite_master "
-                              "WHERE type IN ('table', 'index') AND name NOT LIKE 'sqlite_%'");
+    SQLite::Statement objects(
+        connection,
+        "SELECT type, name FROM sqlite_master "
+        "WHERE type IN ('table', 'index', 'trigger') AND name NOT LIKE 'sqlite_%'");
     SQLite::Statement columns(connection, "SELECT name FROM pragma_table_info(?)");
     while (objects.executeStep()) {
         const std::string name = objects.getColumn(1).getString();

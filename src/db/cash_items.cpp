@@ -247,21 +247,19 @@ std::vector<CashItemView> Database::list_open_items(bool incoming) const {
     const ItemType second = incoming ? ITEM_SALE : ITEM_EXPENSE;
     const std::string day = today();
     return read_snapshot([&](SQLite::Database& connection) {
-        SQLite::Statement query(connection, item_query::sql({"ci.item_type IN (:first, :second)",
-                                                             "ci.is_cancelled = 0"}));
+        SQLite::Statement query(connection,
+                                item_query::open_sql({"ci.item_type IN (:first, :second)"}));
         query.bind(":first", stored(first));
         query.bind(":second", stored(second));
-        return item_query::read_views(connection, query, day, item_query::Order::due_then_oldest,
-                                      item_query::Rows::open_only);
+        return item_query::read_views(connection, query, day, item_query::Order::due_then_oldest);
     });
 }
 
 std::vector<CashItemView> Database::list_every_open_item() const {
     const std::string day = today();
     return read_snapshot([&](SQLite::Database& connection) {
-        SQLite::Statement query(connection, item_query::sql({"ci.is_cancelled = 0"}));
-        return item_query::read_views(connection, query, day, item_query::Order::due_then_oldest,
-                                      item_query::Rows::open_only);
+        SQLite::Statement query(connection, item_query::open_sql({}));
+        return item_query::read_views(connection, query, day, item_query::Order::due_then_oldest);
     });
 }
 

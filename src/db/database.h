@@ -25,7 +25,7 @@ namespace krestal {
 
 class ClosingConnection;
 
-inline constexpr int SCHEMA_VERSION = 5;
+inline constexpr int SCHEMA_VERSION = 6;
 
 struct DatabaseOptions {
     // How long an operation waits for a lock that another connection holds
@@ -186,6 +186,7 @@ class Database {
     static void _migration_3(SQLite::Database& connection);
     static void _migration_4(SQLite::Database& connection);
     static void _migration_5(SQLite::Database& connection);
+    static void _migration_6(SQLite::Database& connection);
     static void _seed_reference_data(SQLite::Database& connection);
     // The bookings of create_settlement, create_adjustment and create_transfer,
     // each on the caller's open transaction.

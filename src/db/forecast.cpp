@@ -5,7 +5,6 @@
 
 #include "db/database_access.h"
 #include "db/item_query.h"
-#include "db/paid_amounts.h"
 #include "db/recurring_occurrences.h"
 #include "db/signed_amounts.h"
 #include "db/sql_values.h"
@@ -53,21 +52,22 @@ struct ItemAmount {
     Minor remaining_minor = 0;
 };
 
-// Visits every non-cancelled item with its paid and remaining amounts: one
-// scan of the items and one of the allocations, whatever the figures need.
+// Visits every open item (neither cancelled nor fully paid) with its paid and
+// remaining amounts, through the index that holds the open items alone: the
+// figures count nothing of a settled item.
 template <class Visit>
-void for_each_item(SQLite::Database& connection, Visit&& visit) {
-    const PaidAmounts paid = PaidAmounts::of_every_item(connection);
+void for_each_open_item(SQLite::Database& connection, Visit&& visit) {
     SQLite::Statement scan(connection,
-                           "SELECT id, item_type, due_date, gross_amount_minor "
-                           "FROM cash_items NOT INDEXED WHERE is_cancelled = 0");
+                           "SELECT id, item_type, due_date, gross_amount_minor, paid_minor "
+                           "FROM cash_items INDEXED BY ix_cash_items_open "
+                           "WHERE is_cancelled = 0 AND gross_amount_minor > paid_minor");
     ItemAmount item;
     while (scan.executeStep()) {
         item.id = scan.getColumn(0).getInt64();
         item.item_type = code_of<ItemType>(scan.getColumn(1));
         item.due_date.assign(scan.getColumn(2).getText(), scan.getColumn(2).getBytes());
-        item.paid_minor = paid.of(item.id);
-        item.remaining_minor = std::max<Minor>(0, scan.getColumn(3).getInt64() - item.paid_minor);
+        item.paid_minor = scan.getColumn(4).getInt64();
+        item.remaining_minor = scan.getColumn(3).getInt64() - item.paid_minor;
         visit(item);
     }
 }
@@ -287,7 +287,7 @@ std::vector<ForecastDay> Database::forecast(std::string_view date_from,
         Projection projection(first, last);
         const Minor opening = read_balances(connection, projection.first_date()).as_of_minor;
         add_bookings(connection, projection);
-        for_each_item(connection, [&](const ItemAmount& item) { projection.add(item); });
+        for_each_open_item(connection, [&](const ItemAmount& item) { projection.add(item); });
         add_pending_occurrences(connection, projection);
         return std::move(projection).days(opening);
     });
@@ -303,7 +303,7 @@ DashboardOverview Database::dashboard_overview(std::size_t upcoming_limit) const
         Projection projection(first, last);
         add_bookings(connection, projection);
         FirstOpenItems first_open(upcoming_limit);
-        for_each_item(connection, [&](const ItemAmount& item) {
+        for_each_open_item(connection, [&](const ItemAmount& item) {
             sums.add(item);
             projection.add(item);
             first_open.offer(item);
@@ -329,7 +329,7 @@ std::vector<CashItemView> Database::upcoming_items(std::size_t limit) const {
     const std::string day = today();
     return read_snapshot([&](SQLite::Database& connection) {
         FirstOpenItems first_open(limit);
-        for_each_item(connection, [&](const ItemAmount& item) { first_open.offer(item); });
+        for_each_open_item(connection, [&](const ItemAmount& item) { first_open.offer(item); });
         return first_open.read(connection, day);
     });
 }

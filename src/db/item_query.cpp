@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "db/id_list.h"
-#include "db/paid_amounts.h"
 #include "db/sql_conditions.h"
 #include "db/sql_values.h"
 #include "utils/letter_case.h"
@@ -20,24 +19,36 @@ namespace krestal::item_query {
 
 namespace {
 
-// Lists read most of the table: walking the due-date or type index would fetch
-// every row from another page. NOT INDEXED still finds a single id directly.
 constexpr std::string_view ITEM_COLUMNS =
     "SELECT ci.id, ci.item_type, ci.counterparty_id, ci.description, ci.document_date, "
     "ci.document_number, ci.net_amount_minor, ci.vat_rate_id, ci.gross_amount_minor, "
     "ci.due_date, ci.category_id, ci.notes, ci.currency_id, ci.exchange_rate_to_base, "
     "ci.original_amount_minor, ci.base_amount_minor, ci.is_cancelled, ci.created_at, "
     "ci.updated_at, cp.name AS counterparty_name, cat.name AS category_name, "
-    "vr.label AS vat_label, vr.rate_basis_points, cur.code AS currency_code "
-    "FROM cash_items ci NOT INDEXED "
-    "JOIN currencies cur ON cur.id = ci.currency_id "
+    "vr.label AS vat_label, vr.rate_basis_points, cur.code AS currency_code, ci.paid_minor ";
+
+constexpr std::string_view ITEM_JOINS =
+    " JOIN currencies cur ON cur.id = ci.currency_id "
     "LEFT JOIN counterparties cp ON cp.id = ci.counterparty_id "
     "LEFT JOIN categories cat ON cat.id = ci.category_id "
     "LEFT JOIN vat_rates vr ON vr.id = ci.vat_rate_id";
 
-// Positions in ITEM_COLUMNS of what the open-items filter reads before the rest.
-constexpr int ID_COLUMN = 0;
-constexpr int GROSS_COLUMN = 8;
+// Lists read most of the table: walking the due-date or type index would fetch
+// every row from another page. NOT INDEXED still finds a single id directly.
+constexpr std::string_view EVERY_ITEM = "FROM cash_items ci NOT INDEXED";
+
+// The open items alone, through the index that holds only them; its
+// conditions must be among the query's for the engine to take it.
+constexpr std::string_view OPEN_ITEMS = "FROM cash_items ci INDEXED BY ix_cash_items_open";
+constexpr std::string_view OPEN_CONDITIONS =
+    "ci.is_cancelled = 0 AND ci.gross_amount_minor > ci.paid_minor";
+
+std::string select_from(std::string_view items) {
+    std::string text(ITEM_COLUMNS);
+    text += items;
+    text += ITEM_JOINS;
+    return text;
+}
 
 std::string display_name_of(const CashItemView& item) {
     if (has_text(item.counterparty_name)) return *item.counterparty_name;
@@ -72,10 +83,10 @@ void read_stored_item(SQLite::Statement& row, CashItemView& item) {
     item.vat_label = optional_text(next());
     item.rate_basis_points = optional_integer(next());
     item.currency_code = next().getString();
+    item.paid_minor = next().getInt64();
 }
 
-void decorate(CashItemView& item, Minor paid_minor, std::string_view today) {
-    item.paid_minor = paid_minor;
+void decorate(CashItemView& item, std::string_view today) {
     item.remaining_minor = std::max<Minor>(0, item.gross_amount_minor - item.paid_minor);
     item.status = status_for_item(
         ItemStatusInput{
@@ -110,33 +121,15 @@ void sort_items(std::vector<CashItemView>& items, Order order) {
         });
 }
 
-std::vector<CashItemView> read_open_items(SQLite::Database& connection, SQLite::Statement& query,
-                                          std::string_view today) {
-    const PaidAmounts paid = PaidAmounts::of_every_item(connection);
+std::vector<CashItemView> read_items(SQLite::Database& connection, SQLite::Statement& query,
+                                     std::string_view today) {
     std::vector<CashItemView> items;
     items.reserve(item_count_bound(connection));
     while (query.executeStep()) {
-        const Minor paid_minor = paid.of(query.getColumn(ID_COLUMN).getInt64());
-        // Settled items are most of a large file: they are skipped before being read.
-        if (query.getColumn(GROSS_COLUMN).getInt64() <= paid_minor) continue;
         CashItemView& item = items.emplace_back();
         read_stored_item(query, item);
-        decorate(item, paid_minor, today);
+        decorate(item, today);
     }
-    return items;
-}
-
-std::vector<CashItemView> read_all_items(SQLite::Database& connection, SQLite::Statement& query,
-                                         std::string_view today) {
-    std::vector<CashItemView> items;
-    items.reserve(item_count_bound(connection));
-    while (query.executeStep()) read_stored_item(query, items.emplace_back());
-
-    std::vector<Id> ids;
-    ids.reserve(items.size());
-    for (const CashItemView& item : items) ids.push_back(item.id);
-    const PaidAmounts paid = PaidAmounts::for_items(connection, ids);
-    for (CashItemView& item : items) decorate(item, paid.of(item.id), today);
     return items;
 }
 
@@ -182,14 +175,17 @@ std::string_view search_condition(Search search) {
 }  // namespace
 
 std::string sql(const std::vector<std::string_view>& conditions) {
-    return std::string(ITEM_COLUMNS) + where_clause(conditions);
+    return select_from(EVERY_ITEM) + where_clause(conditions);
+}
+
+std::string open_sql(std::vector<std::string_view> conditions) {
+    conditions.push_back(OPEN_CONDITIONS);
+    return select_from(OPEN_ITEMS) + where_clause(conditions);
 }
 
 std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::Statement& query,
-                                     std::string_view today, Order order, Rows rows) {
-    std::vector<CashItemView> items = rows == Rows::open_only
-                                          ? read_open_items(connection, query, today)
-                                          : read_all_items(connection, query, today);
+                                     std::string_view today, Order order) {
+    std::vector<CashItemView> items = read_items(connection, query, today);
     sort_items(items, order);
     return items;
 }
@@ -234,7 +230,7 @@ SQLite::Statement filtered_query(SQLite::Database& connection, std::string_view 
 
 std::vector<CashItemView> list(SQLite::Database& connection, const ItemFilter& filter,
                                std::string_view today) {
-    SQLite::Statement query = filtered_query(connection, ITEM_COLUMNS, filter);
+    SQLite::Statement query = filtered_query(connection, select_from(EVERY_ITEM), filter);
     return read_views(connection, query, today, Order::due_then_newest);
 }
 

@@ -12,30 +12,28 @@
 
 namespace krestal::item_query {
 
-// The one query behind every read of cash items: every column of the item, the
-// names of its counterparty, category and VAT rate and its currency code, one
-// row per item, in table order. The item table is aliased ci, the counterparty
-// cp, the category cat. Paid amounts and the order are added by read_views:
-// summing and sorting in the engine costs several times more than here.
+// The one query behind every read of cash items: every column of the item
+// with what has been paid of it, the names of its counterparty, category and
+// VAT rate and its currency code, one row per item, in table order. The item
+// table is aliased ci, the counterparty cp, the category cat. The order is
+// added by read_views: sorting in the engine costs several times more than here.
 // The conditions are fixed SQL fragments, joined with AND; values are bound by
 // the caller.
 std::string sql(const std::vector<std::string_view>& conditions);
+
+// The same query over the open items alone (not cancelled, not fully paid),
+// read through their own index.
+std::string open_sql(std::vector<std::string_view> conditions);
 
 enum class Order {
     due_then_newest,  // due date ascending, then id descending
     due_then_oldest,  // due date ascending, then id ascending
 };
 
-// Which rows of the query become records.
-enum class Rows {
-    all,
-    open_only,  // only items whose gross amount is above their paid amount
-};
-
-// Steps through the query, adds each item's paid amount, decorates every item
-// with its status on `today`, and sorts them.
+// Steps through the query, decorates every item with its remaining amount and
+// its status on `today`, and sorts them.
 std::vector<CashItemView> read_views(SQLite::Database& connection, SQLite::Statement& query,
-                                     std::string_view today, Order order, Rows rows = Rows::all);
+                                     std::string_view today, Order order);
 
 // Which items a list holds; an absent, zero or empty type or search sets no
 // filter, a due bound applies whenever it is given.

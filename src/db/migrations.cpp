@@ -174,6 +174,37 @@ void Database::_migration_5(SQLite::Database& connection) {
     connection.exec("ALTER TABLE recurring_occurrences ADD COLUMN note TEXT");
 }
 
+// What has been paid of each item, kept beside it by the allocations'
+// triggers, and an index of the items still open: lists of open items and the
+// figures read only those, however many settled items the file holds.
+void Database::_migration_6(SQLite::Database& connection) {
+    connection.exec("ALTER TABLE cash_items ADD COLUMN paid_minor INTEGER NOT NULL DEFAULT 0");
+    connection.exec(
+        "UPDATE cash_items SET paid_minor = (SELECT COALESCE(SUM(amount_minor), 0) "
+        "FROM allocations WHERE cash_item_id = cash_items.id)");
+    connection.exec(R"(CREATE TRIGGER tr_allocations_paid_added AFTER INSERT ON allocations
+        BEGIN
+            UPDATE cash_items SET paid_minor = paid_minor + NEW.amount_minor
+            WHERE id = NEW.cash_item_id;
+        END)");
+    connection.exec(R"(CREATE TRIGGER tr_allocations_paid_removed AFTER DELETE ON allocations
+        BEGIN
+            UPDATE cash_items SET paid_minor = paid_minor - OLD.amount_minor
+            WHERE id = OLD.cash_item_id;
+        END)");
+    connection.exec(R"(CREATE TRIGGER tr_allocations_paid_changed
+        AFTER UPDATE OF cash_item_id, amount_minor ON allocations
+        BEGIN
+            UPDATE cash_items SET paid_minor = paid_minor - OLD.amount_minor
+            WHERE id = OLD.cash_item_id;
+            UPDATE cash_items SET paid_minor = paid_minor + NEW.amount_minor
+            WHERE id = NEW.cash_item_id;
+        END)");
+    connection.exec(
+        "CREATE INDEX ix_cash_items_open ON cash_items(due_date) "
+        "WHERE is_cancelled = 0 AND gross_amount_minor > paid_minor");
+}
+
 void migrate(SQLite::Database& connection, int stored_version) {
     for (const Migration& migration : MIGRATIONS) {
         if (migration.version <= stored_version) continue;

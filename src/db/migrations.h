@@ -16,12 +16,13 @@ struct Migration {
 
 // Every migration, oldest first. A new schema version is one more entry here;
 // the start-up and the check of a restored archive both follow this list.
-inline constexpr std::array<Migration, 5> MIGRATIONS = {{
+inline constexpr std::array<Migration, 6> MIGRATIONS = {{
     {1, &Database::_migration_1},
     {2, &Database::_migration_2},
     {3, &Database::_migration_3},
     {4, &Database::_migration_4},
     {5, &Database::_migration_5},
+    {6, &Database::_migration_6},
 }};
 static_assert(MIGRATIONS.back().version == SCHEMA_VERSION);
 

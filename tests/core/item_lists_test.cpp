@@ -60,8 +60,34 @@ TEST_F(CashItems, OverAllocatedItemIsPaidWithNothingRemainingAndNotOpen) {
     EXPECT_TRUE(db().list_open_items(true).empty());
 }
 
-// A list of a few items looks their paid amounts up one by one, a long list sums
-// every allocation at once: both ways must give the same amounts.
+// What is paid of an item is kept beside it: it must follow an allocation
+// added, changed, moved to another item, and removed with its movement.
+TEST_F(CashItems, PaidAmountFollowsEveryChangeOfTheAllocations) {
+    const Id first = db().add_cash_item(sale("Клиент", 1000, VAT_NONE));
+    const Id second = db().add_cash_item(sale("Клиент", 1000, VAT_NONE));
+    allocate(first, 400);
+    const Id allocation = fixture.scalar("SELECT max(id) FROM allocations");
+    using Paid = std::pair<Minor, Minor>;
+    auto paid = [&] { return Paid{view(first).paid_minor, view(second).paid_minor}; };
+    EXPECT_EQ(paid(), Paid(400, 0));
+
+    fixture.exec("UPDATE allocations SET amount_minor = 1000 WHERE id = ?", allocation);
+    EXPECT_EQ(paid(), Paid(1000, 0));
+    EXPECT_EQ(ids_of(db().list_open_items(true)), std::vector<Id>{second});
+
+    fixture.exec("UPDATE allocations SET cash_item_id = ?, amount_minor = 300 WHERE id = ?", second,
+                 allocation);
+    EXPECT_EQ(paid(), Paid(0, 300));
+    EXPECT_EQ(ids_of(db().list_open_items(true)), (std::vector<Id>{first, second}));
+
+    // The allocation goes with its movement.
+    fixture.exec("DELETE FROM cash_transactions");
+    EXPECT_EQ(fixture.row_count("allocations"), 0);
+    EXPECT_EQ(paid(), Paid(0, 0));
+    EXPECT_EQ(db().dashboard_stats().receivables_minor, 2000);
+}
+
+// A search's few items and the whole list read the same paid amounts.
 TEST_F(CashItems, AFewItemsFoundBySearchAreAsPaidAsInTheWholeList) {
     for (int index = 0; index < 20; ++index) {
         const Id other =

@@ -475,7 +475,6 @@ TEST(RecurringMigration, AVersionTwoFileWithDataOpensWithItsFiguresUnchanged) {
     sale.vat_rate_id = VAT_20;
     database.add_cash_item(sale);
     const Minor balance_before = database.total_balance();
-    const std::vector<CashItemView> items_before = database.list_cash_items();
 
     database.initialize();
 
@@ -485,8 +484,8 @@ TEST(RecurringMigration, AVersionTwoFileWithDataOpensWithItsFiguresUnchanged) {
     EXPECT_TRUE(database.statement_history(bank).line_keys.empty());
     EXPECT_EQ(database.total_balance(), balance_before);
     const std::vector<CashItemView> items_after = database.list_cash_items();
-    ASSERT_EQ(items_after.size(), items_before.size());
-    EXPECT_EQ(items_after[0].remaining_minor, items_before[0].remaining_minor);
+    ASSERT_EQ(items_after.size(), 1u);
+    EXPECT_EQ(items_after[0].remaining_minor, 120000);
     const std::vector<ForecastDay> days = database.forecast("2026-12-01", "2026-12-31");
     EXPECT_EQ(days.back().projected_balance_minor, 500000 + 120000);
 }

@@ -162,6 +162,46 @@ TEST(Schema, VersionOneFileWithBgnKeepsItAsBaseButNoLongerOffersIt) {
     EXPECT_EQ(error_text([&] { database.set_base_currency("BGN"); }), "Невалидна валута.");
 }
 
+// A file of the version before the paid sums were kept beside the items gets
+// them from its allocations, and its figures stay what they were.
+TEST(Schema, VersionFiveFileGetsEachItemsPaidSumFromItsAllocations) {
+    TestDatabase fixture;
+    Database& database = fixture.db();
+    fixture.exec("INSERT INTO accounts (name, account_type, currency_id) VALUES ('Банка', 1, 1)");
+    CashItemInput input;
+    input.item_type = ITEM_EXPENSE;
+    input.description = "Наем";
+    input.document_date = testing::TEST_TODAY;
+    input.due_date = testing::TEST_TODAY;
+    input.net_amount_minor = 1000;
+    const Id paid = database.add_cash_item(input);
+    const Id partly = database.add_cash_item(input);
+    const Id open = database.add_cash_item(input);
+    SettlementRequest payment;
+    payment.transaction_date = testing::TEST_TODAY;
+    payment.account_id = 1;
+    payment.allocations = {{paid, 1000}, {partly, 250}};
+    database.create_settlement(payment);
+    const DashboardStats before = database.dashboard_stats();
+    {
+        auto connection = database.connect();
+        testing::drop_kept_paid_sums(connection.handle());
+        connection->exec("PRAGMA user_version = 5");
+    }
+
+    database.initialize();
+
+    EXPECT_EQ(fixture.scalar("PRAGMA user_version"), SCHEMA_VERSION);
+    EXPECT_EQ(fixture.scalar("SELECT paid_minor FROM cash_items WHERE id = ?", paid), 1000);
+    EXPECT_EQ(fixture.scalar("SELECT paid_minor FROM cash_items WHERE id = ?", partly), 250);
+    EXPECT_EQ(fixture.scalar("SELECT paid_minor FROM cash_items WHERE id = ?", open), 0);
+    std::vector<Id> open_ids;
+    for (const CashItemView& item : database.list_open_items(false)) open_ids.push_back(item.id);
+    EXPECT_EQ(open_ids, (std::vector<Id>{partly, open}));
+    EXPECT_EQ(database.dashboard_stats().payables_minor, before.payables_minor);
+    EXPECT_EQ(before.payables_minor, 1750);
+}
+
 TEST(Schema, SeededCategoryChangedByTheUserComesBack) {
     TestDatabase fixture;
     fixture.exec("UPDATE categories SET name = 'Материали и консумативи' WHERE id = 1");

@@ -24,6 +24,7 @@
 #include "db/database_access.h"
 #include "platform/temporary_folder.h"
 #include "support/process.h"
+#include "support/test_database.h"
 #include "utils/codes.h"
 
 namespace krestal::testing {
@@ -80,6 +81,7 @@ class StartupFolder : public ::testing::Test {
         ready.save_account("Разплащателна сметка", ACCOUNT_BANK);
         // What later versions added goes, as a file of version 1 never had it.
         auto connection = ready.connect();
+        testing::drop_kept_paid_sums(connection.handle());
         connection->exec("DROP TABLE statement_lines");
         connection->exec("ALTER TABLE accounts DROP COLUMN iban");
         connection->exec("ALTER TABLE counterparties DROP COLUMN iban");

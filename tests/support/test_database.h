@@ -56,4 +56,15 @@ class TestDatabase {
     std::unique_ptr<Database> database_;
 };
 
+// Takes away what version 6 added (the items' kept paid sums, their triggers
+// and the index of open items), as a file of an older version is.
+inline void drop_kept_paid_sums(SQLite::Database& connection) {
+    for (const char* step :
+         {"DROP TRIGGER tr_allocations_paid_added", "DROP TRIGGER tr_allocations_paid_removed",
+          "DROP TRIGGER tr_allocations_paid_changed", "DROP INDEX ix_cash_items_open",
+          "ALTER TABLE cash_items DROP COLUMN paid_minor"}) {
+        connection.exec(step);
+    }
+}
+
 }  // namespace krestal::testing
