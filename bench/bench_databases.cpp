@@ -19,6 +19,7 @@ std::optional<std::filesystem::path> given_database(std::int64_t item_count) {
     const char* variable = item_count == SMALL    ? "VELTRANO_BENCH_DB_10K"
                            : item_count == MEDIUM ? "VELTRANO_BENCH_DB_30K"
                            : item_count == LARGE  ? "VELTRANO_BENCH_DB_100K"
+                           : item_count == HUGE   ? "VELTRANO_BENCH_DB_1M"
                                                   : nullptr;
     const char* value = variable != nullptr ? std::getenv(variable) : nullptr;
     if (value == nullptr || *value == '\0') return std::nullopt;
@@ -67,7 +68,7 @@ const krestal::Database* database_for(benchmark::State& state) {
 }
 
 void at_every_size(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(SMALL)->Arg(MEDIUM)->Arg(LARGE)->Unit(benchmark::kMillisecond);
+    benchmark->Arg(SMALL)->Arg(MEDIUM)->Arg(LARGE)->Arg(HUGE)->Unit(benchmark::kMillisecond);
 }
 
 int run_benchmarks(int argc, char** argv) {

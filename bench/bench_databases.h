@@ -15,10 +15,12 @@ namespace krestal_bench {
 inline constexpr std::int64_t SMALL = 10'000;
 inline constexpr std::int64_t MEDIUM = 30'000;
 inline constexpr std::int64_t LARGE = 100'000;
+inline constexpr std::int64_t HUGE = 1'000'000;
 
 // One generated business per size for the whole process, in a temporary folder
-// removed at exit; VELTRANO_BENCH_DB_10K, VELTRANO_BENCH_DB_30K and
-// VELTRANO_BENCH_DB_100K name existing files to use instead. The folder member
+// removed at exit; VELTRANO_BENCH_DB_10K, VELTRANO_BENCH_DB_30K,
+// VELTRANO_BENCH_DB_100K and VELTRANO_BENCH_DB_1M name existing files to use
+// instead. The folder member
 // is declared first so that it outlives the databases and is removed last.
 class Databases {
   public:
@@ -36,7 +38,8 @@ class Databases {
 // with the reason.
 const krestal::Database* database_for(benchmark::State& state);
 
-// Runs a benchmark at 10 000, 30 000 and 100 000 items, in milliseconds.
+// Runs a benchmark at 10 000, 30 000, 100 000 and 1 000 000 items, in
+// milliseconds.
 void at_every_size(benchmark::internal::Benchmark* benchmark);
 
 // Initializes and runs the registered benchmarks with the program's own

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/krestal_app.h"
 #include "bench_databases.h"
 #include "data_generator.h"
 #include "dialogs/item_edit_dialog.h"
@@ -286,6 +287,59 @@ void BM_cash_page_first_load(benchmark::State& state) {
 }
 BENCHMARK(BM_cash_page_first_load)->Apply(at_every_size);
 
+void BM_payments_page_reload(benchmark::State& state) {
+    page_reload<krestal::SettlementsPage>(state, &krestal::SettlementsPage::tree, false);
+}
+BENCHMARK(BM_payments_page_reload)->Apply(at_every_size);
+
+void BM_payments_page_first_load(benchmark::State& state) {
+    page_first_load<krestal::SettlementsPage>(state, false);
+}
+BENCHMARK(BM_payments_page_first_load)->Apply(at_every_size);
+
+// Page Down in a table that has the keyboard focus, from its first row on;
+// every fiftieth press the table goes back to its start (not timed), so the
+// list never runs out.
+template <class Page, class... Extra>
+void scroll_by_a_page(benchmark::State& state, Extra... extra) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    NoHost host;
+    auto page = make_page<Page>(*database, host, extra...);
+    page->refresh();
+    const std::string& tree = page->tree();
+    interp().call({"focus", "-force", tree});
+    interp().update();
+    long presses = 0;
+    for (auto _ : state) {
+        if (presses++ % 50 == 0) {
+            state.PauseTiming();
+            interp().call({"event", "generate", tree, "<Home>"});
+            interp().update();
+            state.ResumeTiming();
+        }
+        interp().call({"event", "generate", tree, "<Next>"});
+        interp().update_idletasks();
+    }
+    state.counters["rows"] = static_cast<double>(row_count(tree));
+}
+
+void BM_scroll_by_a_page(benchmark::State& state, int page) {
+    switch (page) {
+        case 0:
+            scroll_by_a_page<krestal::ItemsPage>(state, krestal::ITEM_PURCHASE);
+            break;
+        case 1:
+            scroll_by_a_page<krestal::CashOperationsPage>(state);
+            break;
+        default:
+            scroll_by_a_page<krestal::SettlementsPage>(state, false);
+    }
+}
+BENCHMARK_CAPTURE(BM_scroll_by_a_page, purchases, 0)->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_scroll_by_a_page, cash, 1)->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_scroll_by_a_page, payments, 2)->Apply(at_every_size);
+
 // One report over the period the page proposes (the account report on the
 // first account), shown again as the user's "Покажи" would.
 void BM_report(benchmark::State& state, std::size_t report) {
@@ -375,6 +429,43 @@ void BM_backup_page_reload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_backup_page_reload)->Apply(at_every_size);
+
+// A press on a page's button in the sidebar of the main window, from another
+// page, until the page is drawn. The window is the program's own; it is made
+// for each benchmark and taken down after it, so these run last.
+void BM_page_switch(benchmark::State& state, const char* key) {
+    const krestal::Database* database = database_for(state);
+    if (database == nullptr) return;
+    const std::string shown(key);
+    const std::string away = shown == "dashboard" ? "backup" : "dashboard";
+    {
+        krestal::KrestalApp app(interp(), *database);
+        interp().update();
+        for (auto _ : state) {
+            state.PauseTiming();
+            app.show_page(away);
+            interp().update();
+            state.ResumeTiming();
+            app.show_page(shown);
+            interp().update_idletasks();
+        }
+    }
+    for (const krestal::tk::Obj& child :
+         interp().call({"winfo", "children", "."}).elements(interp().raw())) {
+        interp().call({"destroy", child});
+    }
+}
+BENCHMARK_CAPTURE(BM_page_switch, dashboard, "dashboard")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, purchases, "purchases")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, sales, "sales")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, expenses, "expenses")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, recurring, "recurring")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, receipts, "receipts")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, payments, "payments")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, cash, "cash")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, reports, "reports")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, master, "master")->Apply(at_every_size);
+BENCHMARK_CAPTURE(BM_page_switch, backup, "backup")->Apply(at_every_size);
 
 }  // namespace
 

@@ -176,7 +176,8 @@ void Database::_migration_5(SQLite::Database& connection) {
 
 // What has been paid of each item, kept beside it by the allocations'
 // triggers, and an index of the items still open: lists of open items and the
-// figures read only those, however many settled items the file holds.
+// figures read only those, however many settled items the file holds. The
+// accounts' balances are summed from an index that holds what they need.
 void Database::_migration_6(SQLite::Database& connection) {
     connection.exec("ALTER TABLE cash_items ADD COLUMN paid_minor INTEGER NOT NULL DEFAULT 0");
     connection.exec(
@@ -203,6 +204,10 @@ void Database::_migration_6(SQLite::Database& connection) {
     connection.exec(
         "CREATE INDEX ix_cash_items_open ON cash_items(due_date) "
         "WHERE is_cancelled = 0 AND gross_amount_minor > paid_minor");
+    connection.exec(
+        "CREATE INDEX ix_cash_transactions_balance "
+        "ON cash_transactions(account_id, direction, amount_minor)");
+    connection.exec("DROP INDEX ix_cash_transactions_account");
 }
 
 void migrate(SQLite::Database& connection, int stored_version) {

@@ -45,7 +45,8 @@ TEST(Schema, TablesAndIndexesHaveTheirNamesAndThePartialUniqueRule) {
     TestDatabase fixture("");
     for (const char* index :
          {"ux_cash_items_document", "ix_cash_items_due_date", "ix_cash_items_type",
-          "ix_cash_transactions_date", "ix_cash_transactions_account", "ix_allocations_item"}) {
+          "ix_cash_transactions_date", "ix_cash_transactions_balance", "ix_allocations_item",
+          "ix_cash_items_open"}) {
         EXPECT_EQ(fixture.scalar(std::string("SELECT count(*) FROM sqlite_master WHERE type = "
                                              "'index' AND name = '") +
                                  index + "'"),
@@ -185,7 +186,7 @@ TEST(Schema, VersionFiveFileGetsEachItemsPaidSumFromItsAllocations) {
     const DashboardStats before = database.dashboard_stats();
     {
         auto connection = database.connect();
-        testing::drop_kept_paid_sums(connection.handle());
+        testing::undo_version_6(connection.handle());
         connection->exec("PRAGMA user_version = 5");
     }
 
@@ -200,6 +201,7 @@ TEST(Schema, VersionFiveFileGetsEachItemsPaidSumFromItsAllocations) {
     EXPECT_EQ(open_ids, (std::vector<Id>{partly, open}));
     EXPECT_EQ(database.dashboard_stats().payables_minor, before.payables_minor);
     EXPECT_EQ(before.payables_minor, 1750);
+    EXPECT_EQ(database.list_accounts().at(0).balance_minor, -1250);
 }
 
 TEST(Schema, SeededCategoryChangedByTheUserComesBack) {

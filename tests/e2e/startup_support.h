@@ -81,7 +81,7 @@ class StartupFolder : public ::testing::Test {
         ready.save_account("Разплащателна сметка", ACCOUNT_BANK);
         // What later versions added goes, as a file of version 1 never had it.
         auto connection = ready.connect();
-        testing::drop_kept_paid_sums(connection.handle());
+        testing::undo_version_6(connection.handle());
         connection->exec("DROP TABLE statement_lines");
         connection->exec("ALTER TABLE accounts DROP COLUMN iban");
         connection->exec("ALTER TABLE counterparties DROP COLUMN iban");

@@ -56,13 +56,16 @@ class TestDatabase {
     std::unique_ptr<Database> database_;
 };
 
-// Takes away what version 6 added (the items' kept paid sums, their triggers
-// and the index of open items), as a file of an older version is.
-inline void drop_kept_paid_sums(SQLite::Database& connection) {
+// Takes back what version 6 changed (the items' kept paid sums, their
+// triggers, the index of open items, the accounts' balance index), as a file
+// of an older version is.
+inline void undo_version_6(SQLite::Database& connection) {
     for (const char* step :
          {"DROP TRIGGER tr_allocations_paid_added", "DROP TRIGGER tr_allocations_paid_removed",
           "DROP TRIGGER tr_allocations_paid_changed", "DROP INDEX ix_cash_items_open",
-          "ALTER TABLE cash_items DROP COLUMN paid_minor"}) {
+          "ALTER TABLE cash_items DROP COLUMN paid_minor",
+          "DROP INDEX ix_cash_transactions_balance",
+          "CREATE INDEX ix_cash_transactions_account ON cash_transactions(account_id)"}) {
         connection.exec(step);
     }
 }
