@@ -167,8 +167,19 @@ void BM_purchases_page_first_load(benchmark::State& state) {
 BENCHMARK(BM_purchases_page_first_load)->Apply(at_every_size);
 
 // The toolkit alone: as many rows of nine cells into a table, each row with
-// texts of its own, from a Tcl loop, after deleting the rows before.
-void fill_floor(benchmark::State& state, const std::string& tree, long rows) {
+// texts of its own, from a Tcl loop, after deleting the rows before. The table
+// is a plain one beside the page's, made like it, so that the page's own rows
+// are left as the page knows them.
+void fill_floor(benchmark::State& state, const std::string& page_tree, long rows) {
+    const std::string tree = ".floor_table";
+    std::vector<krestal::tk::Obj> made{"ttk::treeview", tree};
+    for (const char* option : {"-columns", "-height", "-show", "-style"}) {
+        made.emplace_back(option);
+        made.push_back(interp().call({page_tree, "cget", option}));
+    }
+    interp().call(made);
+    interp().call({"place", tree, "-x", 0, "-y", 0, "-relwidth", 1, "-relheight", 1});
+    interp().update();
     interp().call({"proc", "::bench_fill", "tree rows",
                    "$tree delete [$tree children {}]\n"
                    "for {set i 0} {$i < $rows} {incr i} {\n"
@@ -181,6 +192,7 @@ void fill_floor(benchmark::State& state, const std::string& tree, long rows) {
         interp().update_idletasks();
     }
     state.counters["rows"] = static_cast<double>(rows);
+    interp().call({"destroy", tree});
 }
 
 // As many rows as the purchases page shows.
@@ -437,7 +449,8 @@ void BM_page_switch(benchmark::State& state, const char* key) {
     const krestal::Database* database = database_for(state);
     if (database == nullptr) return;
     const std::string shown(key);
-    const std::string away = shown == "dashboard" ? "backup" : "dashboard";
+    // Away to a page that costs little to show, so the untimed half stays short.
+    const std::string away = shown == "recurring" ? "backup" : "recurring";
     {
         krestal::KrestalApp app(interp(), *database);
         interp().update();

@@ -5,6 +5,7 @@
 
 #include "dialogs/amount_prompt.h"
 #include "dialogs/refusal.h"
+#include "pages/settlement_rows.h"
 #include "tk/dropdown_width.h"
 #include "tk/prompts.h"
 #include "utils/codes.h"
@@ -263,10 +264,8 @@ void SettlementsPage::reload_methods(bool to_default) {
 void SettlementsPage::_render_rows() {
     // The highlighted row, which has nothing to do with the ticks, stays
     // highlighted while its item is listed.
-    std::vector<TickedRow> rows;
-    rows.reserve(selection_.items().size());
-    for (const CashItemView& item : selection_.items()) rows.push_back(row_of(item));
-    table_->show(std::move(rows));
+    table_->show(std::make_unique<SettlementRows>(
+        selection_, [this](const CashItemView& item) { return row_of(item); }));
     show_toggle_text();
 }
 

@@ -26,14 +26,6 @@ int coordinate(const std::vector<Obj>& arguments, std::size_t index) {
     return static_cast<int>(arguments.at(index).as_int());
 }
 
-TableRow table_row(TickedRow row) {
-    std::vector<std::string> cells;
-    cells.reserve(row.cells.size() + 1);
-    cells.emplace_back(row.ticked ? TICKED : UNTICKED);
-    for (std::string& cell : row.cells) cells.push_back(std::move(cell));
-    return TableRow{std::move(row.id), std::move(cells), std::move(row.tag)};
-}
-
 void bind_ticks(tk::Interp& interp, const std::string& tree, TreeRows& rows,
                 std::function<void(const std::string& row)> tick) {
     const std::string press = interp.command_for(
@@ -50,6 +42,14 @@ void bind_ticks(tk::Interp& interp, const std::string& tree, TreeRows& rows,
 }
 
 }  // namespace
+
+TableRow ticked_table_row(TickedRow row) {
+    std::vector<std::string> cells;
+    cells.reserve(row.cells.size() + 1);
+    cells.emplace_back(row.ticked ? TICKED : UNTICKED);
+    for (std::string& cell : row.cells) cells.push_back(std::move(cell));
+    return TableRow{std::move(row.id), std::move(cells), std::move(row.tag)};
+}
 
 std::pair<std::string, std::string> cell_at(tk::Interp& interp, const std::string& tree, int x,
                                             int y) {
@@ -89,12 +89,16 @@ void TickedTable::on_cell_open(const std::string& column,
 void TickedTable::show(std::vector<TickedRow> rows) {
     std::vector<TableRow> shown;
     shown.reserve(rows.size());
-    for (TickedRow& row : rows) shown.push_back(table_row(std::move(row)));
+    for (TickedRow& row : rows) shown.push_back(ticked_table_row(std::move(row)));
     rows_.show(std::move(shown));
 }
 
+void TickedTable::show(std::unique_ptr<RowSource> source) {
+    rows_.show(std::move(source));
+}
+
 void TickedTable::update_row(TickedRow row) {
-    rows_.update_row(table_row(std::move(row)));
+    rows_.update_row(ticked_table_row(std::move(row)));
 }
 
 std::string TickedTable::focused_row() {

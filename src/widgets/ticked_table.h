@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tk/interp.h"
 #include "utils/column_spec.h"
+#include "widgets/row_source.h"
 #include "widgets/tree_rows.h"
 
 // A table whose first column ticks its rows: the program's lists of things to
@@ -35,6 +37,9 @@ struct TickedRow {
     std::string tag;                 // empty: the table's normal colours
 };
 
+// The row as the table holds it: the tick's mark as its first cell.
+TableRow ticked_table_row(TickedRow row);
+
 // The tree view of make_tree with the tick column first and the other columns
 // after it. A press in the tick column and Space (on the row with the focus)
 // tick a row: the keyboard ticks what the mouse ticks. The rows are shown
@@ -54,6 +59,8 @@ class TickedTable {
     // Makes the table show exactly these rows, in this order; every column
     // gets the width of its widest text again.
     void show(std::vector<TickedRow> rows);
+    // Shows the rows of a source whose rows are made by ticked_table_row.
+    void show(std::unique_ptr<RowSource> source);
     // Rewrites one shown row in place; a row not shown is left alone.
     void update_row(TickedRow row);
 

@@ -163,10 +163,6 @@ void TreeRows::show(std::unique_ptr<RowSource> source) {
 void TreeRows::update_row(const TableRow& row) {
     const std::optional<std::size_t> index = source_->index_of(row.id);
     if (!index) return;
-    const std::vector<TableRow> listed = source_->rows(*index, 1);
-    if (listed.empty() || (listed.front().cells == row.cells && listed.front().tag == row.tag)) {
-        return;
-    }
     if (!source_->replace(row)) return;
     if (window_.holds(*index)) {
         interp_.call({tree_, "item", row.id, "-values", list_of(row.cells), "-tags", tags_of(row)});

@@ -152,6 +152,42 @@ TEST_F(SettlementsMouseTest, ALongListKeepsItsViewAndItsHeadingsTickNothing) {
     EXPECT_EQ(page().ticked(), std::set<Id>{far});
 }
 
+// Far more items than the table holds: its rows are made as they come into
+// view, and a tick given far down is still shown when the row comes back.
+TEST_F(SettlementsMouseTest, TicksReachTheEndOfAListLongerThanTheTableHolds) {
+    account("Банка", ACCOUNT_BANK, 0);
+    std::vector<Id> ids;
+    for (int index = 0; index < 150; ++index) {
+        ids.push_back(item(ITEM_EXPENSE, "Разход " + std::to_string(index), 100 + index, index));
+    }
+    page().refresh();
+    const std::string tree = page().tree();
+    interp.update();
+    auto key = [&](const char* sequence) {
+        interp.call({"focus", "-force", tree});
+        interp.update();
+        interp.call({"event", "generate", tree, sequence});
+        interp.update();
+    };
+    const auto held = interp.call({tree, "children", ""}).elements(interp.raw()).size();
+    ASSERT_LT(held, ids.size());
+
+    key("<End>");
+    key("<space>");
+    EXPECT_EQ(page().ticked(), std::set<Id>{ids.back()});
+    EXPECT_EQ(cell(ids.back(), "selected"), "☑");
+    EXPECT_EQ(page().selection_text(), "Избрани: 1, 2,49 EUR");
+
+    key("<Home>");
+    key("<space>");
+    EXPECT_EQ(page().ticked(), (std::set<Id>{ids.front(), ids.back()}));
+    EXPECT_FALSE(interp.call({tree, "exists", std::to_string(ids.back())}).as_bool())
+        << "the last row is no longer held";
+    key("<End>");
+    EXPECT_EQ(cell(ids.back(), "selected"), "☑");
+    EXPECT_EQ(cell(ids[148], "selected"), "☐");
+}
+
 // ---- ticking all ----
 
 TEST_F(SettlementsPageTest, ToggleTextAndTheTickedTotalFollowEveryTick) {
