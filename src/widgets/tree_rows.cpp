@@ -222,7 +222,7 @@ void TreeRows::scroll_to(std::size_t index) {
 
 std::size_t TreeRows::visible_rows() {
     const std::int64_t height = interp_.call({"winfo", "height", tree_}).as_int();
-    if (row_height_ == 0 && window_.held() > 0 && height > 1) measure_rows();
+    if (window_.held() > 0 && height > 1) measure_rows();
     if (row_height_ > 0 && height > rows_top_) {
         return std::max<std::size_t>(1,
                                      static_cast<std::size_t>((height - rows_top_) / row_height_));
@@ -232,14 +232,16 @@ std::size_t TreeRows::visible_rows() {
 }
 
 // Where the rows begin below the headings and how tall one is, read from the
-// first row in view once the table has been laid out.
+// first row the table shows now (rows above its view have no box); read each
+// time, as the headings and the rows may have been laid out again since.
 void TreeRows::measure_rows() {
-    const std::vector<Obj> box =
-        interp_.call({tree_, "bbox", held_.at(window_.top - window_.start)})
-            .elements(interp_.raw());
-    if (box.size() != 4 || box[3].as_int() <= 0) return;
-    rows_top_ = box[1].as_int();
-    row_height_ = box[3].as_int();
+    for (const std::string& id : held_) {
+        const std::vector<Obj> box = interp_.call({tree_, "bbox", id}).elements(interp_.raw());
+        if (box.size() != 4 || box[3].as_int() <= 0) continue;
+        rows_top_ = box[1].as_int();
+        row_height_ = box[3].as_int();
+        return;
+    }
 }
 
 void TreeRows::render(std::size_t wanted_top) {

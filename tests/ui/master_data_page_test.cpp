@@ -162,6 +162,34 @@ TEST_F(MasterDataPageTest, FourTabsEachWithItsOwnTableAndTheFirstOnTop) {
     }
 }
 
+// The table's last row, reached by End from a list longer than the table
+// shows, is drawn whole at its bottom, not below it.
+TEST_F(MasterDataPageTest, EndShowsTheLastCounterpartyWholeAtTheBottom) {
+    for (int index = 0; index < 80; ++index) {
+        db().save_counterparty("Контрагент " + std::to_string(100 + index));
+    }
+    page().refresh();
+    interp.call({page().notebook(), "select", tabs().at(1)});
+    const std::string tree = page().counterparties_tree();
+    interp.update();
+    const std::string first = list(interp.call({tree, "children", ""})).front();
+    interp.call({tree, "selection", "set", first});
+    interp.call({tree, "focus", first});
+    interp.call({"focus", "-force", tree});
+    interp.update();
+    interp.call({"event", "generate", tree, "<End>"});
+    interp.update();
+
+    const std::vector<std::string> selection = list(interp.call({tree, "selection"}));
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_EQ(interp.text({tree, "item", selection.front(), "-values"}),
+              "{Контрагент 179} {Доставчик, Клиент}");
+    const std::vector<std::string> box = list(interp.call({tree, "bbox", selection.front()}));
+    ASSERT_EQ(box.size(), 4u) << "the last row is in view";
+    EXPECT_LE(std::stoi(box[1]) + std::stoi(box[3]),
+              interp.call({"winfo", "height", tree}).as_int());
+}
+
 TEST_F(MasterDataPageTest, AccountsShowBankAccountsFirstWithBalancesInTheirOwnCurrency) {
     const Id till = db().save_account("Каса", ACCOUNT_CASH);
     const Id main_bank = db().save_account("Банка", ACCOUNT_BANK, "  основна сметка ");

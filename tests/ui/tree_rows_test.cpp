@@ -195,10 +195,14 @@ TEST_F(TreeRowsTest, TheKeysMoveThroughTheWholeList) {
     EXPECT_EQ(table->selected_row(), "0");
     EXPECT_EQ(first_row_seen(), "0");
 
-    // Page Down scrolls a page (all but one row) at a time, the selection
-    // staying where it is.
-    key("<Next>", 3);
-    EXPECT_EQ(table->top(), 3 * (table->visible_rows() - 1));
+    // Page Down scrolls a page at a time (the rows shown whole, all but one
+    // when no row is cut at the bottom), the selection staying where it is.
+    key("<Next>");
+    const std::size_t page = table->top();
+    EXPECT_GE(page + 1, table->visible_rows());
+    EXPECT_LE(page, table->visible_rows());
+    key("<Next>", 2);
+    EXPECT_EQ(table->top(), 3 * page);
     EXPECT_EQ(table->selected_row(), "0");
     key("<Prior>", 3);
     EXPECT_EQ(table->top(), 0u);
