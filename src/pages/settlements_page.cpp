@@ -226,8 +226,9 @@ void SettlementsPage::refresh() {
     const bool account_reset = reload_accounts();
     reload_methods(account_reset);
     selection_.reload(database.list_open_items(incoming()));
-    reload_spread_counterparties();
+    // The table makes its rows from the selection: it takes the new list at once.
     _render_rows();
+    reload_spread_counterparties();
 }
 
 bool SettlementsPage::reload_accounts() {
