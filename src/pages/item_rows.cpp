@@ -18,9 +18,6 @@ constexpr std::size_t PAID_CELL = 6;
 constexpr std::size_t REMAINING_CELL = 7;
 constexpr std::size_t STATUS_CELL = 8;
 
-// Dates all have one width, and the rows from the list's start carry them.
-constexpr std::size_t ROWS_MEASURED_AS_THEY_ARE = 20;
-
 }  // namespace
 
 TableRow item_row(const CashItemView& item, const std::string& currency) {

@@ -15,9 +15,6 @@ constexpr std::size_t TYPE_CELL = 2;
 constexpr std::size_t METHOD_CELL = 4;
 constexpr std::size_t AMOUNT_CELL = 5;
 
-// Dates all have one width, and the rows from the list's start carry them.
-constexpr std::size_t ROWS_MEASURED_AS_THEY_ARE = 20;
-
 }  // namespace
 
 TableRow movement_row(const TransactionView& transaction) {

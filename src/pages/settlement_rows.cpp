@@ -16,9 +16,6 @@ constexpr std::size_t NUMBER_CELL = 3;
 constexpr std::size_t TYPE_CELL = 4;
 constexpr std::size_t STATUS_CELL = 7;
 
-// Dates all have one width, and the rows from the list's start carry them.
-constexpr std::size_t ROWS_MEASURED_AS_THEY_ARE = 20;
-
 // The listed item whose text, by `text_of`, has the most letters.
 template <class TextOf>
 const CashItemView* longest(const std::vector<CashItemView>& items, TextOf text_of) {

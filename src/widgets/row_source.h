@@ -14,6 +14,11 @@
 
 namespace krestal {
 
+// How many rows from a list's start a source that makes its rows measures as
+// they are, beside the rows it makes of the list's widest texts: texts of one
+// width (dates, one status) are carried by these.
+inline constexpr std::size_t ROWS_MEASURED_AS_THEY_ARE = 20;
+
 class RowSource {
   public:
     virtual ~RowSource() = default;
